@@ -1,0 +1,25 @@
+// Memory access by far address, and the program's own image.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/far_ptr.h"
+
+namespace machine {
+
+uint8_t peek8(FarPtr address);
+uint16_t peek16(FarPtr address);
+void poke8(FarPtr address, uint8_t value);
+void poke16(FarPtr address, uint16_t value);
+
+// A fresh read of a byte that an interrupt handler may change. Each read takes time, so
+// interrupts can arrive while a program spins on it.
+uint8_t poll8(const volatile uint8_t& byte);
+
+// The far address of an object inside the program image (normalised: offset below 16).
+FarPtr far_address(const volatile void* object);
+
+// The first byte of the program image, where the machine loaded it.
+void* program_image();
+
+}  // namespace machine
