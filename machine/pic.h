@@ -29,7 +29,7 @@ class Pic {
 
   uint8_t irr_ = 0;     // interrupt request register
   uint8_t isr_ = 0;     // in-service register
-  uint8_t imr_ = 0xB8;  // as DOS leaves it: timer, keyboard, cascade, COM1/2... let through
+  uint8_t imr_ = 0xB8;  // as DOS leaves it: IRQ 3, 4, 5 and 7 masked
 };
 
 }  // namespace machine

@@ -1,0 +1,12 @@
+// The front-end of every show executable: parses the options, builds the emulated PC, runs the
+// program headless or in a window, and writes what was asked for (frames, trace, sound, text).
+#pragma once
+
+#include "machine/program_info.h"
+
+namespace host {
+
+// Returns the process exit status (docs/cli.md lists them).
+int run_frontend(int argc, char** argv, const machine::ProgramInfo& program);
+
+}  // namespace host
