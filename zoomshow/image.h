@@ -58,6 +58,9 @@ struct ZoomImage {
   uint8_t second_zoom_picture[kSecondZoomWidth * kSecondZoomHeight] = {};
   uint8_t rising_picture[kRiseWidth * kRiseHeight] = {};
   uint8_t animation_frames[kFrameCount][kFrameWidth * kFrameHeight] = {};
+  // The sample starts on a paragraph, so that the load segment alone can put it at any 16-byte
+  // boundary of physical memory (at the start of a 64 KB page, say).
+  uint8_t sample_alignment[5] = {};
   uint8_t sample[kSampleBytes] = {};
   uint8_t CreditsText[kCreditsBytes] = {};
 
@@ -98,11 +101,12 @@ static_assert(sizeof(ZoomImage::animation_frames[0]) == 5727);
 static_assert(sizeof(ZoomImage::question_prompt) == 46);
 static_assert(sizeof(ZoomImage::port_prompt) == 107);
 static_assert(sizeof(ZoomImage::irq_prompt) == 83);
+static_assert(offsetof(ZoomImage, sample) % 16 == 0);
 static_assert(sizeof(ZoomImage::RiseBuffer) == 26250);
 static_assert(sizeof(ZoomImage::SavedStrip) == 2275);
-static_assert(offsetof(ZoomImage, question_prompt) == 94814, "content comes first, unpadded");
-static_assert(offsetof(ZoomImage, ZoomBuffer) == 95058, "then the prompts and the state");
-static_assert(sizeof(ZoomImage) == 135292);
+static_assert(offsetof(ZoomImage, question_prompt) == 94819, "content comes first, unpadded");
+static_assert(offsetof(ZoomImage, ZoomBuffer) == 95063, "then the prompts and the state");
+static_assert(sizeof(ZoomImage) == 135297);
 
 // Bytes of the image that start with a value of their own; the work areas after them start as 0.
 constexpr size_t kInitialisedBytes = offsetof(ZoomImage, ZoomBuffer);
