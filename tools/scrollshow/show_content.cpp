@@ -625,7 +625,8 @@ bool parse_end_screen_attributes(const std::string& file_name, const std::string
       if (grid_row >= kRows) return fail("the grid has more than 25 rows");
       if (line.size() > kColumns) return fail("the grid row is longer than 80 cells");
       for (size_t column = 0; column < line.size(); ++column) {
-        const auto it = legend.find(line[column]);
+        // A blank cell takes the default attribute, as do the cells past the end of a row.
+        const auto it = legend.find(line[column] == ' ' ? fallback : line[column]);
         if (it == legend.end()) {
           return fail("column " + std::to_string(column + 1) + ": \"" +
                       std::string(1, line[column]) + "\" is not in the legend");
