@@ -23,6 +23,8 @@ constexpr NamedFigure kFigures[] = {
     {"irq_entry_ns", &TimingModel::irq_entry_ns},
     {"mode_set_ns", &TimingModel::mode_set_ns},
     {"dos_print_char_ns", &TimingModel::dos_print_char_ns},
+    {"dsp_reset_answer_ns", &TimingModel::dsp_reset_answer_ns},
+    {"dsp_write_busy_ns", &TimingModel::dsp_write_busy_ns},
     {"mode13h_dot_clock_hz", &TimingModel::mode13h_dot_clock_hz},
     {"mode03h_dot_clock_hz", &TimingModel::mode03h_dot_clock_hz},
 };

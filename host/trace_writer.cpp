@@ -146,6 +146,7 @@ bool TraceWriter::open(const std::string& path) {
 }
 
 void TraceWriter::write(const TraceEvent& event) {
+  if (file_ == nullptr) return;
   append_trace_line(buffer_, event);
   if (buffer_.size() >= kFlushBytes) flush();
 }
