@@ -94,15 +94,10 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   if (options.headless) {
     result = pc.run(program.entry);
   } else {
-#ifdef HOST_WINDOW_BUILT
     const std::optional<machine::RunResult> window_result =
         run_window(pc, program, options.window, &outputs);
     if (!window_result) return kStatusBadOptions;
     result = *window_result;
-#else
-    std::fprintf(stderr, "%s: window front-end not built yet (use --headless)\n", program.name);
-    return kStatusBadOptions;
-#endif
   }
   pc.set_observer(nullptr);
   const bool outputs_written = outputs.close();
