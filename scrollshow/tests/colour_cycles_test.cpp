@@ -77,7 +77,9 @@ TEST(ColourCycles, ARotationMovesTheRangeTowardsItsStartAndNothingElse) {
   const int expected[] = {33, 34, 35, 32};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(picture_colour_at(pc.image(), 32 + i), expected[i]) << i;
   for (int n = 0; n < 256; ++n) {
-    if (n < 32 || n >= 36) ASSERT_EQ(picture_colour_at(pc.image(), n), n) << n;
+    if (n < 32 || n >= 36) {
+      ASSERT_EQ(picture_colour_at(pc.image(), n), n) << n;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "machine/block.h"
 #include "scrollshow/scroll_text.h"
 #include "scrollshow/show_image.h"
 #include "scrollshow/tests/show_pc.h"

@@ -35,7 +35,10 @@ class ShowPc : public machine::PcObserver {
 
   // Events since the fixture was built or the trace was last cleared.
   const std::vector<machine::TraceEvent>& trace() const { return trace_; }
-  void clear_trace() { trace_.clear(); }
+  void clear_trace() {
+    trace_.clear();
+    dac_block_writes_.clear();
+  }
   // The FadePalette at every INT 10h AX=1012h call, as it stood when the call was made.
   const std::vector<std::vector<uint8_t>>& dac_block_writes() const { return dac_block_writes_; }
 

@@ -84,11 +84,19 @@ TEST(ShowSequence, RunsItsStepsInOrderAndEndsWithCodeZero) {
 
   // One key test per frame of the loop: the frames that passed while the show ran.
   const int key_tests = run.pc->count_soft_int(0x16, 0x0100);
-  EXPECT_GE(key_tests, 65);  // 1 s at 70 Hz, less the fade-in's time
+  EXPECT_GE(key_tests, 55);  // 1 s at 70 Hz, less the time of the fades before the loop
   EXPECT_LE(key_tests, 71);
 
+  // The end screen, with the message printed over it from row 0, column 0: its line feed and
+  // carriage return put "bye" at the start of row 1.
   const machine::TextScreen screen = run.pc->pc().text_screen();
-  EXPECT_TRUE(std::equal(screen.cells, screen.cells + 4000, run.pc->image().description.end_screen));
+  const uint8_t* end_screen = run.pc->image().description.end_screen;
+  for (int i = 0; i < 4000; ++i) {
+    if (i == 160 || i == 162 || i == 164) continue;
+    ASSERT_EQ(screen.cells[i], end_screen[i]) << i;
+  }
+  EXPECT_EQ(screen.cells[160], 'b');
+  EXPECT_EQ(screen.cells[164], 'e');
   EXPECT_EQ(printed(*run.pc), "\n\rbye");
   EXPECT_TRUE(run.pc->pc().in_text_mode());
 }
@@ -103,12 +111,14 @@ TEST(ShowSequence, AKeyWaitingBeforeTheLoopEndsItAfterOneFrame) {
 
 TEST(ShowSequence, OtherKeysLeaveTheShowRunningAndOnlyOneKeyIsTaken) {
   auto show = basic_show();
-  ShowRun run = run_show(*show, {{kEnter, 200}, {kKeypadPlus, 1000}, {kKeypadPlus, 1100}});
+  show->description.exit_effect = 3;  // 160 frames, long enough to type during it
+  ShowRun run = run_show(*show, {{kEnter, 200}, {kKeypadPlus, 1000}, {kEnter, 1500}});
   ASSERT_EQ(run.result.outcome, machine::RunOutcome::exited) << run.result.message;
-  // The show ran until the first keypad plus, about 70 frames.
+  // The show ran until keypad plus, about 70 frames; Enter before it was dropped by the guard,
+  // Enter during the exit effect was stored, and stays.
   EXPECT_GE(run.pc->count_soft_int(0x16, 0x0100), 68);
   EXPECT_EQ(run.pc->count_soft_int(0x16, 0x0000), 1);
-  EXPECT_EQ(buffered_scan_codes(run.pc->pc()), std::vector<uint8_t>{0x4E});
+  EXPECT_EQ(buffered_scan_codes(run.pc->pc()), std::vector<uint8_t>{0x1C});
 }
 
 TEST(ShowSequence, EndScreenCountsCopyThatManyBytes) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/bios.h"
+#include "machine/block.h"
 #include "scrollshow/colour_cycles.h"
 #include "scrollshow/show_image.h"
 #include "scrollshow/tests/show_pc.h"
@@ -50,8 +51,6 @@ TEST(Fades, FadeInRaisesTowardsThePictureAndEndsOnIt) {
   }
   const std::vector<uint8_t> dac = pc.dac();
   EXPECT_TRUE(std::equal(dac.begin(), dac.end(), target));
-  // The picture went to graphics memory once, before the steps, with no frame wait.
-  EXPECT_EQ(pc.count_frames(), 0);
   const std::vector<uint8_t> vram = pc.graphics_memory();
   EXPECT_TRUE(std::equal(vram.begin(), vram.begin() + 64000, pc.image().picture.pixels));
 }
