@@ -131,8 +131,8 @@ TEST(ColourCycles, AnEmptyTableStepsAndSendsNothing) {
 }
 
 TEST(ColourCycles, DropsTakeTheRowAddedLastAndRestoreGivesItsColoursBackAtOnce) {
-  ShowPc pc(*cycling_show({kCycleAdd, 32, 36, 0, kCycleAdd, 64, 68, 0, 'A', 'A', kDropRestore,
-                           'A', kDropRestore, 'A', kRestart}));
+  ShowPc pc(*cycling_show({kCycleAdd, 32, 36, 0, kCycleAdd, 64, 68, 0, 'A', 'A', kDropRestore, 'A',
+                           kDropRestore, 'A', kRestart}));
   pc.run(frame);
   pc.run(frame);
   pc.clear_trace();
@@ -186,9 +186,14 @@ TEST(ColourCycles, OutOfBoundsCommandsTouchNothingOutsideTheirAreas) {
     std::vector<int> changed;  // colours of the working palette that differ from the picture
   } cases[] = {
       {"drop on an empty table", {kDrop, kDropRestore, 'A', kRestart}, -1, {}},
-      {"range that does not end above its start", {kCycleAdd, 40, 40, 0, kCycleAdd, 41, 30, 0, 'A', kRestart}, -1, {}},
+      {"range that does not end above its start",
+       {kCycleAdd, 40, 40, 0, kCycleAdd, 41, 30, 0, 'A', kRestart},
+       -1,
+       {}},
       {"copy of an empty range", {kCopy, 50, 50, 0, kCopy, 60, 40, 0, 'A', kRestart}, -1, {}},
-      {"copy past colour 255 is cut there", {kCopy, 0, 16, 250, 'A', kRestart}, -1,
+      {"copy past colour 255 is cut there",
+       {kCopy, 0, 16, 250, 'A', kRestart},
+       -1,
        {250, 251, 252, 253, 254, 255}},
   };
   for (const auto& c : cases) {
@@ -209,7 +214,8 @@ TEST(ColourCycles, OutOfBoundsCommandsTouchNothingOutsideTheirAreas) {
 TEST(ColourCycles, ATwentyFirstRowIsNotAdded) {
   std::vector<uint8_t> script;
   for (int i = 0; i < 21; ++i) {
-    script.insert(script.end(), {kCycleAdd, static_cast<uint8_t>(10 * i), static_cast<uint8_t>(10 * i + 2), 0});
+    script.insert(script.end(),
+                  {kCycleAdd, static_cast<uint8_t>(10 * i), static_cast<uint8_t>(10 * i + 2), 0});
   }
   script.insert(script.end(), {'A', kRestart});
   auto show = cycling_show(script);

@@ -45,8 +45,12 @@ std::vector<uint8_t> buffered_after(const std::vector<Press>& presses, void (*pr
   return buffered_scan_codes(pc.pc());
 }
 
-constexpr PcKey key(uint8_t make) { return PcKey{make, false, false}; }
-constexpr PcKey extended(uint8_t make) { return PcKey{make, true, false}; }
+constexpr PcKey key(uint8_t make) {
+  return PcKey{make, false, false};
+}
+constexpr PcKey extended(uint8_t make) {
+  return PcKey{make, true, false};
+}
 constexpr PcKey kPause{0x45, false, true};
 
 TEST(KeyGuard, PassesOnlyThePressesOfTheThreeKeys) {

@@ -32,7 +32,8 @@ std::unique_ptr<ShowImage> lettered_show(uint16_t speed, const std::vector<uint8
   for (int k = 0; k < 5; ++k) {
     image->description.glyph_table['A' + k] = static_cast<uint16_t>(20 * k);
     for (int r = 0; r < 10; ++r) {
-      for (int c = 0; c < 9; ++c) image->font_sheet.pixels[320 * r + 20 * k + c] = glyph_pixel(k, r, c);
+      for (int c = 0; c < 9; ++c)
+        image->font_sheet.pixels[320 * r + 20 * k + c] = glyph_pixel(k, r, c);
     }
   }
   image->description.initial_speed = speed;
@@ -42,8 +43,8 @@ std::unique_ptr<ShowImage> lettered_show(uint16_t speed, const std::vector<uint8
   return image;
 }
 
-const std::vector<uint8_t> kLetters = {'A', 'B', 'C', 'D', 'E', 'A', 'B', 'C', 'D', 'E',
-                                       'A', 'B', 'C', 'D', 'E', 'A', 'B', 'C', 'D', 'E', kRestart};
+const std::vector<uint8_t> kLetters = {'A', 'B', 'C', 'D', 'E', 'A', 'B', 'C', 'D', 'E',     'A',
+                                       'B', 'C', 'D', 'E', 'A', 'B', 'C', 'D', 'E', kRestart};
 
 TEST(AdvanceStrip, FetchesWhenTheColumnsReachOneLessThanTheWidth) {
   const struct {
@@ -188,7 +189,8 @@ TEST(AdvanceStrip, AFetchThatMeetsNoGlyphEnds) {
   pc.run(scrollshow::advance_strip);
   // 4000 command reads without a glyph: half of them {faster}; nothing was appended.
   EXPECT_EQ(pc.image().speed, 2001);
-  for (int i = 0; i < scrollshow::kScrollBufferBytes; ++i) ASSERT_EQ(pc.image().scroll_buffer[i], 0);
+  for (int i = 0; i < scrollshow::kScrollBufferBytes; ++i)
+    ASSERT_EQ(pc.image().scroll_buffer[i], 0);
   expect_neighbours_kept(pc.image());
 }
 
@@ -234,7 +236,8 @@ TEST(PresentFrame, DrawsTheVisibleRowsOpaqueAtTheStripOffset) {
   auto show = lettered_show(1, kLetters);
   show->description.strip_offset = 19200 + 100;  // x = 100: rows carry over to the next line
   for (int r = 0; r < 10; ++r) {
-    for (int x = 0; x < 329; ++x) show->scroll_buffer[r * kRow + x] = static_cast<uint8_t>(r * 16 + x % 16);
+    for (int x = 0; x < 329; ++x)
+      show->scroll_buffer[r * kRow + x] = static_cast<uint8_t>(r * 16 + x % 16);
   }
   ShowPc pc(*show);
   pc.run([] {

@@ -69,7 +69,9 @@ void ShowPc::run(void (*procedure)()) {
   ASSERT_TRUE(result.outcome == machine::RunOutcome::exited) << result.message;
 }
 
-ShowImage& ShowPc::image() { return *reinterpret_cast<ShowImage*>(pc_->memory() + image_linear_); }
+ShowImage& ShowPc::image() {
+  return *reinterpret_cast<ShowImage*>(pc_->memory() + image_linear_);
+}
 
 std::vector<uint8_t> ShowPc::graphics_memory() {
   const size_t events = trace_.size();
@@ -122,7 +124,8 @@ std::vector<ShowPc::DacWrite> ShowPc::dac_port_writes() const {
   for (const machine::TraceEvent& e : trace_) {
     if (e.kind != machine::TraceKind::port_out) continue;
     if (e.port == 0x3C8) writes.push_back(DacWrite{static_cast<uint8_t>(e.value), {}});
-    if (e.port == 0x3C9 && !writes.empty()) writes.back().bytes.push_back(static_cast<uint8_t>(e.value));
+    if (e.port == 0x3C9 && !writes.empty())
+      writes.back().bytes.push_back(static_cast<uint8_t>(e.value));
   }
   return writes;
 }

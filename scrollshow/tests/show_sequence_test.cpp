@@ -53,7 +53,8 @@ TEST(ShowSequence, RunsItsStepsInOrderAndEndsWithCodeZero) {
   show->description.startup_effect = 2;
   show->description.entry_effect = 2;
   show->description.exit_effect = 2;
-  for (int i = 0; i < 4000; i += 2) show->description.end_screen[i] = static_cast<uint8_t>('a' + i % 26);
+  for (int i = 0; i < 4000; i += 2)
+    show->description.end_screen[i] = static_cast<uint8_t>('a' + i % 26);
   show->description.end_screen_count = 4000;
   const char message[] = "\n\rbye$more$";
   std::memcpy(show->description.end_message, message, sizeof message - 1);
@@ -128,7 +129,8 @@ TEST(ShowSequence, EndScreenCountsCopyThatManyBytes) {
   } cases[] = {{0, 0}, {3, 3}, {4000, 4000}, {65535, 4000}};
   for (const auto& c : cases) {
     auto show = basic_show();
-    for (int i = 0; i < 4000; ++i) show->description.end_screen[i] = static_cast<uint8_t>(i % 2 ? 0x1E : 'x');
+    for (int i = 0; i < 4000; ++i)
+      show->description.end_screen[i] = static_cast<uint8_t>(i % 2 ? 0x1E : 'x');
     show->description.end_screen_count = c.count;
     ShowRun run = run_show(*show, {{kEsc, 0}});
     ASSERT_EQ(run.result.outcome, machine::RunOutcome::exited) << run.result.message;
@@ -166,21 +168,21 @@ TEST(ShowSequence, DispatchersRunTheEffectOfTheirCodeOrNothing) {
     uint8_t startup, entry, exit;
     int dac_reads, dac_writes, line_compares;
   } cases[] = {
-      {1, 0, 1, 0, 0, 0},     // nothing at all
-      {2, 0, 1, 1, 64, 0},    // fade_text_palette
-      {9, 5, 9, 0, 0, 0},     // codes outside the tables
-      {1, 1, 1, 0, 1, 0},     // show_at_once
-      {1, 2, 1, 0, 65, 0},    // fade_in
-      {1, 3, 1, 0, 1, 0},     // tile_reveal
-      {1, 4, 1, 0, 1, 3},     // slide_in: 400, 200, 0
-      {1, 0, 2, 1, 64, 0},    // fade_out
-      {1, 0, 3, 0, 0, 0},     // tile_erase
-      {1, 0, 4, 0, 0, 3},     // slide_out: 200, 400, 600
+      {1, 0, 1, 0, 0, 0},   // nothing at all
+      {2, 0, 1, 1, 64, 0},  // fade_text_palette
+      {9, 5, 9, 0, 0, 0},   // codes outside the tables
+      {1, 1, 1, 0, 1, 0},   // show_at_once
+      {1, 2, 1, 0, 65, 0},  // fade_in
+      {1, 3, 1, 0, 1, 0},   // tile_reveal
+      {1, 4, 1, 0, 1, 3},   // slide_in: 400, 200, 0
+      {1, 0, 2, 1, 64, 0},  // fade_out
+      {1, 0, 3, 0, 0, 0},   // tile_erase
+      {1, 0, 4, 0, 0, 3},   // slide_out: 200, 400, 600
   };
   for (const auto& c : cases) {
     const EffectTrace t = effect_trace(c.startup, c.entry, c.exit);
-    const std::string name = std::to_string(c.startup) + "/" + std::to_string(c.entry) + "/" +
-                             std::to_string(c.exit);
+    const std::string name =
+        std::to_string(c.startup) + "/" + std::to_string(c.entry) + "/" + std::to_string(c.exit);
     EXPECT_EQ(t.dac_reads, c.dac_reads) << name;
     EXPECT_EQ(t.dac_writes, c.dac_writes) << name;
     EXPECT_EQ(t.line_compares, c.line_compares) << name;

@@ -17,7 +17,9 @@ namespace {
 
 using scrollshow::ShowImage;
 
-void to_mode13h() { machine::set_video_mode(machine::kMode13h); }
+void to_mode13h() {
+  machine::set_video_mode(machine::kMode13h);
+}
 
 TEST(Fades, TextPaletteFadeLowersEveryByteOncePerStep) {
   ShowPc pc(*basic_show());
@@ -99,7 +101,8 @@ TEST(Tiles, RevealDrawsTheListedTilesOnePerFrame) {
   auto show = basic_show();
   for (int i = 0; i < 64000; ++i) show->picture.pixels[i] = static_cast<uint8_t>(1 + i % 200);
   // Tile (1, 2) twice, (9, 15) once, a row of 10 (below the screen) once, the rest (0, 0).
-  std::fill(std::begin(show->description.reveal_order), std::end(show->description.reveal_order), 0);
+  std::fill(std::begin(show->description.reveal_order), std::end(show->description.reveal_order),
+            0);
   show->description.reveal_order[10] = 0x12;
   show->description.reveal_order[11] = 0x12;
   show->description.reveal_order[100] = 0x9F;
@@ -114,9 +117,10 @@ TEST(Tiles, RevealDrawsTheListedTilesOnePerFrame) {
   const std::vector<uint8_t> vram = pc.graphics_memory();
   for (int row = 0; row < 10; ++row) {
     for (int column = 0; column < 16; ++column) {
-      const bool listed = (row == 0 && column == 0) || (row == 1 && column == 2) ||
-                          (row == 9 && column == 15);
-      EXPECT_TRUE(tile_is(vram, listed ? &pc.image() : nullptr, row, column)) << row << " " << column;
+      const bool listed =
+          (row == 0 && column == 0) || (row == 1 && column == 2) || (row == 9 && column == 15);
+      EXPECT_TRUE(tile_is(vram, listed ? &pc.image() : nullptr, row, column))
+          << row << " " << column;
     }
   }
   for (int i = 64000; i < 65536; ++i) ASSERT_EQ(vram[i], 0xEE) << i;
@@ -125,7 +129,8 @@ TEST(Tiles, RevealDrawsTheListedTilesOnePerFrame) {
 TEST(Tiles, EraseClearsOnlyTheListedTilesAndLeavesTheDac) {
   auto show = basic_show();
   for (int i = 0; i < 64000; ++i) show->picture.pixels[i] = static_cast<uint8_t>(1 + i % 200);
-  std::fill(std::begin(show->description.erase_order), std::end(show->description.erase_order), 0x35);
+  std::fill(std::begin(show->description.erase_order), std::end(show->description.erase_order),
+            0x35);
   show->description.erase_order[159] = 0xF0;  // row 15: nothing, and still a frame
   ShowPc pc(*show);
   pc.run([] {
@@ -141,7 +146,8 @@ TEST(Tiles, EraseClearsOnlyTheListedTilesAndLeavesTheDac) {
   for (int row = 0; row < 10; ++row) {
     for (int column = 0; column < 16; ++column) {
       const bool listed = row == 3 && column == 5;
-      EXPECT_TRUE(tile_is(vram, listed ? nullptr : &pc.image(), row, column)) << row << " " << column;
+      EXPECT_TRUE(tile_is(vram, listed ? nullptr : &pc.image(), row, column))
+          << row << " " << column;
     }
   }
 }
