@@ -25,6 +25,11 @@ struct TimingModel {
   // Work inside the services.
   int64_t mode_set_ns = 2000000;            // besides clearing video memory at vram cost
   int64_t dos_print_char_ns = 20000;        // DOS console output of one character
+  // The Sound Blaster's DSP: AAh offered this long after a reset ends (a real card takes about
+  // 100 us, so a reset loop of 100 one-microsecond reads still sees it), and busy this long after
+  // each byte written to it.
+  int64_t dsp_reset_answer_ns = 50000;
+  int64_t dsp_write_busy_ns = 3000;
   // Display: the dot clocks of the two modes (the CRTC totals are fixed: 800 or 900 x 449).
   int64_t mode13h_dot_clock_hz = 25175000;
   int64_t mode03h_dot_clock_hz = 28322000;
