@@ -31,7 +31,7 @@ void KeyboardController::run_until(int64_t now_ns) {
 void KeyboardController::byte_taken() {
   if (!output_full_) return;
   output_full_ = false;
-  next_offer_ns_ = clock_.now_ns() + byte_gap_ns_;
+  next_offer_ns_ = clock_.now_ns() + kByteGapNs;
 }
 
 uint8_t KeyboardController::read_port(void* self, uint16_t port) {

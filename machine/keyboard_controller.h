@@ -31,8 +31,8 @@ class KeyboardController : public Device {
   void set_offer_listener(std::function<void(int64_t, uint8_t)> listener) {
     listener_ = std::move(listener);
   }
-  // Keys typed before the program starts arrive back to back (0 gap).
-  void set_byte_gap_ns(int64_t gap_ns) { byte_gap_ns_ = gap_ns; }
+  // Keys typed before the program starts arrive back to back: the next byte may come now.
+  void allow_next_byte_now() { next_offer_ns_ = clock_.now_ns(); }
 
   int64_t next_event_ns() const override;
   void run_until(int64_t now_ns) override;
@@ -48,7 +48,6 @@ class KeyboardController : public Device {
   Keyboard& keyboard_;
   Pic& pic_;
   std::function<void(int64_t, uint8_t)> listener_;
-  int64_t byte_gap_ns_ = kByteGapNs;
   uint8_t output_ = 0;        // what port 60h reads
   bool output_full_ = false;  // offered and not yet taken
   int64_t next_offer_ns_ = 0;

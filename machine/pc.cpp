@@ -65,7 +65,8 @@ PcImpl::PcImpl(PcConfig config)
       timing_(config_.timing),
       memory_(std::make_unique<Memory>()),
       vga_(clock_, timing_),
-      keyboard_controller_(clock_, keyboard_, pic_) {
+      keyboard_controller_(clock_, keyboard_, pic_),
+      dma_(memory_->bytes) {
   std::memset(memory_->bytes, 0, kMemoryBytes);
   pic_.attach(bus_);
   vga_.attach(bus_);
@@ -73,6 +74,19 @@ PcImpl::PcImpl(PcConfig config)
   mark_port_quiet(0x20, 0x21);
   mark_port_quiet(0x3C0, 0x3DF);
   add_device(&keyboard_controller_);
+  dma_.attach(bus_);
+  audio_.set_sink([this](const int16_t* samples, size_t count) {
+    if (observer_) observer_->on_audio(samples, count);
+  });
+  add_device(&audio_);
+  if (config_.sound_blaster.present) {
+    const uint8_t irq = config_.sound_blaster.irq;
+    sound_blaster_ =
+        std::make_unique<SoundBlaster>(clock_, timing_, config_.sound_blaster, dma_, audio_,
+                                       [this, irq](int64_t) { pic_.raise_irq(irq); });
+    sound_blaster_->attach(bus_);
+    add_device(sound_blaster_.get());
+  }
   vga_.set_compose(config_.compose_frames);
   vga_.set_frame_sink([this](const DisplayFrame& frame) { on_frame(frame); });
   keyboard_controller_.set_offer_listener([this](int64_t t_ns, uint8_t scan) {
@@ -387,14 +401,14 @@ void PcImpl::release_key(PcKey key, int64_t at_ns) {
 void PcImpl::type_ahead() {
   const TimingModel timing = timing_;
   timing_ = without_costs(timing);
-  keyboard_controller_.set_byte_gap_ns(0);
   interrupts_enabled_ = true;
   for (;;) {
     run_due();
     if (pic_.pending_vector() < 0) break;
     deliver_irq();
+    keyboard_controller_.allow_next_byte_now();
+    reschedule();
   }
-  keyboard_controller_.set_byte_gap_ns(KeyboardController::kByteGapNs);
   timing_ = timing;
   reschedule();
 }
@@ -416,6 +430,9 @@ RunResult PcImpl::run(void (*entry)()) {
     result.message = end.message;
   }
   result.end_ns = clock_.now_ns();
+  // The sound up to the end of the run, without a gap.
+  audio_.run_until(result.end_ns);
+  audio_.flush();
   return result;
 }
 

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "machine/audio_out.h"
 #include "machine/clock.h"
 #include "machine/device.h"
+#include "machine/dma_controller.h"
 #include "machine/interrupts.h"
 #include "machine/keyboard.h"
 #include "machine/keyboard_controller.h"
 #include "machine/pc.h"
 #include "machine/pic.h"
 #include "machine/port_bus.h"
+#include "machine/sound_blaster.h"
 #include "machine/vga.h"
 
 namespace machine {
@@ -164,6 +167,9 @@ class PcImpl {
   Vga vga_;
   Keyboard keyboard_;
   KeyboardController keyboard_controller_;
+  DmaController dma_;
+  AudioOut audio_;
+  std::unique_ptr<SoundBlaster> sound_blaster_;  // none when the PC has no card
   std::vector<Device*> devices_;
   std::vector<HandlerEntry> handlers_;
   std::vector<ServiceEntry> services_;

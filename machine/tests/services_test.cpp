@@ -113,9 +113,7 @@ TEST(Dac, BlockWriteAndReadThroughTheBiosRoundTrip) {
     get_dac_block(100, 10, t.image(0x400));
   });
   ASSERT_FALSE(end.has_value());
-  if (t.pc.impl().vga().mode() == kMode13h) {
-    EXPECT_EQ(std::memcmp(image + 0x300, image + 0x400, 30), 0);
-  }
+  EXPECT_EQ(std::memcmp(image + 0x300, image + 0x400, 30), 0);
 }
 
 TEST(Dos, ExitEndsTheRunWithItsCodeAndTracesIt) {
