@@ -9,9 +9,9 @@
 namespace host {
 
 struct WindowOptions {
-  int scale = 3;                // window size as a multiple of 320 x 240 (the 4:3 picture)
+  int scale = 3;  // window size as a multiple of 320 x 240 (the 4:3 picture)
   bool fullscreen = false;
-  bool close_at_end = false;    // close as soon as the program ends instead of waiting for a key
+  bool close_at_end = false;  // close as soon as the program ends instead of waiting for a key
 };
 
 // Runs program on pc in a window, paced to the wall clock. Every frame and every audio sample is
@@ -20,7 +20,8 @@ struct WindowOptions {
 // Returns how the run ended (closing the window during the show is RunOutcome::stopped), or
 // nothing when no window could be opened, after printing a one-line error that suggests
 // --headless. The caller prints the final text screen and turns the result into the exit status.
-std::optional<machine::RunResult> run_window(machine::Pc& pc, const machine::ProgramInfo& program, const WindowOptions& options,
-               machine::PcObserver* outputs);
+std::optional<machine::RunResult> run_window(machine::Pc& pc, const machine::ProgramInfo& program,
+                                             const WindowOptions& options,
+                                             machine::PcObserver* outputs);
 
 }  // namespace host

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "machine/clock.h"
 #include "machine/pc.h"
@@ -26,18 +27,23 @@ class Vga {
   // The CPU's windows: A000h:0000h (the first 64 KB of video memory) and B800h:0000h (32 KB).
   uint8_t* graphics_window();
   uint8_t* text_memory();
+  // All 256 KB that the mode 13h display address runs over (the window is its first 64 KB).
+  uint8_t* video_memory();
 
   // Call before anything changes what the screen shows (a write to video or text memory, the
   // DAC or the CRTC made other than through the ports): the beam first draws up to now.
   void catch_up();
 
   // The BIOS mode set (INT 10h AH=00h, modes 13h and 03h): registers, palettes, memory cleared.
-  // The beam restarts at the top of a new frame when the mode set ends. Returns its cost in ns
-  // besides the timing model's mode_set_ns (clearing memory at video memory speed).
+  // The beam restarts at the top of a new frame when the mode set ends, mode_set_ns plus the
+  // returned cost after the call. Returns its cost in ns besides the timing model's mode_set_ns
+  // (clearing memory at video memory speed). Other modes are not supported: nothing changes and
+  // the cost is 0.
   int64_t set_mode(uint8_t mode);
   uint8_t mode() const;
 
-  // INT 10h AX=1012h and AX=1017h, through the DAC as the BIOS does (cost is charged by the caller).
+  // INT 10h AX=1012h and AX=1017h, through the DAC as the BIOS does (cost is charged by the
+  // caller).
   void write_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb);
   void read_dac_block(uint16_t first, uint16_t count, uint8_t* rgb);
 
@@ -50,7 +56,11 @@ class Vga {
   void run_until(int64_t now_ns);
   void set_frame_sink(std::function<void(const DisplayFrame&)> sink);
   // Whether frames are composed at all (a headless run without captures skips the pixels).
+  // While off, frames still end on time but reach the sink with rgb == nullptr.
   void set_compose(bool on);
+
+  // Input Status #1 (3DAh) as a read of the port gives it, at the clock's time.
+  uint8_t read_input_status();
 
  private:
   std::unique_ptr<VgaImpl> impl_;

@@ -1,0 +1,24 @@
+// The 256 code page 437 glyphs taken out of a Unicode-indexed 8 x 16 console font.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/font/psf_font.h"
+
+namespace font {
+
+constexpr int kCp437GlyphHeight = 16;
+
+struct Cp437Glyphs {
+  uint8_t rows[256][kCp437GlyphHeight] = {};
+  bool stand_in[256] = {};  // the font lacked the character: a box is shown instead
+};
+
+// The box that stands in for a character the font lacks: visible, and unlike any letter.
+extern const uint8_t kStandInGlyph[kCp437GlyphHeight];
+
+// Fails (with a message) unless the font's glyphs are 8 dots wide and 16 lines high.
+bool extract_cp437(const PsfFont& font, Cp437Glyphs& out, std::string& error);
+
+}  // namespace font
