@@ -65,7 +65,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
     return 0;
   }
 
-  const machine::PcConfig config = pc_config(options, program);
+  machine::PcConfig config = pc_config(options, program);
   if (uint32_t{config.load_segment} * 16 + program.image_size > kConventionalMemoryEnd) {
     std::fprintf(stderr,
                  "%s: --load-segment: an image of %zu bytes at %X does not fit below A000\n",
@@ -77,6 +77,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
     std::fprintf(stderr, "%s: %s\n", program.name, outputs.error().c_str());
     return kStatusBadOptions;
   }
+  config.compose_frames = !options.headless || outputs.needs_frames();
 
   machine::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);

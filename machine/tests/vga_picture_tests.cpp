@@ -84,7 +84,7 @@ TEST(VgaPicture, SplitScreenShowsMemoryFromAddressZeroAfterTheLineCompare) {
       {0x7FFF, 255, "255: bit 8 clear"},
       {0x7FFF, 256, "256: only bit 8 set"},
       {0x7FFF, 399, "399: the last scan line alone"},
-      {0x7FFF, 512 + 88, "600 reaches the registers as 88 plus bit 9: no lower part"},
+      {0x7FFF, 512 + 88, "600: bit 9 set, beyond the 400 lines: no lower part"},
       {1000, 150, "a start address inside the picture above the split"},
   };
   for (const Case& c : cases) {
