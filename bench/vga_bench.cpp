@@ -20,7 +20,7 @@ void BM_InputStatusPoll(benchmark::State& state) {
   machine::Vga vga(clock, timing);
   vga.attach(*bus);
   vga.set_compose(false);
-  clock.advance(vga.set_mode(0x13) + timing.mode_set_ns);
+  clock.advance(vga.set_mode(0x13));
   uint32_t retraces = 0;
   for (auto _ : state) {
     retraces += (bus->read(0x3DA) >> 3) & 1;
@@ -38,7 +38,7 @@ void BM_Frame(benchmark::State& state) {
   machine::TimingModel timing;
   machine::Vga vga(clock, timing);
   vga.set_compose(state.range(1) != 0);
-  clock.advance(vga.set_mode(static_cast<uint8_t>(state.range(0))) + timing.mode_set_ns);
+  clock.advance(vga.set_mode(static_cast<uint8_t>(state.range(0))));
   uint64_t frames = 0;
   vga.set_frame_sink([&](const machine::DisplayFrame&) { ++frames; });
   for (auto _ : state) {
