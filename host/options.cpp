@@ -297,6 +297,28 @@ struct Parser {
   }
 };
 
+// Words of text in lines of at most width columns, each after indent.
+std::string wrapped(const std::string& text, const std::string& indent, size_t width) {
+  std::string out;
+  size_t column = 0;
+  for (std::string_view word : split(text, ' ')) {
+    if (column > 0 && column + 1 + word.size() > width) {
+      out += '\n';
+      column = 0;
+    }
+    if (column == 0) {
+      out += indent;
+      column = indent.size();
+    } else {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+  }
+  return out + '\n';
+}
+
 }  // namespace
 
 std::optional<int64_t> parse_time_ns(std::string_view text) {
@@ -384,9 +406,8 @@ std::string usage_text(std::string_view program_name) {
          "                               --text-dump=plain\n"
          "  --timing NAME=VALUE,...    change figures of the timing model\n"
          "                               --timing port_read_ns=500,vram_write_ns_per_byte=100\n"
-         "                             figures: " +
-         all_timing_names() +
-         "\n"
+         "                             figures:\n" +
+         wrapped(all_timing_names(), std::string(31, ' '), 92) +
          "  --sb PORT,IRQ | none       the Sound Blaster's hex port (210-260) and IRQ (3, 5, 7),\n"
          "                             or no card (default 220,7)\n"
          "                               --sb 240,5\n"
@@ -402,9 +423,8 @@ std::string usage_text(std::string_view program_name) {
          "  --close-at-end             close the window when the program ends\n"
          "  --help                     this text\n"
          "\n"
-         "Keys: " +
-         all_key_names() +
-         "\n"
+         "Key names for --keys:\n" +
+         wrapped(all_key_names(), "  ", 92) +
          "\n"
          "Exit status: the program's own exit code; 2 bad options or no window; 3 the --max-time\n"
          "bound was reached; 4 machine fault; 5 window closed during the show; 6 an output file\n"

@@ -68,7 +68,7 @@ class VgaImpl {
     // planes (256 KB) at once; in text mode it is the 32 KB at B800h.
     const int64_t cleared_bytes = mode == kGraphicsMode ? kGraphicsWindowBytes : kTextMemoryBytes;
     const int64_t clear_ns = cleared_bytes * timing_model_.vram_write_ns_per_byte;
-    load_mode(mode, clock_.now_ns() + timing_model_.mode_set_ns + clear_ns);
+    load_mode(mode, clock_.now_ns() + clear_ns);
     return clear_ns;
   }
 

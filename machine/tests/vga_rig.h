@@ -37,7 +37,10 @@ struct VgaRig {
   }
 
   // INT 10h AH=00h as the BIOS charges it; the beam starts a frame when it ends.
-  void set_mode(uint8_t mode) { clock.advance(timing.mode_set_ns + vga.set_mode(mode)); }
+  void set_mode(uint8_t mode) {
+    clock.advance(timing.mode_set_ns);
+    clock.advance(vga.set_mode(mode));
+  }
 
   uint8_t in(uint16_t port) {
     vga.run_until(clock.now_ns());
