@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/options.h"
 #include "host/run_outputs.h"
@@ -81,7 +83,13 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
 
   machine::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);
-  for (const ScheduledKey& key : options.keys) {
+  // In time order, and in the order given among keys of the same time: keys at time 0 wait in
+  // the BIOS buffer in the order they were typed.
+  std::vector<ScheduledKey> keys = options.keys;
+  std::stable_sort(keys.begin(), keys.end(), [](const ScheduledKey& a, const ScheduledKey& b) {
+    return a.at_ns < b.at_ns;
+  });
+  for (const ScheduledKey& key : keys) {
     if (key.action == KeyAction::press) {
       pc.press_key(key.key, key.at_ns);
     } else {

@@ -18,7 +18,7 @@ struct VgaDac {
   // The byte within the colour that the next data write or read takes: 0 red, 1 green, 2 blue.
   uint8_t write_component = 0;
   uint8_t read_component = 0;
-  uint8_t pending[3] = {};           // a colour being written is stored when its blue arrives
+  uint8_t pending[3] = {};  // a colour being written is stored when its blue arrives
   DacPhase phase = DacPhase::write;
 };
 

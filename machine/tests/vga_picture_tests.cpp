@@ -139,23 +139,49 @@ TEST(VgaPicture, StartAddressTakesEffectFromTheFrameAfterTheNextRetrace) {
   EXPECT_EQ(picture.at(after, 5, 0), pattern_at(5)) << "0 latched in turn";
 }
 
-TEST(VgaPicture, DacWriteInMidFrameChangesOnlyTheLinesDrawnAfterIt) {
-  VgaRig rig;
-  rig.set_mode(0x13);  // memory all colour 0: black
-  rig.next_frame();
-  const int64_t frame_start_ns = rig.clock.now_ns() + 37 * 31778;  // line 449 - 412 = 37 on
-  const int64_t line_ns = 31778;
-  rig.wait_until(frame_start_ns + 200 * line_ns + 4000);  // line 200, 4 us in
-  rig.out(0x3C8, 0);
-  rig.out(0x3C9, 0x3F);
-  rig.out(0x3C9, 0x00);
-  rig.out(0x3C9, 0x00);
-  const CapturedFrame& frame = rig.next_frame();
-  const uint32_t black = host_colour(0, 0, 0), red = host_colour(0x3F, 0, 0);
-  for (int line = 0; line < 400; ++line) {
-    ASSERT_EQ(frame.at(160, line), line <= 200 ? black : red) << "line " << line;
+TEST(VgaPicture, ChangesInMidFrameReachOnlyTheLinesDrawnAfterThem) {
+  struct Case {
+    std::string what;
+    void (*change)(VgaRig& rig);  // turns the whole screen from black to `red`
+    uint32_t red;
+  };
+  const Case cases[] = {
+      {"DAC ports",
+       [](VgaRig& rig) {
+         rig.out(0x3C8, 0);
+         rig.out(0x3C9, 0x3F);
+         rig.out(0x3C9, 0x00);
+         rig.out(0x3C9, 0x00);
+       },
+       host_colour(0x3F, 0, 0)},
+      {"DAC block through the BIOS",
+       [](VgaRig& rig) {
+         const uint8_t red[3] = {0x3F, 0x00, 0x00};
+         rig.vga.write_dac_block(0, 1, red);
+       },
+       host_colour(0x3F, 0, 0)},
+      {"video memory after a catch-up",
+       [](VgaRig& rig) {
+         rig.vga.catch_up();
+         for (int i = 0; i < 64000; ++i) rig.vga.graphics_window()[i] = 4;
+       },
+       host_colour(0x2A, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    VgaRig rig;
+    rig.set_mode(0x13);  // memory all colour 0: black
+    const uint32_t black = host_colour(0, 0, 0);
+    rig.next_frame();
+    const int64_t line_ns = 31778;
+    const int64_t frame_start_ns = rig.clock.now_ns() + 37 * line_ns;  // line 449 - 412 = 37 on
+    rig.wait_until(frame_start_ns + 200 * line_ns + 4000);             // line 200, 4 us in
+    c.change(rig);
+    const CapturedFrame& frame = rig.next_frame();
+    for (int line = 0; line < 400; ++line) {
+      ASSERT_EQ(frame.at(160, line), line <= 200 ? black : c.red) << c.what << ", line " << line;
+    }
+    EXPECT_EQ(rig.next_frame().at(160, 0), c.red) << c.what;
   }
-  EXPECT_EQ(rig.next_frame().at(160, 0), red);
 }
 
 TEST(VgaPicture, LineCompareWrittenInMidFrameSplitsFromTheNextLineOn) {
