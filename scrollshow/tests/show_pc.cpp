@@ -47,7 +47,8 @@ std::unique_ptr<ShowImage> basic_show() {
 
 void set_script(ShowImage& image, const std::vector<uint8_t>& bytes) {
   std::memset(image.description.script, 0, sizeof image.description.script);
-  std::memcpy(image.description.script, bytes.data(), bytes.size());
+  // An empty vector's data() may be null, which memcpy must not be given even for 0 bytes.
+  if (!bytes.empty()) std::memcpy(image.description.script, bytes.data(), bytes.size());
 }
 
 ShowPc::ShowPc(const ShowImage& content) {
