@@ -43,6 +43,9 @@ struct PcConfig {
   SoundBlasterConfig sound_blaster;
   // Which trace kinds reach the observer (trace_bit of each); 0 writes none.
   uint32_t trace_mask = 0;
+  // Whether the VGA composes the pixels of displayed frames (Vga::set_compose). A headless run
+  // that captures no frame turns it off for speed; the display timing and on_frame still go on.
+  bool compose_frames = true;
 };
 
 // One displayed frame as the beam drew it, scan line by scan line.

@@ -68,7 +68,7 @@ class VgaImpl {
     // planes (256 KB) at once; in text mode it is the 32 KB at B800h.
     const int64_t cleared_bytes = mode == kGraphicsMode ? kGraphicsWindowBytes : kTextMemoryBytes;
     const int64_t clear_ns = cleared_bytes * timing_model_.vram_write_ns_per_byte;
-    load_mode(mode, clock_.now_ns() + timing_model_.mode_set_ns + clear_ns);
+    load_mode(mode, clock_.now_ns() + clear_ns);
     return clear_ns;
   }
 
@@ -206,6 +206,7 @@ class VgaImpl {
     frame_ = 0;
     drawn_lines_ = 0;
     latched_start_address_ = crtc_start_address(crtc_);
+    counters_ = crtc_frame_start(latched_start_address_);
     retrace_ns_ = vga_dot_start_ns(timing_, frame_, VgaTiming::kRetraceStartLine);
     status_ = StatusCache{};
     schedule_next_line();
@@ -219,12 +220,11 @@ class VgaImpl {
     for (; drawn_lines_ < end_line; ++drawn_lines_) {
       uint32_t* out = frame_rgb_ + drawn_lines_ * width;
       if (mode_ == kGraphicsMode) {
-        draw_graphics_scan_line(crtc_, latched_start_address_, dac_, video_memory_, drawn_lines_,
-                                out);
+        draw_graphics_scan_line(dac_, video_memory_, counters_, out);
       } else {
-        draw_text_scan_line(crtc_, latched_start_address_, attribute_, dac_, text_memory_,
-                            frame_number_, drawn_lines_, out);
+        draw_text_scan_line(crtc_, attribute_, dac_, text_memory_, frame_number_, counters_, out);
       }
+      crtc_advance_scan_line(crtc_, drawn_lines_, counters_);
     }
   }
 
@@ -238,6 +238,7 @@ class VgaImpl {
     frame.rgb = compose_ ? frame_rgb_ : nullptr;
     // The CRTC takes the start address for the next frame as the retrace begins.
     latched_start_address_ = crtc_start_address(crtc_);
+    counters_ = crtc_frame_start(latched_start_address_);
     ++frame_number_;
     ++frame_;
     drawn_lines_ = 0;
@@ -281,6 +282,7 @@ class VgaImpl {
   int64_t retrace_ns_ = 0;     // when its vertical retrace starts and it ends
   int64_t next_work_ns_ = 0;   // before this nothing is due
   uint16_t latched_start_address_ = 0;
+  ScanCounters counters_;  // the CRTC's row counters at the next line to draw
   bool compose_ = true;
   std::function<void(const DisplayFrame&)> sink_;
   uint8_t video_memory_[kVideoMemoryBytes] = {};

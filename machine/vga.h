@@ -35,10 +35,10 @@ class Vga {
   void catch_up();
 
   // The BIOS mode set (INT 10h AH=00h, modes 13h and 03h): registers, palettes, memory cleared.
-  // The beam restarts at the top of a new frame when the mode set ends, mode_set_ns plus the
-  // returned cost after the call. Returns its cost in ns besides the timing model's mode_set_ns
-  // (clearing memory at video memory speed). Other modes are not supported: nothing changes and
-  // the cost is 0.
+  // Returns its cost in ns besides the timing model's mode_set_ns (clearing memory at video
+  // memory speed): the caller charges mode_set_ns before the call and the returned cost after
+  // it, and the beam restarts at the top of a new frame when that cost has passed. Other modes
+  // are not supported: nothing changes and the cost is 0.
   int64_t set_mode(uint8_t mode);
   uint8_t mode() const;
 

@@ -73,4 +73,14 @@ uint16_t crtc_cursor_location(const VgaCrtc& crtc) {
                                crtc.reg(CrtcRegister::cursor_location_low));
 }
 
+void crtc_advance_scan_line(const VgaCrtc& crtc, int line, ScanCounters& counters) {
+  if (line == crtc_line_compare(crtc)) {
+    counters = ScanCounters{};
+    return;
+  }
+  if (++counters.row_scan < crtc_scan_lines_per_row(crtc)) return;
+  counters.row_scan = 0;
+  counters.row_address = static_cast<uint16_t>(counters.row_address + crtc_row_pitch(crtc));
+}
+
 }  // namespace machine

@@ -49,4 +49,20 @@ int crtc_scan_lines_per_row(const VgaCrtc& crtc);
 int crtc_row_pitch(const VgaCrtc& crtc);
 uint16_t crtc_cursor_location(const VgaCrtc& crtc);
 
+// The CRTC's counters as the beam goes down the frame: the address of the row being shown and
+// the scan line within it.
+struct ScanCounters {
+  uint16_t row_address = 0;
+  int row_scan = 0;
+};
+
+// Where a frame starts: at the start address latched at the last retrace.
+inline ScanCounters crtc_frame_start(uint16_t start_address) {
+  return ScanCounters{start_address, 0};
+}
+// Moves the counters on after scan line `line` has been shown. At the Line Compare line both
+// restart at 0 (the split screen); a Line Compare set to a line already passed waits for the
+// next frame.
+void crtc_advance_scan_line(const VgaCrtc& crtc, int line, ScanCounters& counters);
+
 }  // namespace machine

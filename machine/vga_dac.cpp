@@ -14,28 +14,28 @@ void refresh_host_colour(VgaDac& dac, int colour) {
 
 void dac_set_read_index(VgaDac& dac, uint8_t colour) {
   dac.read_index = colour;
-  dac.component = 0;
+  dac.read_component = 0;
   dac.phase = DacPhase::read;
 }
 
 void dac_set_write_index(VgaDac& dac, uint8_t colour) {
   dac.write_index = colour;
-  dac.component = 0;
+  dac.write_component = 0;
   dac.phase = DacPhase::write;
 }
 
 void dac_write_data(VgaDac& dac, uint8_t value) {
-  dac.pending[dac.component] = value & kSixBits;
-  if (++dac.component < 3) return;
-  dac.component = 0;
+  dac.pending[dac.write_component] = value & kSixBits;
+  if (++dac.write_component < 3) return;
+  dac.write_component = 0;
   dac_load(dac, dac.write_index, 1, dac.pending);
   ++dac.write_index;  // wraps from 255 to 0, as the 8-bit register does
 }
 
 uint8_t dac_read_data(VgaDac& dac) {
-  const uint8_t value = dac.rgb[dac.read_index * 3 + dac.component];
-  if (++dac.component == 3) {
-    dac.component = 0;
+  const uint8_t value = dac.rgb[dac.read_index * 3 + dac.read_component];
+  if (++dac.read_component == 3) {
+    dac.read_component = 0;
     ++dac.read_index;
   }
   return value;

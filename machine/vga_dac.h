@@ -15,8 +15,10 @@ struct VgaDac {
   uint32_t host_rgb[kColours] = {};  // the same colours as 0x00RRGGBB, kept in step with rgb
   uint8_t write_index = 0;           // 3C8h: the colour the next data write goes to
   uint8_t read_index = 0;            // 3C7h: the colour the next data read comes from
-  uint8_t component = 0;             // 0 red, 1 green, 2 blue: the byte within the colour
-  uint8_t pending[3] = {};           // a colour being written is stored when its blue arrives
+  // The byte within the colour that the next data write or read takes: 0 red, 1 green, 2 blue.
+  uint8_t write_component = 0;
+  uint8_t read_component = 0;
+  uint8_t pending[3] = {};  // a colour being written is stored when its blue arrives
   DacPhase phase = DacPhase::write;
 };
 

@@ -24,10 +24,9 @@ bool cursor_on_line(const VgaCrtc& crtc, int row_scan, uint64_t frame_number) {
 
 }  // namespace
 
-void draw_text_scan_line(const VgaCrtc& crtc, uint16_t start_address, const VgaAttribute& attribute,
-                         const VgaDac& dac, const uint8_t* text_memory, uint64_t frame_number,
-                         int line, uint32_t* out) {
-  const RowStart row = crtc_row_start(crtc, start_address, line);
+void draw_text_scan_line(const VgaCrtc& crtc, const VgaAttribute& attribute, const VgaDac& dac,
+                         const uint8_t* text_memory, uint64_t frame_number, const ScanCounters& row,
+                         uint32_t* out) {
   const bool blink_enabled = attribute_blink_enabled(attribute);
   const bool blink_shows_background = (frame_number / kBlinkHalfPeriodFrames) % 2 != 0;
   const bool line_graphics = attribute_line_graphics_enabled(attribute);
@@ -35,7 +34,7 @@ void draw_text_scan_line(const VgaCrtc& crtc, uint16_t start_address, const VgaA
   const uint16_t cursor_address = crtc_cursor_location(crtc);
 
   for (int column = 0; column < kColumns; ++column) {
-    const uint16_t address = static_cast<uint16_t>(row.address + column);
+    const uint16_t address = static_cast<uint16_t>(row.row_address + column);
     const uint32_t byte = (uint32_t{address} * 2) & (kTextMemoryBytes - 1);
     const uint8_t code = text_memory[byte];
     const uint8_t attr = text_memory[byte + 1];

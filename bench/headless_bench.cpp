@@ -1,0 +1,55 @@
+// How fast a headless run goes: emulated seconds per wall-clock second and the wall-clock cost
+// of one displayed frame, for the retrace-and-copy workload, with and without the pixels composed.
+// Usage: headless_bench [EMULATED_SECONDS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/retrace_copy_program.h"
+#include "machine/pc.h"
+
+namespace {
+
+struct FrameCounter : machine::PcObserver {
+  void on_frame(const machine::DisplayFrame&) override { ++frames; }
+  uint64_t frames = 0;
+};
+
+void measure(const char* label, bool compose, int64_t emulated_ns) {
+  machine::PcConfig config;
+  config.program_name = bench::kRetraceCopyProgram.name;
+  config.compose_frames = compose;
+  machine::Pc pc(config);
+  const machine::ProgramInfo& program = bench::kRetraceCopyProgram;
+  pc.load_image(program.image, program.image_bytes, program.image_size);
+  FrameCounter counter;
+  pc.set_observer(&counter);
+  pc.set_time_limit_ns(emulated_ns);
+  const auto start = std::chrono::steady_clock::now();
+  const machine::RunResult result = pc.run(program.entry);
+  const double wall_s =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (result.outcome != machine::RunOutcome::time_limit) {
+    std::printf("%s: the run ended early: %s\n", label, result.message.c_str());
+    return;
+  }
+  const double emulated_s = static_cast<double>(result.end_ns) / 1e9;
+  std::printf("%-22s %8.2f emulated s per wall s  %8.1f us per frame  (%llu frames in %.2f s)\n",
+              label, emulated_s / wall_s, wall_s * 1e6 / static_cast<double>(counter.frames),
+              static_cast<unsigned long long>(counter.frames), wall_s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+  if (seconds <= 0) {
+    std::fprintf(stderr, "usage: %s [EMULATED_SECONDS]\n", argv[0]);
+    return 2;
+  }
+  const auto emulated_ns = static_cast<int64_t>(seconds * 1e9);
+  std::printf("retrace + 64,000-byte copy in mode 13h, %.1f emulated seconds\n", seconds);
+  measure("pixels composed", true, emulated_ns);
+  measure("pixels not composed", false, emulated_ns);
+  return 0;
+}

@@ -1,0 +1,70 @@
+// The command line of a show executable. The options belong to the emulated PC and its
+// front-end; the program itself reads none.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/window.h"
+#include "machine/pc.h"
+#include "machine/timing_model.h"
+#include "machine/trace_event.h"
+
+namespace host {
+
+constexpr int64_t kKeyHoldNs = 50'000'000;  // how long a --keys entry holds its key down
+constexpr int64_t kDefaultMaxTimeNs = 600'000'000'000;
+
+enum class KeyAction : uint8_t { press, release };
+
+struct ScheduledKey {
+  int64_t at_ns = 0;
+  machine::PcKey key;
+  KeyAction action = KeyAction::press;
+};
+
+struct ScreenshotRequest {
+  uint64_t frame = 0;
+  std::string file;
+};
+
+enum class TextDumpMode : uint8_t { automatic, ansi, plain, none };
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  int64_t max_time_ns = kDefaultMaxTimeNs;
+  std::vector<ScheduledKey> keys;  // in the order given; a plain entry gives a press and release
+  std::vector<ScreenshotRequest> screenshots;
+  std::string record_dir;
+  bool scanlines = false;
+  std::string trace_file;
+  uint32_t trace_mask = machine::kTraceDefault;
+  std::vector<uint16_t> trace_ports;  // empty: every port
+  TextDumpMode text_dump = TextDumpMode::automatic;
+  machine::TimingModel timing;
+  machine::SoundBlasterConfig sound_blaster;
+  std::optional<uint16_t> load_segment;
+  std::string wav_file;
+  WindowOptions window;
+};
+
+struct ParsedOptions {
+  bool ok = false;
+  std::string error;  // one line, for a bad command line
+  Options options;
+};
+
+ParsedOptions parse_options(int argc, const char* const* argv);
+
+// The usage and every option with an example, for --help and after a bad option.
+std::string usage_text(std::string_view program_name);
+
+// A time as the options take it: milliseconds, or seconds with an "s" suffix, with an optional
+// decimal fraction ("250", "1.5s"). Nothing for a malformed time.
+std::optional<int64_t> parse_time_ns(std::string_view text);
+
+}  // namespace host

@@ -1,0 +1,287 @@
+// End-to-end runs of small test programs through the show executables' front-end.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunOutput {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+class FrontendRun : public ::testing::Test {
+ protected:
+  FrontendRun() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() /
+          ("frontend_run_" + std::to_string(getpid()) + "_" + test->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~FrontendRun() override { fs::remove_all(dir); }
+
+  RunOutput run(const char* executable, const std::vector<std::string>& arguments) {
+    std::string command = std::string("'") + executable + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    const fs::path err_path = dir / "stderr.txt";
+    command += " 2>'" + err_path.string() + "'";
+    RunOutput result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+      ADD_FAILURE() << "cannot run " << command;
+      return result;
+    }
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      result.out.append(buffer, n);
+    const int wait_status = pclose(pipe);
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    result.err = read_file(err_path);
+    return result;
+  }
+
+  std::string file(const char* name) const { return (dir / name).string(); }
+
+  fs::path dir;
+};
+
+struct Rgb {
+  int red, green, blue;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  Rgb at(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Picture read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return picture;
+  }
+  image.format = PNG_FORMAT_RGB;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr));
+  return picture;
+}
+
+TEST_F(FrontendRun, ProgramsExitCodeTextDumpAndTraceOfThePrintedText) {
+  const RunOutput r =
+      run(PRINT_AND_EXIT, {"--headless", "--text-dump=plain", "--trace", file("t.jsonl")});
+  EXPECT_EQ(r.status, 7) << r.err;
+  const std::vector<std::string> screen = lines_of(r.out);
+  ASSERT_EQ(screen.size(), 25u) << r.out;
+  bool printed = false;
+  for (const std::string& line : screen) {
+    EXPECT_TRUE(line.empty() || line.back() != ' ') << "trailing blank in \"" << line << "\"";
+    printed = printed || line == "Hello \u2502 \"world\"";
+  }
+  EXPECT_TRUE(printed) << r.out;
+
+  const std::vector<std::string> trace = lines_of(read_file(file("t.jsonl")));
+  ASSERT_FALSE(trace.empty());
+  bool print_event = false;
+  for (const std::string& line : trace) {
+    if (line.find(R"("ev":"int","vector":33,"ax":2304)") != std::string::npos) {
+      EXPECT_NE(line.find(R"("text":"Hello \u00b3 \"world\"\r\n"})"), std::string::npos) << line;
+      print_event = true;
+    }
+  }
+  EXPECT_TRUE(print_event);
+  EXPECT_NE(trace.back().find(R"("ev":"exit","code":7})"), std::string::npos) << trace.back();
+}
+
+TEST_F(FrontendRun, ScheduledKeysReachTheProgramInOrder) {
+  const RunOutput r = run(KEY_ECHO, {"--headless", "--text-dump=plain", "--keys",
+                                     "0:a,0:b,0:1,500:kp-5,1000:down:lshift,1100:c,1300:up:lshift,"
+                                     "1500:minus,2000:esc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("ab15C-"), std::string::npos) << r.out;
+}
+
+TEST_F(FrontendRun, StatusesOfRunsThatDoNotEndByThemselves) {
+  struct Case {
+    const char* name;
+    const char* executable;
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;  // a part of stderr
+  };
+  const Case cases[] = {
+      {"time bound", STRIPES_UNTIL_KEY, {"--headless", "--max-time", "1.5s"}, 3, "--max-time"},
+      {"machine fault", UNHANDLED_VECTOR, {"--headless"}, 4, "machine fault"},
+      {"bad option", STRIPES_UNTIL_KEY, {"--headless", "--bogus"}, 2, "--bogus: unknown option"},
+      {"bad key name", STRIPES_UNTIL_KEY, {"--headless", "--keys", "0:nokey"}, 2, "\"nokey\""},
+      {"image beyond A000",
+       PRINT_AND_EXIT,
+       {"--headless", "--load-segment", "9FFF"},
+       2,
+       "does not fit"},
+      {"missing frame",
+       PRINT_AND_EXIT,
+       {"--headless", "--screenshot", "100000:never.png"},
+       6,
+       "frame 100000 was never displayed"},
+      {"unwritable trace",
+       PRINT_AND_EXIT,
+       {"--headless", "--trace", "/nonexistent/t.jsonl"},
+       2,
+       "cannot create"},
+  };
+  for (const Case& c : cases) {
+    const RunOutput r = run(c.executable, c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+  }
+}
+
+TEST_F(FrontendRun, HelpListsTheOptions) {
+  const RunOutput r = run(STRIPES_UNTIL_KEY, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("usage: STRIPES"), std::string::npos);
+  EXPECT_NE(r.out.find("--screenshot FRAME:FILE"), std::string::npos);
+}
+
+// The default mode 13h palette's first 16 colours, as 8-bit host colours.
+const Rgb kStripeColours[16] = {
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+};
+
+TEST_F(FrontendRun, ScreenshotsOfMode13hFrames) {
+  const RunOutput r =
+      run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "1s:space", "--screenshot",
+                              "20:" + file("a.png"), "--screenshot", "30:" + file("b.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const RunOutput scan = run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "1s:space", "--scanlines",
+                                                 "--screenshot", "20:" + file("s.png")});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+
+  const Picture a = read_png(file("a.png"));
+  ASSERT_EQ(a.width, 320);
+  ASSERT_EQ(a.height, 200);
+  const Picture s = read_png(file("s.png"));
+  ASSERT_EQ(s.width, 320);
+  ASSERT_EQ(s.height, 400);
+  for (int y = 0; y < 200; ++y) {
+    EXPECT_EQ(a.at(0, y), kStripeColours[y % 16]) << "row " << y;
+    EXPECT_EQ(a.at(319, y), kStripeColours[y % 16]) << "row " << y;
+    EXPECT_EQ(s.at(100, 2 * y), kStripeColours[y % 16]) << "scan line " << 2 * y;
+    EXPECT_EQ(s.at(100, 2 * y + 1), kStripeColours[y % 16]) << "scan line " << 2 * y + 1;
+  }
+  EXPECT_EQ(read_file(file("a.png")), read_file(file("b.png")));
+}
+
+TEST_F(FrontendRun, RecordingHoldsEveryDisplayedFrame) {
+  const RunOutput r =
+      run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "300:space", "--record", file("frames"),
+                              "--trace", file("t.jsonl"), "--trace-events", "frame"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> trace = lines_of(read_file(file("t.jsonl")));
+  ASSERT_GT(trace.size(), 15u);  // about 70 frames a second
+  for (size_t n = 0; n < trace.size(); ++n) {
+    EXPECT_NE(trace[n].find("\"ev\":\"frame\",\"n\":" + std::to_string(n) + "}"), std::string::npos)
+        << trace[n];
+    char name[32];
+    std::snprintf(name, sizeof name, "%06zu.png", n);
+    EXPECT_TRUE(fs::exists(dir / "frames" / name)) << name;
+  }
+  EXPECT_EQ(static_cast<size_t>(
+                std::distance(fs::directory_iterator(dir / "frames"), fs::directory_iterator())),
+            trace.size());
+}
+
+TEST_F(FrontendRun, TraceKeepsOnlyTheChosenKindsAndPorts) {
+  const RunOutput r = run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "100:lshift,300:space",
+                                              "--trace", file("t.jsonl"), "--trace-events",
+                                              "in,frame,key", "--trace-ports", "0x3DA"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int reads = 0, frames = 0, keys = 0;
+  for (const std::string& line : lines_of(read_file(file("t.jsonl")))) {
+    if (line.find(R"("ev":"in","port":986,)") != std::string::npos) {
+      ++reads;
+    } else if (line.find(R"("ev":"frame")") != std::string::npos) {
+      ++frames;
+    } else if (line.find(R"("ev":"key","scan":)") != std::string::npos) {
+      ++keys;
+    } else {
+      ADD_FAILURE() << "unexpected event " << line;
+    }
+  }
+  EXPECT_GT(reads, 100);
+  EXPECT_GT(frames, 5);
+  EXPECT_EQ(keys, 3);  // left shift made and broken, space made: the program ends on it
+}
+
+TEST_F(FrontendRun, IdenticalRunsGiveByteIdenticalOutputs) {
+  std::string traces[2], frames[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string trace = file(i == 0 ? "t0.jsonl" : "t1.jsonl");
+    const std::string shot = file(i == 0 ? "f0.png" : "f1.png");
+    const RunOutput r =
+        run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "100:lshift,400:space", "--trace", trace,
+                                "--trace-events", "all", "--screenshot", "25:" + shot});
+    ASSERT_EQ(r.status, 0) << r.err;
+    traces[i] = read_file(trace);
+    frames[i] = read_file(shot);
+  }
+  EXPECT_GT(traces[0].size(), 10000u);
+  EXPECT_TRUE(traces[0] == traces[1]);
+  EXPECT_FALSE(frames[0].empty());
+  EXPECT_TRUE(frames[0] == frames[1]);
+}
+
+TEST_F(FrontendRun, WavFileIsCompleteAtTheEnd) {
+  const RunOutput r =
+      run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "2s:space", "--wav", file("s.wav")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string wav = read_file(file("s.wav"));
+  ASSERT_GE(wav.size(), 44u);
+  const auto le32 = [&](size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(wav[at + i]);
+    return value;
+  };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(le32(4), wav.size() - 8);
+  EXPECT_EQ(le32(40), wav.size() - 44);
+}
+
+}  // namespace

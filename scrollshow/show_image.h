@@ -1,0 +1,117 @@
+// The program image of scrollshow: the show's content first, then the run-time state that starts
+// with fixed values, then the work areas. The machine loads it at its load segment and every
+// procedure works on it in place; the layout is the stored one, byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "machine/far_ptr.h"
+#include "machine/memory.h"
+
+namespace scrollshow {
+
+constexpr uint16_t kPaletteBytes = 768;
+constexpr uint16_t kScreenBytes = 64000;
+constexpr uint16_t kScreenWidth = 320;
+constexpr uint16_t kScriptBytes = 4000;
+constexpr uint16_t kTextScreenBytes = 4000;
+constexpr uint16_t kEndMessageBytes = 50;
+constexpr uint16_t kTileCount = 160;
+constexpr uint16_t kScrollBufferBytes = 18500;
+constexpr uint16_t kCycleRows = 20;
+constexpr uint8_t kFadeSteps = 64;
+
+#pragma pack(push, 1)
+
+struct ShowDescription {
+  uint8_t end_message[kEndMessageBytes] = {};
+  uint8_t reveal_order[kTileCount] = {};
+  uint8_t erase_order[kTileCount] = {};
+  uint8_t startup_effect = 0;
+  uint8_t entry_effect = 0;
+  uint8_t exit_effect = 0;
+  uint16_t slide_in_step = 0;
+  uint16_t slide_out_step = 0;
+  uint16_t glyph_height = 0;
+  uint16_t glyph_width = 0;
+  uint16_t glyph_table[256] = {};
+  uint16_t strip_offset = 0;
+  uint16_t initial_speed = 0;
+  uint8_t script[kScriptBytes] = {};
+  uint16_t end_screen_count = 0;
+  uint8_t end_screen[kTextScreenBytes] = {};
+};
+
+struct FontSheet {
+  uint8_t pixels[kScreenBytes] = {};
+};
+
+struct Picture {
+  uint8_t palette[kPaletteBytes] = {};
+  uint8_t pixels[kScreenBytes] = {};
+};
+
+struct CycleEntry {
+  uint16_t first_colour = 0;
+  uint16_t first_byte = 0;
+  uint16_t end_byte = 0;
+  uint16_t byte_count = 0;
+  uint16_t delay = 0;
+  uint16_t countdown = 0;
+};
+
+struct ShowImage {
+  // Content, read-only while the show runs.
+  ShowDescription description = {};
+  FontSheet font_sheet = {};
+  Picture picture = {};
+
+  // Run-time state whose starting values are part of the image.
+  int16_t script_pos = -1;
+  int16_t last_cycle = -1;
+  uint8_t darken_steps = kFadeSteps;   // fade_text_palette and fade_out
+  uint8_t fade_in_steps = kFadeSteps;  // fade_in
+
+  // Work areas, set by their owners before use; they start as zero.
+  uint8_t working_palette[kPaletteBytes] = {};
+  CycleEntry cycle_table[kCycleRows] = {};
+  uint8_t scroll_buffer[kScrollBufferBytes] = {};
+  uint8_t fade_palette[kPaletteBytes] = {};
+  uint8_t fade_target[kPaletteBytes] = {};
+  uint8_t column_count = 0;
+  uint16_t speed = 0;
+  int16_t split_position = 0;
+  machine::FarPtr previous_key_handler = {};
+  uint8_t key_guard_entry = 0;  // the address at which key_guard is registered
+};
+
+#pragma pack(pop)
+
+static_assert(offsetof(ShowDescription, reveal_order) == 50);
+static_assert(offsetof(ShowDescription, erase_order) == 210);
+static_assert(offsetof(ShowDescription, startup_effect) == 370);
+static_assert(offsetof(ShowDescription, slide_in_step) == 373);
+static_assert(offsetof(ShowDescription, glyph_width) == 379);
+static_assert(offsetof(ShowDescription, glyph_table) == 381);
+static_assert(offsetof(ShowDescription, strip_offset) == 893);
+static_assert(offsetof(ShowDescription, script) == 897);
+static_assert(offsetof(ShowDescription, end_screen_count) == 4897);
+static_assert(sizeof(ShowDescription) == 8899);
+static_assert(sizeof(Picture) == 64768);
+static_assert(sizeof(CycleEntry) == 12);
+static_assert(offsetof(ShowImage, font_sheet) == 8899);
+static_assert(offsetof(ShowImage, picture) == 72899);
+static_assert(offsetof(ShowImage, script_pos) == 137667);
+static_assert(offsetof(ShowImage, working_palette) == 137673);
+static_assert(offsetof(ShowImage, scroll_buffer) == 137673 + 768 + 240);
+static_assert(sizeof(ShowImage) == 137673 + 768 + 240 + 18500 + 768 + 768 + 1 + 2 + 2 + 4 + 1);
+
+// The bytes of the image that the loader fills from the content; the rest starts as zero.
+constexpr size_t kInitialisedBytes = offsetof(ShowImage, working_palette);
+
+inline ShowImage& show_image() {
+  return *static_cast<ShowImage*>(machine::program_image());
+}
+
+}  // namespace scrollshow

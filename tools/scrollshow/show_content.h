@@ -1,0 +1,40 @@
+// Reads a scrollshow content directory (the show description, the picture, the font sheet and
+// the end screen) into the initial bytes of the program image, checking every file on the way.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scrollshow/show_image.h"
+
+namespace scrollshow_tools {
+
+// The files of a content directory.
+constexpr const char* kShowFile = "show.txt";
+constexpr const char* kPictureFile = "picture.png";
+constexpr const char* kFontSheetFile = "font.png";
+constexpr const char* kEndScreenFile = "end_screen.txt";
+constexpr const char* kEndScreenAttributesFile = "end_screen_attributes.txt";
+
+// The first kInitialisedBytes of the image: the content and the run-time state's starting values.
+// On a fault, returns false and names the file, the place and the fault in error.
+bool load_show_content(const std::string& directory, std::vector<uint8_t>& image_bytes,
+                       std::string& error);
+
+// The parts, for tests and tools; each names its file in error.
+bool parse_show_description(const std::string& file_name, const std::string& text,
+                            scrollshow::ShowDescription& description, std::string& error);
+bool parse_end_screen(const std::string& file_name, const std::string& text,
+                      uint8_t cells[scrollshow::kTextScreenBytes], std::string& error);
+bool parse_end_screen_attributes(const std::string& file_name, const std::string& text,
+                                 uint8_t cells[scrollshow::kTextScreenBytes], std::string& error);
+
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;        // width x height colour numbers
+  std::vector<uint8_t> palette_rgb8;  // 3 bytes per palette entry, 8 bits each
+};
+bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error);
+
+}  // namespace scrollshow_tools
