@@ -49,6 +49,6 @@ void probe_main() {
 
 }  // namespace
 
-extern const machine::ProgramInfo kProgram = {
-    "probe", probe_main, reinterpret_cast<const uint8_t*>(&kInitialImage), sizeof(kInitialImage),
-    sizeof(kInitialImage)};
+extern const machine::ProgramInfo kProgram = {"probe", probe_main,
+                                              reinterpret_cast<const uint8_t*>(&kInitialImage),
+                                              sizeof(kInitialImage), sizeof(kInitialImage)};

@@ -52,7 +52,9 @@ struct KeyLog {
   uint8_t scans[15];
 };
 
-KeyLog& key_log() { return *static_cast<KeyLog*>(machine::program_image()); }
+KeyLog& key_log() {
+  return *static_cast<KeyLog*>(machine::program_image());
+}
 
 // Takes every key that waits in the BIOS buffer; true once Esc came.
 bool log_keys() {
