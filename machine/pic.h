@@ -19,6 +19,8 @@ class Pic {
   // same or higher priority still in service). take() moves it from requested to in service.
   int pending_vector() const;
   void take(uint8_t line);
+  // A quick test for the CPU's hot path: some unmasked line is requesting.
+  bool has_request() const { return (irr_ & ~imr_) != 0; }
 
   uint8_t mask() const { return imr_; }
   void set_mask(uint8_t mask) { imr_ = mask; }
@@ -30,6 +32,7 @@ class Pic {
   uint8_t irr_ = 0;     // interrupt request register
   uint8_t isr_ = 0;     // in-service register
   uint8_t imr_ = 0xB8;  // as DOS leaves it: IRQ 3, 4, 5 and 7 masked
+  bool read_isr_ = false;  // OCW3 chose the in-service register for reads of 20h
 };
 
 }  // namespace machine

@@ -268,9 +268,11 @@ TEST_F(FrontendRun, IdenticalRunsGiveByteIdenticalOutputs) {
   EXPECT_TRUE(frames[0] == frames[1]);
 }
 
-TEST_F(FrontendRun, WavFileIsCompleteAtTheEnd) {
+// The sound card's output covers the whole run, silence included, at 48,000 samples a second.
+TEST_F(FrontendRun, WavHoldsTheWholeRun) {
   const RunOutput r =
-      run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "2s:space", "--wav", file("s.wav")});
+      run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "2s:space", "--wav", file("s.wav"), "--trace",
+                              file("t.jsonl"), "--trace-events", "exit"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string wav = read_file(file("s.wav"));
   ASSERT_GE(wav.size(), 44u);
@@ -282,6 +284,14 @@ TEST_F(FrontendRun, WavFileIsCompleteAtTheEnd) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(le32(4), wav.size() - 8);
   EXPECT_EQ(le32(40), wav.size() - 44);
+  const std::string exit_line = read_file(file("t.jsonl"));
+  ASSERT_NE(exit_line.find("\"ev\":\"exit\""), std::string::npos) << exit_line;
+  const int64_t end_ns = std::stoll(exit_line.substr(exit_line.find(':') + 1));
+  const double seconds = static_cast<double>(wav.size() - 44) / 2 / 48000;
+  EXPECT_NEAR(seconds, static_cast<double>(end_ns) / 1e9, 0.02);
+  for (size_t at = 44; at < wav.size(); at += 2) {
+    ASSERT_EQ(wav[at] | wav[at + 1], 0) << "sound from a PC that plays none, at byte " << at;
+  }
 }
 
 }  // namespace

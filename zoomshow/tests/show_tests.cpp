@@ -117,7 +117,7 @@ TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
   size_t irqs = 0;
   for (const auto& e : pc.recorder.events) {
     starts += e.kind == machine::TraceKind::port_out && e.port == 0x22C && e.value == 0x40;
-    irqs += e.kind == machine::TraceKind::irq;
+    irqs += e.kind == machine::TraceKind::irq && e.line == 7;
   }
   EXPECT_GE(starts, 4u) << "before the stamps and in each pass until 20 s";
   // The first playback, cut off by the first pass, may have ended its first block.

@@ -1,0 +1,30 @@
+// The native code of the BIOS and DOS: what the vector table points at when the PC starts.
+#pragma once
+
+#include "machine/interrupts.h"
+
+namespace machine {
+
+class PcImpl;
+
+// INT 10h, INT 16h, INT 21h.
+void video_bios(PcImpl& pc, Regs& regs);
+void keyboard_bios(PcImpl& pc, Regs& regs);
+void dos_services(PcImpl& pc, Regs& regs);
+
+// Vector 9: reads the scan code, keeps the shift state and fills the keyboard buffer.
+void bios_keyboard_interrupt();
+// The other hardware vectors: ends the interrupt at the controller.
+void bios_irq_interrupt();
+
+// The BIOS text cursor of page 0: kept in the BIOS data area and shown by the VGA.
+void set_text_cursor(PcImpl& pc, uint8_t row, uint8_t column);
+
+// Writes dollar-text bytes on the console as DOS does (CR, LF, BS, TAB, wrap, scroll).
+void console_write(PcImpl& pc, const uint8_t* bytes, uint32_t count);
+
+// Puts the BIOS data area, the vector table and the text screen into their state at the DOS
+// prompt, just after the user typed program_name.
+void boot_bios_and_dos(PcImpl& pc);
+
+}  // namespace machine

@@ -1,0 +1,139 @@
+// The BIOS and DOS services that the programs call, as a table of calls and their effects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "machine/bios.h"
+#include "machine/dos.h"
+#include "machine/memory.h"
+#include "pc_fixture.h"
+
+namespace machine::testing {
+namespace {
+
+constexpr int64_t kMs = 1'000'000;
+
+uint8_t bda(Pc& pc, uint16_t offset) {
+  return pc.memory()[0x400 + offset];
+}
+
+struct ServiceCase {
+  const char* name;
+  std::function<void(TestPc&)> call;
+  std::function<void(TestPc&)> check;
+};
+
+class Services : public ::testing::TestWithParam<ServiceCase> {};
+
+TEST_P(Services, DoWhatTheProgramsRelyOn) {
+  TestPc t;
+  const auto end = t.call([&] { GetParam().call(t); });
+  ASSERT_FALSE(end.has_value()) << end->message;
+  GetParam().check(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Services,
+    ::testing::Values(ServiceCase{"mode_13h", [](TestPc&) { set_video_mode(kMode13h); },
+                                  [](TestPc& t) {
+                                    EXPECT_FALSE(t.pc.in_text_mode());
+                                    EXPECT_EQ(bda(t.pc, 0x49), 0x13);
+                                    EXPECT_EQ(bda(t.pc, 0x50), 0);
+                                    EXPECT_EQ(bda(t.pc, 0x51), 0);
+                                    const uint8_t* window = t.pc.impl().vga().graphics_window();
+                                    for (int i = 0; i < 65536; ++i) ASSERT_EQ(window[i], 0) << i;
+                                  }},
+                      ServiceCase{"mode_03h_clears_and_homes_the_cursor",
+                                  [](TestPc&) {
+                                    set_video_mode(kMode13h);
+                                    set_video_mode(kMode03h);
+                                  },
+                                  [](TestPc& t) {
+                                    EXPECT_TRUE(t.pc.in_text_mode());
+                                    const TextScreen s = t.pc.text_screen();
+                                    for (int i = 0; i < 2000; ++i) {
+                                      ASSERT_EQ(s.cells[i * 2], ' ') << i;
+                                      ASSERT_EQ(s.cells[i * 2 + 1], 0x07) << i;
+                                    }
+                                    EXPECT_EQ(bda(t.pc, 0x50), 0);
+                                    EXPECT_EQ(bda(t.pc, 0x51), 0);
+                                  }},
+                      ServiceCase{"unknown_mode_is_ignored", [](TestPc&) { set_video_mode(0x12); },
+                                  [](TestPc& t) { EXPECT_TRUE(t.pc.in_text_mode()); }},
+                      ServiceCase{"set_and_get_vector",
+                                  [](TestPc&) {
+                                    set_vector(0x0F, far_ptr(0x1234, 0x5678));
+                                    const FarPtr got = get_vector(0x0F);
+                                    EXPECT_EQ(got.segment, 0x1234);
+                                    EXPECT_EQ(got.offset, 0x5678);
+                                  },
+                                  [](TestPc& t) {
+                                    const uint8_t* v = t.pc.memory() + 0x0F * 4;
+                                    EXPECT_EQ(v[0] | v[1] << 8, 0x5678);
+                                    EXPECT_EQ(v[2] | v[3] << 8, 0x1234);
+                                  }},
+                      ServiceCase{"get_vector_9_is_the_bios_keyboard_handler",
+                                  [](TestPc&) {
+                                    const FarPtr bios = get_vector(9);
+                                    EXPECT_EQ(bios.segment, 0xF000);
+                                  },
+                                  [](TestPc&) {}},
+                      ServiceCase{"key_waiting_on_an_empty_buffer",
+                                  [](TestPc&) { EXPECT_FALSE(key_waiting()); }, [](TestPc&) {}},
+                      ServiceCase{"print_dollar_text_stops_at_the_dollar",
+                                  [](TestPc& t) {
+                                    std::memcpy(t.image_bytes() + 0x200, "Hi$there", 8);
+                                    print_dollar(t.image(0x200));
+                                  },
+                                  [](TestPc& t) {
+                                    const auto ints = t.trace.of(TraceKind::soft_int);
+                                    ASSERT_EQ(ints.size(), 1u);
+                                    EXPECT_EQ(ints[0].vector, 0x21);
+                                    EXPECT_EQ(ints[0].ax >> 8, 0x09);
+                                    EXPECT_TRUE(ints[0].has_text);
+                                    EXPECT_EQ(ints[0].text, "Hi");
+                                    EXPECT_EQ(ints[0].dx, 0x200);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dac, BlockWriteAndReadThroughTheBiosRoundTrip) {
+  TestPc t;
+  uint8_t* image = t.image_bytes();
+  for (int i = 0; i < 30; ++i) image[0x300 + i] = static_cast<uint8_t>(i * 2);
+  const auto end = t.call([&] {
+    set_video_mode(kMode13h);
+    const int64_t before = t.pc.now_ns();
+    set_dac_block(100, 10, t.image(0x300));
+    const int64_t took = t.pc.now_ns() - before;
+    const TimingModel timing;
+    // One index write and three data writes a colour, besides the call itself.
+    EXPECT_EQ(took, timing.int_call_ns + 31 * timing.port_write_ns);
+    get_dac_block(100, 10, t.image(0x400));
+  });
+  ASSERT_FALSE(end.has_value());
+  EXPECT_EQ(std::memcmp(image + 0x300, image + 0x400, 30), 0);
+}
+
+TEST(Dos, ExitEndsTheRunWithItsCodeAndTracesIt) {
+  TestPc t;
+  const RunResult result = t.pc.run([] { exit_program(7); });
+  EXPECT_EQ(result.outcome, RunOutcome::exited);
+  EXPECT_EQ(result.exit_code, 7);
+  const auto exits = t.trace.of(TraceKind::exit);
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_EQ(exits[0].exit_code, 7);
+}
+
+TEST(Dos, TextWithoutDollarIsAFaultNotARunThroughMemory) {
+  TestPc t;
+  std::memset(t.pc.memory() + 0x20000, 'x', 0x10000);
+  const auto end = t.call([] { print_dollar(far_ptr(0x2000, 0x0000)); });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->outcome, RunOutcome::fault);
+  EXPECT_NE(end->message.find("no \"$\""), std::string::npos) << end->message;
+}
+
+}  // namespace
+}  // namespace machine::testing
