@@ -29,6 +29,14 @@ TimingModel without_costs(TimingModel timing) {
   return timing;
 }
 
+// A polling loop must always move time on, or the time limit could never end it.
+TimingModel with_time_moving(TimingModel timing) {
+  timing.port_read_ns = std::max<int64_t>(1, timing.port_read_ns);
+  timing.port_write_ns = std::max<int64_t>(1, timing.port_write_ns);
+  timing.memory_access_ns = std::max<int64_t>(1, timing.memory_access_ns);
+  return timing;
+}
+
 }  // namespace
 
 namespace detail {
@@ -62,7 +70,7 @@ PcSession::~PcSession() {
 
 PcImpl::PcImpl(PcConfig config)
     : config_(std::move(config)),
-      timing_(config_.timing),
+      timing_(with_time_moving(config_.timing)),
       memory_(std::make_unique<Memory>()),
       vga_(clock_, timing_),
       keyboard_controller_(clock_, keyboard_, pic_),
