@@ -85,7 +85,7 @@ size_t count_kind(const testing::Recorder& r, machine::TraceKind kind) {
   return n;
 }
 
-// Indices in the event list of the DOS set-vector calls and of the interrupts.
+// Indices in the event list of the DOS set-vector calls and of the card's interrupts.
 std::vector<size_t> set_vector_calls(const testing::Recorder& r) {
   std::vector<size_t> out;
   for (size_t i = 0; i < r.events.size(); ++i) {
@@ -99,7 +99,8 @@ std::vector<size_t> set_vector_calls(const testing::Recorder& r) {
 std::vector<size_t> interrupts(const testing::Recorder& r) {
   std::vector<size_t> out;
   for (size_t i = 0; i < r.events.size(); ++i) {
-    if (r.events[i].kind == machine::TraceKind::irq) out.push_back(i);
+    const auto& e = r.events[i];
+    if (e.kind == machine::TraceKind::irq && e.line == kIrq) out.push_back(i);
   }
   return out;
 }
