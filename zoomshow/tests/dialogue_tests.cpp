@@ -90,7 +90,7 @@ TEST(AskSoundCard, KeyTables) {
     }
     pc.run([] { ask_sound_card(); });
     EXPECT_EQ(pc.image().sound_enabled, c.sound_enabled);
-    EXPECT_EQ(pc.image().sb_port, c.sb_port);
+    EXPECT_EQ(+pc.image().sb_port, c.sb_port);
     EXPECT_EQ(pc.image().sb_irq, complete ? c.sb_irq : 7);
 
     std::vector<std::string> printed;
@@ -109,6 +109,13 @@ TEST(AskSoundCard, KeyTables) {
     }
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(dos_calls, expected.size() + 1) << "the prompts and the exit: nothing echoed";
+    // The cursor waits where the last prompt ends.
+    const std::string& last = expected.back();
+    EXPECT_EQ(pc.pc().memory()[0x450], last.size() - last.rfind('\n') - 1) << "cursor column";
+    for (const auto& e : pc.recorder.events) {
+      EXPECT_FALSE(e.kind == machine::TraceKind::port_out && e.port >= 0x210 && e.port < 0x270)
+          << "the dialogue does not touch the card";
+    }
   }
 }
 

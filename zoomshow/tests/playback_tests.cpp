@@ -85,7 +85,7 @@ size_t count_kind(const testing::Recorder& r, machine::TraceKind kind) {
   return n;
 }
 
-// Indices in the event list of the DOS set-vector calls and of the interrupts.
+// Indices in the event list of the DOS set-vector calls and of the card's interrupts.
 std::vector<size_t> set_vector_calls(const testing::Recorder& r) {
   std::vector<size_t> out;
   for (size_t i = 0; i < r.events.size(); ++i) {
@@ -99,7 +99,8 @@ std::vector<size_t> set_vector_calls(const testing::Recorder& r) {
 std::vector<size_t> interrupts(const testing::Recorder& r) {
   std::vector<size_t> out;
   for (size_t i = 0; i < r.events.size(); ++i) {
-    if (r.events[i].kind == machine::TraceKind::irq) out.push_back(i);
+    const auto& e = r.events[i];
+    if (e.kind == machine::TraceKind::irq && e.line == kIrq) out.push_back(i);
   }
   return out;
 }
@@ -167,7 +168,7 @@ TEST(StartPlayback, PlaysTheSampleInOneBlockOrTwoAcrossAPage) {
     EXPECT_EQ(pc.vector_offset(kVector), old_offset);
     EXPECT_EQ(pc.vector_segment(kVector), old_segment);
     EXPECT_EQ(pc.image().playback_finished, 1);
-    EXPECT_EQ(pc.image().pending_block_length, 0);
+    EXPECT_EQ(+pc.image().pending_block_length, 0);
     EXPECT_EQ(pc.image().sound_enabled, 1);
 
     // The sample lasts its 25,538 periods, from the start command to the last interrupt.

@@ -83,7 +83,7 @@ class ZoomPc {
   explicit ZoomPc(machine::PcConfig config = default_config()) : config_(config), pc_(config) {
     pc_.load_image(kProgram.image, kProgram.image_bytes, kProgram.image_size);
     pc_.set_observer(&recorder);
-    pc_.set_time_limit_ns(120'000'000'000);
+    pc_.set_time_limit_ns(60'000'000'000);
   }
 
   static machine::PcConfig default_config() {

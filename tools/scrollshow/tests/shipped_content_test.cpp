@@ -27,7 +27,9 @@ std::unique_ptr<ShowImage> load(const char* dir) {
   return image;
 }
 
-uint16_t at(int x, int y) { return static_cast<uint16_t>(y * 320 + x); }
+uint16_t at(int x, int y) {
+  return static_cast<uint16_t>(y * 320 + x);
+}
 
 TEST(ShippedContent, DescriptionHoldsTheShippedValues) {
   const auto image = load(SCROLLSHOW_SHIPPED_CONTENT_DIR);
@@ -98,7 +100,8 @@ TEST(ShippedContent, PicturesKeepToTheirColours) {
   for (uint16_t start : {at(0, 0), at(213, 17)}) {
     for (int r = 0; r < 10; ++r) {
       for (int c = 0; c < 9; ++c) {
-        ASSERT_EQ(image->font_sheet.pixels[start + 320 * r + c], 0) << start << " " << r << " " << c;
+        ASSERT_EQ(image->font_sheet.pixels[start + 320 * r + c], 0)
+            << start << " " << r << " " << c;
       }
     }
   }

@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Content, DescriptionFaults, ::testing::ValuesIn(kFaultC
 TEST(Description, FieldsAndOrdersAreStoredInTheirPlaces) {
   ShowDescription d;
   std::string error;
-  const std::string text = description_with("160*0\n[erase_order]", "2*3:15 158*0Ah\n[erase_order]");
+  const std::string text =
+      description_with("160*0\n[erase_order]", "2*3:15 158*0Ah\n[erase_order]");
   ASSERT_TRUE(parse_show_description("show.txt", text, d, error)) << error;
   EXPECT_EQ(d.startup_effect, 2);
   EXPECT_EQ(d.glyph_width, 9);
@@ -144,8 +145,8 @@ TEST(Description, ScriptAndMessageTextTurnIntoTheirBytes) {
       "{{{byte 0}{byte E7h} x{restart}\n");
   text = text.replace(text.find("Bye$"), 4, "{repeat 2}{lf}{cr}{end}ok$");
   ASSERT_TRUE(parse_show_description("show.txt", text, d, error)) << error;
-  const uint8_t script[] = {'a', 'b', 'a', 'b', 0xF2, 0xF3, 0xFA, 32, 48, 2, 0xFB, 0xFC,
-                            0xFD, 0,   16,  16,  '{', 0,    0xE7, ' ', 'x', 0xE7, 0};
+  const uint8_t script[] = {'a',  'b', 'a', 'b', 0xF2, 0xF3, 0xFA, 32,  48,  2,    0xFB, 0xFC,
+                            0xFD, 0,   16,  16,  '{',  0,    0xE7, ' ', 'x', 0xE7, 0};
   EXPECT_EQ(std::memcmp(d.script, script, sizeof script), 0);
   // The line break adds nothing; the rest of the script is 0.
   EXPECT_EQ(d.script[sizeof script], 0);
@@ -157,10 +158,10 @@ TEST(Description, ScriptAndMessageTextTurnIntoTheirBytes) {
 TEST(EndScreen, LineCharactersBecomeCodePage437) {
   uint8_t cells[4000] = {};
   std::string error;
-  ASSERT_TRUE(parse_end_screen("end.txt", "\n\xE2\x95\x94\xE2\x95\x90\xE2\x94\x80x\xE2\x96\x88", cells,
-                               error))
+  ASSERT_TRUE(parse_end_screen("end.txt", "\n\xE2\x95\x94\xE2\x95\x90\xE2\x94\x80x\xE2\x96\x88",
+                               cells, error))
       << error;
-  EXPECT_EQ(cells[0], ' ');    // an empty line is spaces
+  EXPECT_EQ(cells[0], ' ');     // an empty line is spaces
   EXPECT_EQ(cells[160], 0xC9);  // double top-left corner
   EXPECT_EQ(cells[162], 0xCD);  // double horizontal
   EXPECT_EQ(cells[164], 0xC4);  // single horizontal
@@ -198,12 +199,12 @@ TEST(EndScreenAttributes, GridCellsTakeTheirLegendAttributes) {
       << error;
   EXPECT_EQ(cells[1], 0x0F);
   EXPECT_EQ(cells[3], 0x08);
-  EXPECT_EQ(cells[5], 0x07);           // past the end of the row: the default
-  EXPECT_EQ(cells[160 + 1], 0x07);     // an empty row
-  EXPECT_EQ(cells[320 + 1], 0x07);     // a blank cell
+  EXPECT_EQ(cells[5], 0x07);        // past the end of the row: the default
+  EXPECT_EQ(cells[160 + 1], 0x07);  // an empty row
+  EXPECT_EQ(cells[320 + 1], 0x07);  // a blank cell
   EXPECT_EQ(cells[320 + 3], 0x0F);
-  EXPECT_EQ(cells[3999], 0x07);        // rows not given
-  EXPECT_EQ(cells[0], 0);              // character bytes are not touched
+  EXPECT_EQ(cells[3999], 0x07);  // rows not given
+  EXPECT_EQ(cells[0], 0);        // character bytes are not touched
 }
 
 TEST(EndScreenAttributes, FaultsNameTheLine) {
