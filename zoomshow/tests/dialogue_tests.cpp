@@ -90,7 +90,7 @@ TEST(AskSoundCard, KeyTables) {
     }
     pc.run([] { ask_sound_card(); });
     EXPECT_EQ(pc.image().sound_enabled, c.sound_enabled);
-    EXPECT_EQ(pc.image().sb_port, c.sb_port);
+    EXPECT_EQ(+pc.image().sb_port, c.sb_port);
     EXPECT_EQ(pc.image().sb_irq, complete ? c.sb_irq : 7);
 
     std::vector<std::string> printed;
