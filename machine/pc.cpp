@@ -77,7 +77,6 @@ PcImpl::PcImpl(PcConfig config)
       vga_(clock_, timing_),
       keyboard_controller_(clock_, keyboard_, pic_),
       dma_(memory_->bytes) {
-  std::memset(memory_->bytes, 0, kMemoryBytes);
   pic_.attach(bus_);
   vga_.attach(bus_);
   keyboard_controller_.attach(bus_);
@@ -389,7 +388,10 @@ void PcImpl::soft_int(uint8_t n, Regs& regs) {
   const uint32_t at = linear(target);
   Service service = nullptr;
   for (const ServiceEntry& entry : services_) {
-    if (entry.linear == at) service = entry.service;
+    if (entry.linear == at) {
+      service = entry.service;
+      break;
+    }
   }
   if (service) {
     service(*this, regs);

@@ -80,8 +80,6 @@ class PcImpl {
     return value;
   }
   void bios_out(uint16_t port, uint8_t value) { write_port_untraced(port, value); }
-  // Ports whose accesses never change when any device acts next (the VGA's, the PIC's).
-  void mark_port_quiet(uint16_t first, uint16_t last);
 
   // --- Memory.
   uint8_t* memory() { return memory_->bytes; }
@@ -144,6 +142,8 @@ class PcImpl {
     spend(timing_.port_write_ns);
     if (!port_quiet_[port]) reschedule();
   }
+  // Ports whose accesses never change when any device acts next (the VGA's, the PIC's).
+  void mark_port_quiet(uint16_t first, uint16_t last);
   void trace_port(TraceKind kind, uint16_t port, uint16_t value, uint8_t width);
   void run_due();
   // Takes every interrupt that is pending now, one after the other (each after the previous

@@ -28,11 +28,6 @@ struct HandlerLog {
 HandlerLog g_log;
 Pc* g_pc = nullptr;
 
-bool interrupts_enabled_now() {
-  // sti()/cli() are the program's only view of IF; the PC's own state is checked through it.
-  return current_interrupt_flag();
-}
-
 void counting_handler() {
   ++g_log.calls;
   g_log.last_scan = in8(0x60);
@@ -133,14 +128,14 @@ TEST_F(InterruptFixture, HandlerRunsWithInterruptsDisabledAndTheFlagComesBack) {
   t.pc.press_key(key(0x01), 1 * kMs);
   t.call([&] {
     register_handler(handler_slot(), [] {
-      g_log.interrupts_on_entry = interrupts_enabled_now();
+      g_log.interrupts_on_entry = current_interrupt_flag();
       in8(0x60);
       out8(0x20, 0x20);
       sti();  // the interrupt return restores the interrupted code's flag anyway
     });
     set_vector(9, handler_slot());
     pass_time_until(t.pc, 5 * kMs);
-    EXPECT_TRUE(interrupts_enabled_now());
+    EXPECT_TRUE(current_interrupt_flag());
   });
   EXPECT_FALSE(g_log.interrupts_on_entry);
 }

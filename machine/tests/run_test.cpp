@@ -121,11 +121,20 @@ TEST(Ports, Out16WritesLowByteThenHighByteToTheNextPortAndIsTracedOnce) {
 
 TEST(Ports, AccessesCostTheirTimeAndUnmappedPortsReadFF) {
   TestPc t;
+  const TimingModel timing;
   t.call([&] {
-    const int64_t before = t.pc.now_ns();
+    int64_t before = t.pc.now_ns();
     EXPECT_EQ(in8(0x300), 0xFF);
+    EXPECT_EQ(t.pc.now_ns() - before, timing.port_read_ns) << "unmapped read";
+    before = t.pc.now_ns();
+    in8(0x3DA);
+    EXPECT_EQ(t.pc.now_ns() - before, timing.port_read_ns) << "status read";
+    before = t.pc.now_ns();
     out8(0x300, 1);
-    EXPECT_EQ(t.pc.now_ns() - before, TimingModel{}.port_read_ns + TimingModel{}.port_write_ns);
+    EXPECT_EQ(t.pc.now_ns() - before, timing.port_write_ns) << "write";
+    before = t.pc.now_ns();
+    out16(0x3D4, 0x000C);
+    EXPECT_EQ(t.pc.now_ns() - before, 2 * timing.port_write_ns) << "16-bit write";
   });
 }
 
