@@ -93,6 +93,27 @@ void typing_program() {
   machine::exit_program(3);
 }
 
+// A key held down when the window loses the focus: its release goes to another window, so the
+// window lets go of it itself, or the PC keyboard would repeat it for ever.
+void focus_losing_program() {
+  machine::set_video_mode(machine::kMode13h);
+  wait_frames(3);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
+  wait_frames(3);
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&event);
+  // Well past the typematic delay.
+  wait_frames(105);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  for (;;) {
+    wait_frame();
+    if (log_keys()) break;
+  }
+  machine::exit_program(0);
+}
+
 // A show that runs until the window is closed.
 void closing_program() {
   machine::set_video_mode(machine::kMode13h);
@@ -108,14 +129,21 @@ void ending_program() {
   machine::exit_program(0);
 }
 
-// Hands every frame on, as the outputs of a run would.
-struct FrameCounter : machine::PcObserver {
+// Counts what reaches the outputs of a run.
+struct OutputCounter : machine::PcObserver {
   void on_frame(const machine::DisplayFrame& frame) override {
+    if (frame.number != static_cast<uint64_t>(frames)) ++out_of_turn;
     ++frames;
     last_t_ns = frame.t_ns;
   }
+  void on_audio(const int16_t* samples, size_t count) override {
+    (void)samples;
+    this->samples += static_cast<int64_t>(count);
+  }
   int frames = 0;
+  int out_of_turn = 0;  // frames that came with another number than their turn
   int64_t last_t_ns = 0;
+  int64_t samples = 0;
 };
 
 class WindowRunTest : public ::testing::Test {
@@ -143,7 +171,7 @@ class WindowRunTest : public ::testing::Test {
   }
 
   std::unique_ptr<machine::Pc> pc_;
-  FrameCounter outputs_;
+  OutputCounter outputs_;
 };
 
 TEST_F(WindowRunTest, HostKeysReachThePcButNotTheHostsRepeatsOrHotkeys) {
@@ -153,7 +181,18 @@ TEST_F(WindowRunTest, HostKeysReachThePcButNotTheHostsRepeatsOrHotkeys) {
   EXPECT_EQ(result->exit_code, 3);
   const std::vector<uint8_t> scans(log().scans, log().scans + log().count);
   EXPECT_EQ(scans, (std::vector<uint8_t>{0x1E, 0x4A, 0x01})) << "A, keypad minus, Esc";
-  EXPECT_GT(outputs_.frames, 12) << "every frame is handed on to the outputs";
+  // Every frame and every sample is handed on to the outputs.
+  EXPECT_GT(outputs_.frames, 12);
+  EXPECT_EQ(outputs_.out_of_turn, 0);
+  EXPECT_NEAR(static_cast<double>(outputs_.samples), result->end_ns * 48e-6, 512.0);
+}
+
+TEST_F(WindowRunTest, KeysHeldWhenTheFocusGoesAreReleased) {
+  const auto result = run(focus_losing_program, true);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->outcome, machine::RunOutcome::exited) << result->message;
+  const std::vector<uint8_t> scans(log().scans, log().scans + log().count);
+  EXPECT_EQ(scans, (std::vector<uint8_t>{0x1E, 0x01})) << "A once, no repeats, then Esc";
 }
 
 TEST_F(WindowRunTest, ClosingTheWindowStopsTheShow) {
