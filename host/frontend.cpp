@@ -52,6 +52,20 @@ machine::PcConfig pc_config(const Options& options, const machine::ProgramInfo& 
   return config;
 }
 
+// In time order, and in the order given among keys of the same time: keys at time 0 wait in the
+// BIOS buffer in the order they were typed.
+void schedule_keys(machine::Pc& pc, std::vector<ScheduledKey> keys) {
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const ScheduledKey& a, const ScheduledKey& b) { return a.at_ns < b.at_ns; });
+  for (const ScheduledKey& key : keys) {
+    if (key.action == KeyAction::press) {
+      pc.press_key(key.key, key.at_ns);
+    } else {
+      pc.release_key(key.key, key.at_ns);
+    }
+  }
+}
+
 }  // namespace
 
 int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
@@ -83,19 +97,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
 
   machine::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);
-  // In time order, and in the order given among keys of the same time: keys at time 0 wait in
-  // the BIOS buffer in the order they were typed.
-  std::vector<ScheduledKey> keys = options.keys;
-  std::stable_sort(keys.begin(), keys.end(), [](const ScheduledKey& a, const ScheduledKey& b) {
-    return a.at_ns < b.at_ns;
-  });
-  for (const ScheduledKey& key : keys) {
-    if (key.action == KeyAction::press) {
-      pc.press_key(key.key, key.at_ns);
-    } else {
-      pc.release_key(key.key, key.at_ns);
-    }
-  }
+  schedule_keys(pc, options.keys);
   pc.set_time_limit_ns(options.max_time_ns);
   pc.set_observer(&outputs);
 

@@ -276,7 +276,8 @@ struct Parser {
     if (name == "--sb-fault") return sound_blaster_fault(name, value);
     if (name == "--load-segment") return load_segment(name, value);
     if (name == "--wav") return file(name, value, options.wav_file);
-    return scale(name, value);
+    if (name == "--scale") return scale(name, value);
+    return fail(name, "unknown option");
   }
 
   bool flag(std::string_view name) {

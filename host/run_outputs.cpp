@@ -1,6 +1,5 @@
 #include "host/run_outputs.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +21,7 @@ bool RunOutputs::open() {
       error_ = "cannot create " + options_.record_dir + ": " + failure.message();
       return false;
     }
+    recorder_ = std::make_unique<FrameRecorder>(options_.record_dir, options_.scanlines);
   }
   if (!options_.trace_file.empty() && !trace_.open(options_.trace_file)) {
     error_ = "cannot create " + options_.trace_file;
@@ -35,6 +35,7 @@ bool RunOutputs::open() {
 }
 
 bool RunOutputs::close() {
+  if (recorder_ && !recorder_->finish()) keep_first_error(recorder_->error());
   if (!trace_.close()) keep_first_error("cannot write " + options_.trace_file);
   if (!wav_.close()) keep_first_error("cannot write " + options_.wav_file);
   for (size_t i = 0; i < options_.screenshots.size(); ++i) {
@@ -63,13 +64,7 @@ void RunOutputs::on_frame(const machine::DisplayFrame& frame) {
     }
     screenshot_done_[i] = true;
   }
-  if (!options_.record_dir.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(frame.number));
-    if (!record_writer_.write(options_.record_dir + name, frame, options_.scanlines)) {
-      keep_first_error(record_writer_.error());
-    }
-  }
+  if (recorder_) recorder_->add(frame);
 }
 
 void RunOutputs::on_trace(const machine::TraceEvent& event) {

@@ -2,8 +2,10 @@
 // observer serves headless and window runs, so the two give the same files.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "host/frame_recorder.h"
 #include "host/options.h"
 #include "host/png_writer.h"
 #include "host/trace_writer.h"
@@ -35,7 +37,7 @@ class RunOutputs : public machine::PcObserver {
 
   const Options& options_;
   PngWriter screenshot_writer_{PngPacking::small};
-  PngWriter record_writer_{PngPacking::fast};
+  std::unique_ptr<FrameRecorder> recorder_;  // with --record
   TraceWriter trace_;
   WavWriter wav_;
   std::vector<bool> screenshot_done_;

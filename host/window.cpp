@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "host/sdl_audio.h"
@@ -24,6 +25,18 @@ int64_t wall_now_ns() {
 void sleep_until_wall_ns(int64_t deadline_ns) {
   std::this_thread::sleep_until(
       std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline_ns)));
+}
+
+// The displays to try, unless the user named one in SDL_VIDEODRIVER: only real ones, since SDL
+// would otherwise fall back to an invisible off-screen window, and only those that the
+// environment points at, so that a missing one fails quietly with one message.
+void choose_video_drivers() {
+  if (SDL_getenv("SDL_VIDEODRIVER")) return;
+  std::string drivers;
+  if (SDL_getenv("DISPLAY")) drivers += "x11,";
+  if (SDL_getenv("WAYLAND_DISPLAY")) drivers += "wayland,";
+  drivers += "KMSDRM";
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
 bool is_fullscreen_hotkey(const SDL_KeyboardEvent& key) {
@@ -166,6 +179,7 @@ class WindowRun final : public machine::PcObserver {
 std::optional<machine::RunResult> run_window(machine::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
                                              machine::PcObserver* outputs) {
+  choose_video_drivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
                  program.name, SDL_GetError());

@@ -14,10 +14,48 @@ WindowPresenter::~WindowPresenter() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
+namespace {
+
+// Whether an OpenGL renderer draws through a rasteriser on the CPU (Mesa's llvmpipe or
+// softpipe, as under Xvfb or in a virtual machine), which costs several times what SDL's own
+// software renderer does for the same picture.
+bool rasterises_on_the_cpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (!name) return false;
+  for (const char* cpu_rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+    if (std::strstr(name, cpu_rasteriser)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool WindowPresenter::open(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    // The user chose the renderer.
+    renderer_ = SDL_CreateRenderer(window, -1, 0);
+  } else {
+    renderer_ =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ && rasterises_on_the_cpu(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
+  if (!renderer_) {
+    // Without a GPU: SDL's software renderer, drawing straight into the window's own pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
   return renderer_ != nullptr;
 }
 

@@ -37,8 +37,6 @@ class KeyboardController : public Device {
   int64_t next_event_ns() const override;
   void run_until(int64_t now_ns) override;
 
-  bool output_full() const { return output_full_; }
-
  private:
   static uint8_t read_port(void* self, uint16_t port);
   static void write_port(void* self, uint16_t port, uint8_t value);

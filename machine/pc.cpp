@@ -29,6 +29,16 @@ TimingModel without_costs(TimingModel timing) {
   return timing;
 }
 
+// A polling loop, or a device that interrupts again and again, must always move time on, or
+// the time limit could never end it.
+TimingModel with_time_moving(TimingModel timing) {
+  timing.port_read_ns = std::max<int64_t>(1, timing.port_read_ns);
+  timing.port_write_ns = std::max<int64_t>(1, timing.port_write_ns);
+  timing.memory_access_ns = std::max<int64_t>(1, timing.memory_access_ns);
+  timing.irq_entry_ns = std::max<int64_t>(1, timing.irq_entry_ns);
+  return timing;
+}
+
 }  // namespace
 
 namespace detail {
@@ -62,12 +72,11 @@ PcSession::~PcSession() {
 
 PcImpl::PcImpl(PcConfig config)
     : config_(std::move(config)),
-      timing_(config_.timing),
+      timing_(with_time_moving(config_.timing)),
       memory_(std::make_unique<Memory>()),
       vga_(clock_, timing_),
       keyboard_controller_(clock_, keyboard_, pic_),
       dma_(memory_->bytes) {
-  std::memset(memory_->bytes, 0, kMemoryBytes);
   pic_.attach(bus_);
   vga_.attach(bus_);
   keyboard_controller_.attach(bus_);
@@ -330,9 +339,14 @@ void PcImpl::chain_to(FarPtr address) {
   enter_handler(handler);
 }
 
-void PcImpl::deliver_irq() {
+void PcImpl::deliver_irqs() {
+  while (interrupts_enabled_ && deliver_irq()) {
+  }
+}
+
+bool PcImpl::deliver_irq() {
   const int vector = pic_.pending_vector();
-  if (vector < 0) return;
+  if (vector < 0) return false;
   const uint8_t line = static_cast<uint8_t>(vector - kFirstIrqVector);
   pic_.take(line);
   if (tracing(TraceKind::irq)) {
@@ -344,6 +358,7 @@ void PcImpl::deliver_irq() {
   }
   spend(timing_.irq_entry_ns);
   call_vector(static_cast<uint8_t>(vector));
+  return true;
 }
 
 void PcImpl::soft_int(uint8_t n, Regs& regs) {
@@ -373,7 +388,10 @@ void PcImpl::soft_int(uint8_t n, Regs& regs) {
   const uint32_t at = linear(target);
   Service service = nullptr;
   for (const ServiceEntry& entry : services_) {
-    if (entry.linear == at) service = entry.service;
+    if (entry.linear == at) {
+      service = entry.service;
+      break;
+    }
   }
   if (service) {
     service(*this, regs);
@@ -404,8 +422,7 @@ void PcImpl::type_ahead() {
   interrupts_enabled_ = true;
   for (;;) {
     run_due();
-    if (pic_.pending_vector() < 0) break;
-    deliver_irq();
+    if (!deliver_irq()) break;
     keyboard_controller_.allow_next_byte_now();
     reschedule();
   }

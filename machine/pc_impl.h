@@ -47,7 +47,7 @@ class PcImpl {
   }
   void end_operation() {
     if (stop_requested_.load(std::memory_order_relaxed)) stop_now();
-    if (interrupts_enabled_ && pic_.has_request()) deliver_irq();
+    if (interrupts_enabled_ && pic_.has_request()) deliver_irqs();
   }
   // Lets virtual time run to the next thing any device does (a BIOS wait loop, with interrupts
   // enabled by the caller).
@@ -80,8 +80,6 @@ class PcImpl {
     return value;
   }
   void bios_out(uint16_t port, uint8_t value) { write_port_untraced(port, value); }
-  // Ports whose accesses never change when any device acts next (the VGA's, the PIC's).
-  void mark_port_quiet(uint16_t first, uint16_t last);
 
   // --- Memory.
   uint8_t* memory() { return memory_->bytes; }
@@ -113,7 +111,6 @@ class PcImpl {
   bool tracing(TraceKind kind) const { return observer_ && (config_.trace_mask & trace_bit(kind)); }
   void emit(const TraceEvent& event) { observer_->on_trace(event); }
   void set_observer(PcObserver* observer);
-  PcObserver* observer() const { return observer_; }
 
   // --- Keys from the front-end.
   void press_key(PcKey key, int64_t at_ns);
@@ -124,11 +121,8 @@ class PcImpl {
 
   const PcConfig& config() const { return config_; }
   const TimingModel& timing() const { return timing_; }
-  Clock& clock() { return clock_; }
-  PortBus& bus() { return bus_; }
   Pic& pic() { return pic_; }
   Vga& vga() { return vga_; }
-  KeyboardController& keyboard_controller() { return keyboard_controller_; }
 
  private:
   struct alignas(4096) Memory {
@@ -148,9 +142,14 @@ class PcImpl {
     spend(timing_.port_write_ns);
     if (!port_quiet_[port]) reschedule();
   }
+  // Ports whose accesses never change when any device acts next (the VGA's, the PIC's).
+  void mark_port_quiet(uint16_t first, uint16_t last);
   void trace_port(TraceKind kind, uint16_t port, uint16_t value, uint8_t width);
   void run_due();
-  void deliver_irq();
+  // Takes every interrupt that is pending now, one after the other (each after the previous
+  // one's return, as the CPU does right after an iret).
+  void deliver_irqs();
+  bool deliver_irq();
   void enter_handler(Handler handler);
   void type_ahead();
   [[noreturn]] void stop_now();

@@ -29,9 +29,9 @@ class Pic {
   static uint8_t read_port(void* self, uint16_t port);
   static void write_port(void* self, uint16_t port, uint8_t value);
 
-  uint8_t irr_ = 0;     // interrupt request register
-  uint8_t isr_ = 0;     // in-service register
-  uint8_t imr_ = 0xB8;  // as DOS leaves it: IRQ 3, 4, 5 and 7 masked
+  uint8_t irr_ = 0;        // interrupt request register
+  uint8_t isr_ = 0;        // in-service register
+  uint8_t imr_ = 0xB8;     // as DOS leaves it: IRQ 3, 4, 5 and 7 masked
   bool read_isr_ = false;  // OCW3 chose the in-service register for reads of 20h
 };
 

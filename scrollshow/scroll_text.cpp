@@ -32,20 +32,6 @@ uint8_t next_script_byte(ShowImage& image) {
   return image.description.script[image.script_pos];
 }
 
-bool is_command(uint8_t byte) {
-  switch (static_cast<ScriptOp>(byte)) {
-    case ScriptOp::OP_RESTART:
-    case ScriptOp::OP_FASTER:
-    case ScriptOp::OP_SLOWER:
-    case ScriptOp::OP_CYCLE_ADD:
-    case ScriptOp::OP_CYCLE_DROP_RESTORE:
-    case ScriptOp::OP_CYCLE_DROP:
-    case ScriptOp::OP_PALETTE_COPY:
-      return true;
-  }
-  return false;
-}
-
 void run_command(ShowImage& image, ScriptOp op) {
   switch (op) {
     case ScriptOp::OP_RESTART:

@@ -17,6 +17,21 @@ enum class ScriptOp : uint8_t {
   OP_PALETTE_COPY = 0xFD,
 };
 
+// Whether a script byte is one of the seven commands rather than a glyph code.
+constexpr bool is_command(uint8_t byte) {
+  switch (static_cast<ScriptOp>(byte)) {
+    case ScriptOp::OP_RESTART:
+    case ScriptOp::OP_FASTER:
+    case ScriptOp::OP_SLOWER:
+    case ScriptOp::OP_CYCLE_ADD:
+    case ScriptOp::OP_CYCLE_DROP_RESTORE:
+    case ScriptOp::OP_CYCLE_DROP:
+    case ScriptOp::OP_PALETTE_COPY:
+      return true;
+  }
+  return false;
+}
+
 // First step of a frame: fetch when due, append the glyph, shift the buffer.
 void advance_strip();
 // Third step of a frame: wait for the retrace, draw the strip, send the cycling colours.

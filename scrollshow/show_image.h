@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "machine/far_ptr.h"
 #include "machine/memory.h"
@@ -88,6 +89,7 @@ struct ShowImage {
 
 #pragma pack(pop)
 
+static_assert(std::is_standard_layout_v<ShowImage>);
 static_assert(offsetof(ShowDescription, reveal_order) == 50);
 static_assert(offsetof(ShowDescription, erase_order) == 210);
 static_assert(offsetof(ShowDescription, startup_effect) == 370);

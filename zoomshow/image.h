@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "machine/far_ptr.h"
 #include "machine/memory.h"
 
 namespace zoomshow {
@@ -44,6 +43,12 @@ struct StoredText {
 };
 
 #pragma pack(push, 1)
+
+// A far pointer as the image stores it (offset, then segment), at any address.
+struct StoredFarPtr {
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+};
 
 struct Stamp {
   uint16_t offsets[kStampCount] = {};  // screen offsets, in drawing order
@@ -87,7 +92,7 @@ struct ZoomImage {
   uint8_t SavedStrip[kRiseWidth * kSavedStripRows] = {};
   uint8_t dma_page = 0;
   uint16_t dma_offset = 0;
-  machine::FarPtr saved_vector;
+  StoredFarPtr saved_vector;
   uint8_t saved_irq_mask = 0;
   // The place in the image where the code of block_end_handler is registered.
   uint8_t block_end_handler_entry = 0;

@@ -59,6 +59,10 @@ uint8_t irq_vector(const ZoomImage& img) {
   return static_cast<uint8_t>(kFirstIrqVector + img.sb_irq);
 }
 
+machine::FarPtr saved_vector(const ZoomImage& img) {
+  return machine::far_ptr(img.saved_vector.segment, img.saved_vector.offset);
+}
+
 uint8_t low_byte(uint16_t value) {
   return static_cast<uint8_t>(value & 0xFF);
 }
@@ -71,7 +75,7 @@ void give_up_on_card() {
   ZoomImage& img = image();
   // The mask first, so that a late interrupt of the card cannot reach the old vector.
   machine::out8(kPicMask, img.saved_irq_mask);
-  machine::set_vector(irq_vector(img), img.saved_vector);
+  machine::set_vector(irq_vector(img), saved_vector(img));
   dsp_reset();
   img.pending_block_length = 0;
   img.playback_finished = 1;
@@ -88,7 +92,10 @@ void start_playback() {
   const uint8_t vector = irq_vector(img);
   // A playback cut off by the reset keeps what was saved when it began, so the end of this one
   // puts back the vector and the mask from before any playback.
-  if (img.playback_finished == 1) img.saved_vector = machine::get_vector(vector);
+  if (img.playback_finished == 1) {
+    const machine::FarPtr old_handler = machine::get_vector(vector);
+    img.saved_vector = StoredFarPtr{old_handler.offset, old_handler.segment};
+  }
   const machine::FarPtr handler = machine::far_address(&img.block_end_handler_entry);
   machine::register_handler(handler, &block_end_handler);
   machine::set_vector(vector, handler);
@@ -147,7 +154,7 @@ void block_end_handler() {
     img.pending_block_length = 0;
   } else {
     img.playback_finished = 1;
-    machine::set_vector(irq_vector(img), img.saved_vector);
+    machine::set_vector(irq_vector(img), saved_vector(img));
     machine::out8(kPicMask, img.saved_irq_mask);
   }
   machine::out8(kPicCommand, kEndOfInterrupt);

@@ -200,22 +200,29 @@ TEST_F(FrontendRun, ScreenshotsOfMode13hFrames) {
   const Picture s = read_png(file("s.png"));
   ASSERT_EQ(s.width, 320);
   ASSERT_EQ(s.height, 400);
-  for (int y = 0; y < 200; ++y) {
+  for (int y = 0; y < 199; ++y) {  // the bottom row changes from frame to frame
     EXPECT_EQ(a.at(0, y), kStripeColours[y % 16]) << "row " << y;
     EXPECT_EQ(a.at(319, y), kStripeColours[y % 16]) << "row " << y;
     EXPECT_EQ(s.at(100, 2 * y), kStripeColours[y % 16]) << "scan line " << 2 * y;
     EXPECT_EQ(s.at(100, 2 * y + 1), kStripeColours[y % 16]) << "scan line " << 2 * y + 1;
   }
-  EXPECT_EQ(read_file(file("a.png")), read_file(file("b.png")));
 }
 
+// The recording is packed on other threads than the run: each file must still hold its own frame.
 TEST_F(FrontendRun, RecordingHoldsEveryDisplayedFrame) {
-  const RunOutput r =
-      run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "300:space", "--record", file("frames"),
-                              "--trace", file("t.jsonl"), "--trace-events", "frame"});
+  std::vector<std::string> arguments = {"--headless",    "--keys",         "400:space",
+                                        "--record",      file("frames"),   "--trace",
+                                        file("t.jsonl"), "--trace-events", "frame"};
+  constexpr size_t kFirstShot = 3, kLastShot = 20;
+  for (size_t n = kFirstShot; n <= kLastShot; ++n) {
+    arguments.push_back("--screenshot");
+    arguments.push_back(std::to_string(n) + ":" +
+                        file(("shot" + std::to_string(n) + ".png").c_str()));
+  }
+  const RunOutput r = run(STRIPES_UNTIL_KEY, arguments);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> trace = lines_of(read_file(file("t.jsonl")));
-  ASSERT_GT(trace.size(), 15u);  // about 70 frames a second
+  ASSERT_GT(trace.size(), kLastShot);  // about 70 frames a second
   for (size_t n = 0; n < trace.size(); ++n) {
     EXPECT_NE(trace[n].find("\"ev\":\"frame\",\"n\":" + std::to_string(n) + "}"), std::string::npos)
         << trace[n];
@@ -226,6 +233,16 @@ TEST_F(FrontendRun, RecordingHoldsEveryDisplayedFrame) {
   EXPECT_EQ(static_cast<size_t>(
                 std::distance(fs::directory_iterator(dir / "frames"), fs::directory_iterator())),
             trace.size());
+  std::vector<uint8_t> previous;
+  for (size_t n = kFirstShot; n <= kLastShot; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06zu.png", n);
+    const Picture recorded = read_png((dir / "frames" / name).string());
+    const Picture shot = read_png(file(("shot" + std::to_string(n) + ".png").c_str()));
+    EXPECT_TRUE(recorded.rgb == shot.rgb) << "frame " << n;
+    EXPECT_FALSE(recorded.rgb == previous) << "frame " << n << " is the frame before it";
+    previous = recorded.rgb;
+  }
 }
 
 TEST_F(FrontendRun, TraceKeepsOnlyTheChosenKindsAndPorts) {

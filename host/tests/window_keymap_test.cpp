@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <sstream>
 #include <tuple>
 
 #include <SDL2/SDL_keyboard.h>
 
+#include "host/key_names.h"
 #include "host/sdl_keymap.h"
 
 namespace host {
@@ -89,6 +92,35 @@ TEST(WindowKeymap, EveryPcCodeHasOneHostKey) {
                        << SDL_GetScancodeName(it->second) << " send the same code";
   }
   EXPECT_GE(owner.size(), 100u) << "a 102-key keyboard's keys";
+}
+
+// A window run can be compared with a scripted one only if the keys a user presses are keys a
+// script can name, with the same codes.
+TEST(WindowKeymap, HostKeysAndScriptedKeyNamesGiveTheSameCodes) {
+  using Code = std::tuple<uint8_t, bool, bool>;
+  std::set<Code> named;
+  std::istringstream names(all_key_names());
+  for (std::string name; names >> name;) {
+    const auto key = key_by_name(name);
+    ASSERT_TRUE(key.has_value()) << name;
+    named.insert(Code{key->make, key->extended, key->pause});
+  }
+  std::set<Code> typed;
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+    const auto scancode = static_cast<SDL_Scancode>(s);
+    // The 102nd key of international keyboards has no name on the US keyboard of the scripts.
+    if (scancode == SDL_SCANCODE_NONUSBACKSLASH) continue;
+    if (const auto key = pc_key_for(scancode)) {
+      typed.insert(Code{key->make, key->extended, key->pause});
+      EXPECT_TRUE(named.count(Code{key->make, key->extended, key->pause}))
+          << SDL_GetScancodeName(scancode) << " cannot be scripted";
+    }
+  }
+  for (const Code& code : named) {
+    EXPECT_TRUE(typed.count(code))
+        << "make code " << int{std::get<0>(code)} << (std::get<1>(code) ? " (E0)" : "")
+        << " has a name but no host key";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // vector and the fault for a vector that leads nowhere.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "machine/bios.h"
 #include "machine/cpu.h"
 #include "machine/dos.h"
@@ -24,11 +26,7 @@ struct HandlerLog {
   bool interrupts_on_entry = true;
 };
 HandlerLog g_log;
-
-bool interrupts_enabled_now() {
-  // sti()/cli() are the program's only view of IF; the PC's own state is checked through it.
-  return current_interrupt_flag();
-}
+Pc* g_pc = nullptr;
 
 void counting_handler() {
   ++g_log.calls;
@@ -54,7 +52,10 @@ void pass_time_until(Pc& pc, int64_t t_ns) {
 }
 
 struct InterruptFixture : ::testing::Test {
-  InterruptFixture() { g_log = HandlerLog{}; }
+  InterruptFixture() {
+    g_log = HandlerLog{};
+    g_pc = &t.pc;
+  }
   FarPtr handler_slot() { return t.image(0x100); }
   TestPc t;
 };
@@ -127,14 +128,14 @@ TEST_F(InterruptFixture, HandlerRunsWithInterruptsDisabledAndTheFlagComesBack) {
   t.pc.press_key(key(0x01), 1 * kMs);
   t.call([&] {
     register_handler(handler_slot(), [] {
-      g_log.interrupts_on_entry = interrupts_enabled_now();
+      g_log.interrupts_on_entry = current_interrupt_flag();
       in8(0x60);
       out8(0x20, 0x20);
       sti();  // the interrupt return restores the interrupted code's flag anyway
     });
     set_vector(9, handler_slot());
     pass_time_until(t.pc, 5 * kMs);
-    EXPECT_TRUE(interrupts_enabled_now());
+    EXPECT_TRUE(current_interrupt_flag());
   });
   EXPECT_FALSE(g_log.interrupts_on_entry);
 }
@@ -175,6 +176,36 @@ TEST_F(InterruptFixture, DefaultIrqHandlerEndsTheInterrupt) {
     });
   }
   EXPECT_EQ(t.trace.of(TraceKind::irq).size(), 2u);
+}
+
+// The order the handlers ran in, as line numbers; a handler that nests records its end too.
+std::vector<int> g_order;
+
+TEST_F(InterruptFixture, HigherPriorityLineFirstAndNestedInsideALowerOneThatEnablesInterrupts) {
+  g_order.clear();
+  t.call([&] {
+    register_handler(t.image(0x100), [] {
+      g_order.push_back(1);
+      out8(0x20, 0x20);
+    });
+    register_handler(t.image(0x110), [] {
+      g_order.push_back(7);
+      sti();  // IRQ 1 may now come in, before this handler ends
+      raise_test_irq(*g_pc, 1);
+      in8(0x80);
+      g_order.push_back(-7);
+      out8(0x20, 0x20);
+    });
+    set_vector(9, t.image(0x100));
+    set_vector(0x0F, t.image(0x110));
+    out8(0x21, 0x00);
+    cli();
+    raise_test_irq(t.pc, 7);
+    raise_test_irq(t.pc, 1);
+    sti();  // both pending: IRQ 1 first, then IRQ 7, inside which a new IRQ 1 nests
+    EXPECT_TRUE(current_interrupt_flag());
+  });
+  EXPECT_EQ(g_order, (std::vector<int>{1, 7, 1, -7}));
 }
 
 TEST_F(InterruptFixture, SoftwareInterruptOnAProgramVectorCallsItsHandler) {

@@ -83,6 +83,11 @@ inline bool current_interrupt_flag() {
   return current_pc().interrupts_enabled();
 }
 
+// Virtual time, from inside a run.
+inline int64_t current_now_ns() {
+  return current_pc().now_ns();
+}
+
 // A device's interrupt request, for tests that need one without the device.
 inline void raise_test_irq(Pc& pc, uint8_t line) {
   pc.impl().pic().raise_irq(line);

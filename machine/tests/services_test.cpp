@@ -62,6 +62,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       ServiceCase{"unknown_mode_is_ignored", [](TestPc&) { set_video_mode(0x12); },
                                   [](TestPc& t) { EXPECT_TRUE(t.pc.in_text_mode()); }},
+                      ServiceCase{"cursor_set_and_get",
+                                  [](TestPc&) {
+                                    Regs r;
+                                    r.set_ax(0x02, 0);
+                                    r.dx = 0x0A05;  // row 10, column 5
+                                    int86(0x10, r);
+                                    Regs q;
+                                    q.set_ax(0x03, 0);
+                                    int86(0x10, q);
+                                    EXPECT_EQ(q.dx, 0x0A05);
+                                  },
+                                  [](TestPc& t) {
+                                    EXPECT_EQ(bda(t.pc, 0x50), 5);
+                                    EXPECT_EQ(bda(t.pc, 0x51), 10);
+                                  }},
+                      ServiceCase{"get_mode",
+                                  [](TestPc&) {
+                                    set_video_mode(kMode13h);
+                                    Regs r;
+                                    r.set_ax(0x0F, 0);
+                                    int86(0x10, r);
+                                    EXPECT_EQ(r.al(), 0x13);
+                                    EXPECT_EQ(r.ah(), 40);
+                                  },
+                                  [](TestPc&) {}},
                       ServiceCase{"set_and_get_vector",
                                   [](TestPc&) {
                                     set_vector(0x0F, far_ptr(0x1234, 0x5678));

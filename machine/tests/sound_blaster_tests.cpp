@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "machine/tests/sound_rig.h"
@@ -62,6 +63,28 @@ TEST(SoundBlasterWrite, BusyForItsTimeAfterEachByte) {
   EXPECT_EQ(rig.in(0x22C) & 0x80, 0);
 }
 
+// A program that does not wait for bit 7 loses its byte: here the speaker-on, so the block that
+// follows plays silently.
+TEST(SoundBlasterWrite, AByteWrittenWhileBusyIsNotTaken) {
+  for (bool wait_first : {true, false}) {
+    SCOPED_TRACE(wait_first ? "waits for the busy bit" : "writes at once");
+    SoundRig rig(card());
+    for (uint32_t i = 0; i < 10; ++i) rig.memory[0x20000 + i] = 0xF0;
+    ASSERT_TRUE(rig.reset_dsp());
+    rig.program_dma(0x20000, 10);
+    ASSERT_TRUE(rig.write_dsp(0x40));
+    ASSERT_TRUE(rig.write_dsp(206));
+    if (wait_first) rig.wait_ns(rig.timing.dsp_write_busy_ns);
+    rig.out(0x22C, 0xD1);
+    for (uint8_t b : {0x14, 0x09, 0x00}) ASSERT_TRUE(rig.write_dsp(b));
+    rig.wait_ns(1000000);
+    EXPECT_EQ(rig.irq_times_ns.size(), 1u) << "the block plays either way";
+    const std::vector<int16_t>& s = rig.heard();
+    EXPECT_EQ(std::count(s.begin(), s.end(), 0) < static_cast<std::ptrdiff_t>(s.size()),
+              wait_first);
+  }
+}
+
 // The rate, speaker and length commands observed through what the card does: how many bytes it
 // fetches, when it interrupts, and what it sounds.
 TEST(SoundBlasterPlayback, PlaysLengthBytesAtTheTimeConstantRateThenOneInterrupt) {
@@ -114,6 +137,24 @@ TEST(SoundBlasterPlayback, BlockAtPageOffsetF000hPlays4096SamplesThenOneInterrup
     }
     ASSERT_EQ(s[j], expected) << "output sample " << j;
   }
+}
+
+// Data bytes that look like commands (D3h is speaker off) are taken as data by 40h and 48h.
+TEST(SoundBlasterCommands, DataBytesAreNeverTakenForCommands) {
+  SoundRig rig(card());
+  for (uint32_t i = 0; i < 10; ++i) rig.memory[0x20000 + i] = 0xF0;
+  ASSERT_TRUE(rig.reset_dsp());
+  rig.program_dma(0x20000, 10);
+  for (uint8_t b : {0xD1, 0x40, 0xD3, 0x48, 0xD3, 0xD3, 0x14, 0x09, 0x00}) {
+    ASSERT_TRUE(rig.write_dsp(b));
+  }
+  const int64_t start_ns = rig.last_out_ns;
+  rig.wait_ns(1000000);
+  // Time constant D3h: 256 - 211 = 45 us a sample; ten samples, heard with the speaker on.
+  EXPECT_EQ(rig.irq_times_ns, std::vector<int64_t>{start_ns + 10 * 45000});
+  const std::vector<int16_t>& s = rig.heard();
+  const auto loud = std::count(s.begin(), s.end(), (0xF0 - 128) * 256);
+  EXPECT_NEAR(loud, 450 * 48 / 1000, 1);
 }
 
 TEST(SoundBlasterPlayback, SpeakerGatesTheOutput) {

@@ -179,6 +179,7 @@ uint8_t to_8bit(uint8_t c) {
 }
 
 TEST(ShippedShow, RunsItsWholeSequenceAndLeavesTheEndScreen) {
+  if (!SCROLLSHOW_SHIPPED) GTEST_SKIP() << "built from other content";
   const ExecutableRun r = run_executable(SCROLLSHOW_EXECUTABLE, "--keys 5000:esc");
   ASSERT_EQ(r.status, 0);
   const std::vector<Event>& t = r.trace;
@@ -211,6 +212,7 @@ TEST(ShippedShow, RunsItsWholeSequenceAndLeavesTheEndScreen) {
 }
 
 TEST(ShippedShow, AFrameOfTheShowIsThePictureWithAnEmptyStrip) {
+  if (!SCROLLSHOW_SHIPPED) GTEST_SKIP() << "built from other content";
   const fs::path shot =
       fs::temp_directory_path() / ("scrollshow_frame_" + std::to_string(getpid()) + ".png");
   const ExecutableRun r =
@@ -232,6 +234,7 @@ TEST(ShippedShow, AFrameOfTheShowIsThePictureWithAnEmptyStrip) {
 }
 
 TEST(ShippedShow, OnlyTheThreeKeysEndTheShow) {
+  if (!SCROLLSHOW_SHIPPED) GTEST_SKIP() << "built from other content";
   const struct {
     const char* keys;
     int64_t ends_after_ms;
@@ -268,6 +271,7 @@ std::vector<int> line_compares(const std::vector<Event>& t, size_t from) {
 }
 
 TEST(DemoShow, RunsEveryEffectAndCommandReproducibly) {
+  if (!SCROLLSHOW_DEMO_SHIPPED) GTEST_SKIP() << "built from other content";
   const ExecutableRun r = run_executable(SCROLLSHOW_DEMO_EXECUTABLE, "--keys 40s:esc");
   ASSERT_EQ(r.status, 0);
   const std::vector<Event>& t = r.trace;
@@ -303,6 +307,7 @@ TEST(DemoShow, RunsEveryEffectAndCommandReproducibly) {
 }
 
 TEST(DemoShow, TheStripShowsGlyphsInTheGlyphColours) {
+  if (!SCROLLSHOW_DEMO_SHIPPED) GTEST_SKIP() << "built from other content";
   const fs::path shot =
       fs::temp_directory_path() / ("scrollshow_demo_" + std::to_string(getpid()) + ".png");
   const ExecutableRun r = run_executable(SCROLLSHOW_DEMO_EXECUTABLE,

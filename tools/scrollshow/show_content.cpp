@@ -29,8 +29,9 @@ namespace {
 
 constexpr int kScreenHeight = 200;
 
+// "file:line: ", or "file: " for a fault that belongs to no one line.
 std::string place(const std::string& file, int line) {
-  return file + ":" + std::to_string(line) + ": ";
+  return file + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -100,20 +101,6 @@ bool parse_code(const std::string& token, long& code) {
     return true;
   }
   return parse_bounded(token, 0, 255, code);
-}
-
-bool is_command_byte(uint8_t b) {
-  switch (static_cast<ScriptOp>(b)) {
-    case ScriptOp::OP_RESTART:
-    case ScriptOp::OP_FASTER:
-    case ScriptOp::OP_SLOWER:
-    case ScriptOp::OP_CYCLE_ADD:
-    case ScriptOp::OP_CYCLE_DROP_RESTORE:
-    case ScriptOp::OP_CYCLE_DROP:
-    case ScriptOp::OP_PALETTE_COPY:
-      return true;
-  }
-  return false;
 }
 
 // Text with named commands in braces, as the script and the end message are written. A line
@@ -238,7 +225,7 @@ std::string check_script(const uint8_t* script) {
     if (b == static_cast<uint8_t>(ScriptOp::OP_RESTART)) {
       return glyph_seen ? "" : "the script reaches {restart} without a glyph before it";
     }
-    if (!is_command_byte(b)) glyph_seen = true;
+    if (!scrollshow::is_command(b)) glyph_seen = true;
     const bool has_operands = b == static_cast<uint8_t>(ScriptOp::OP_CYCLE_ADD) ||
                               b == static_cast<uint8_t>(ScriptOp::OP_PALETTE_COPY);
     pos += has_operands ? 4 : 1;
@@ -373,7 +360,7 @@ bool parse_show_description(const std::string& file_name, const std::string& tex
           if (!parse_code(words[k], code)) {
             return fail("\"" + words[k] + "\" is neither a quoted character nor a byte value");
           }
-          if (is_command_byte(static_cast<uint8_t>(code))) {
+          if (scrollshow::is_command(static_cast<uint8_t>(code))) {
             return fail("byte " + std::to_string(code) + " is a script command and has no glyph");
           }
           if (glyph_set[code]) return fail("glyph " + words[k] + " is given twice");
@@ -468,7 +455,7 @@ bool parse_show_description(const std::string& file_name, const std::string& tex
   line_number = seen[Section::glyphs];
   if (!default_set) return fail("the default glyph (\"default at X Y\") is missing");
   for (int code = 0; code < 256; ++code) {
-    if (is_command_byte(static_cast<uint8_t>(code))) continue;
+    if (scrollshow::is_command(static_cast<uint8_t>(code))) continue;
     if (!glyph_set[code]) d.glyph_table[code] = default_glyph;
     if (long{d.glyph_table[code]} + long{kScreenWidth} * (d.glyph_height - 1) + d.glyph_width >
         kScreenBytes) {

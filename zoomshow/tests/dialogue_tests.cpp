@@ -14,9 +14,12 @@ using testing::ZoomPc;
 
 constexpr uint8_t kShift = 0x2A;
 
-// Set-1 make codes of the keys typed in the cases; '^' types the next key with Shift held.
+// Set-1 make codes of the keys typed in the cases; '^' types the next key with Shift held,
+// 'k' is the keypad 5.
 uint8_t make_code(char key) {
   switch (key) {
+    case 'k':
+      return 0x4C;
     case 'y':
       return 0x15;
     case 'n':
@@ -72,6 +75,7 @@ TEST(AskSoundCard, KeyTables) {
       {"y47", 1, 0x240, 7},
       {"y53", 1, 0x250, 3},
       {"y65", 1, 0x260, 5},
+      {"y3k", 1, 0x230, 5},  // Num Lock is on as the BIOS leaves it: the keypad 5 gives "5"
       // Keys that answer nothing are taken and ignored.
       {"y0789a\r^y3", 1, 0x230, 0},
       {"y2124689\r7", 1, 0x220, 7},
@@ -90,7 +94,7 @@ TEST(AskSoundCard, KeyTables) {
     }
     pc.run([] { ask_sound_card(); });
     EXPECT_EQ(pc.image().sound_enabled, c.sound_enabled);
-    EXPECT_EQ(pc.image().sb_port, c.sb_port);
+    EXPECT_EQ(+pc.image().sb_port, c.sb_port);
     EXPECT_EQ(pc.image().sb_irq, complete ? c.sb_irq : 7);
 
     std::vector<std::string> printed;
@@ -109,6 +113,13 @@ TEST(AskSoundCard, KeyTables) {
     }
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(dos_calls, expected.size() + 1) << "the prompts and the exit: nothing echoed";
+    // The cursor waits where the last prompt ends.
+    const std::string& last = expected.back();
+    EXPECT_EQ(pc.pc().memory()[0x450], last.size() - last.rfind('\n') - 1) << "cursor column";
+    for (const auto& e : pc.recorder.events) {
+      EXPECT_FALSE(e.kind == machine::TraceKind::port_out && e.port >= 0x210 && e.port < 0x270)
+          << "the dialogue does not touch the card";
+    }
   }
 }
 

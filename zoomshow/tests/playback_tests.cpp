@@ -168,7 +168,7 @@ TEST(StartPlayback, PlaysTheSampleInOneBlockOrTwoAcrossAPage) {
     EXPECT_EQ(pc.vector_offset(kVector), old_offset);
     EXPECT_EQ(pc.vector_segment(kVector), old_segment);
     EXPECT_EQ(pc.image().playback_finished, 1);
-    EXPECT_EQ(pc.image().pending_block_length, 0);
+    EXPECT_EQ(+pc.image().pending_block_length, 0);
     EXPECT_EQ(pc.image().sound_enabled, 1);
 
     // The sample lasts its 25,538 periods, from the start command to the last interrupt.

@@ -97,6 +97,18 @@ TEST(ZoomShow, SilentRunFadesAndPrintsTheCredits) {
   for (int i = 0; i < 768; ++i) ASSERT_EQ(pc.image().palette[i], 0) << "palette byte " << i;
 }
 
+// A key pressed during the zooms waits in the buffer; the show ends after the first pass.
+TEST(ZoomShow, AKeyIsLookedAtOnlyBetweenPasses) {
+  ZoomPc pc;
+  tap(pc.pc(), 0x31, 0);  // "n"
+  tap(pc.pc(), kSpace, 1'000 * kMs);
+  const machine::RunResult result = pc.run_program();
+  ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
+  const size_t after_rise = 9193;
+  EXPECT_EQ(pc.recorder.retrace_reads.size(), after_rise + 4801 + 64)
+      << "one pass of 1801 + 3000 waits, then the fade";
+}
+
 TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
   machine::PcConfig config = ZoomPc::default_config();
   config.sound_blaster.present = true;

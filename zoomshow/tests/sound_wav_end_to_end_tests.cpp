@@ -201,6 +201,19 @@ TEST(ZoomShowSound, WavHoldsTheSampleBeforeTheStampsAndOncePerPass) {
       << "no pass starts after the key";
 }
 
+TEST(ZoomShowSound, TheSameRunGivesTheSameSamples) {
+  if (std::string(ZOOMSHOW_EXECUTABLE).empty()) GTEST_SKIP() << "no zoomshow executable built";
+  Wav runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string wav_path =
+        ::testing::TempDir() + "zoomshow_again" + std::to_string(i) + ".wav";
+    ASSERT_EQ(run_zoomshow("--headless --keys 0:y,0:2,0:7,9000:space --wav " + wav_path), 0);
+    ASSERT_TRUE(read_wav(wav_path, runs[i]));
+  }
+  ASSERT_GT(runs[0].samples.size(), static_cast<size_t>(9 * kOutputRateHz));
+  EXPECT_TRUE(runs[0].samples == runs[1].samples);
+}
+
 TEST(ZoomShowSound, WavIsSilentWithoutACard) {
   if (std::string(ZOOMSHOW_EXECUTABLE).empty()) GTEST_SKIP() << "no zoomshow executable built";
   const std::string wav_path = ::testing::TempDir() + "zoomshow_silent.wav";

@@ -1,5 +1,6 @@
 // Test program: mode 13h with pixel row y in colour y mod 16, one frame after another until a
-// key waits; then text mode and exit code 0. Without a key it runs for ever.
+// key waits; then text mode and exit code 0. Without a key it runs for ever. After each retrace
+// the bottom row takes the next colour, so no two frames in a row are alike.
 #include <cstdint>
 
 #include "machine/bios.h"
@@ -27,7 +28,11 @@ void stripes_main() {
     machine::block_fill(machine::kGraphicsMemory + static_cast<uint16_t>(y * 320),
                         static_cast<uint8_t>(y % 16), 320);
   }
-  while (!machine::key_waiting()) wait_frame();
+  constexpr uint16_t kBottomRow = 199 * 320;
+  for (uint8_t marker = 0; !machine::key_waiting(); ++marker) {
+    wait_frame();
+    machine::block_fill(machine::kGraphicsMemory + kBottomRow, marker & 0x0F, 320);
+  }
   machine::read_key();
   machine::set_video_mode(machine::kMode03h);
   machine::exit_program(0);

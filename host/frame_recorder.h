@@ -1,0 +1,51 @@
+// --record: every displayed frame as DIR/NNNNNN.png. The frames are packed on worker threads so
+// that a recording keeps up with a headless run; each file is the same whatever the threads do.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "machine/pc.h"
+
+namespace host {
+
+class FrameRecorder {
+ public:
+  FrameRecorder(std::string dir, bool scanlines);
+  ~FrameRecorder();
+  FrameRecorder(const FrameRecorder&) = delete;
+  FrameRecorder& operator=(const FrameRecorder&) = delete;
+
+  // Takes a copy of the frame; waits while the workers are too far behind.
+  void add(const machine::DisplayFrame& frame);
+  // Waits until every frame is written; false with error() set when one could not be.
+  bool finish();
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Job {
+    machine::DisplayFrame frame;  // rgb points into pixels
+    std::vector<uint32_t> pixels;
+  };
+
+  void work();
+
+  std::string dir_;
+  bool scanlines_ = false;
+  size_t max_queued_ = 0;
+  std::mutex mutex_;
+  std::condition_variable job_ready_;
+  std::condition_variable space_free_;
+  std::deque<Job> jobs_;
+  std::vector<std::vector<uint32_t>> spare_pixels_;
+  bool finishing_ = false;
+  std::string error_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace host

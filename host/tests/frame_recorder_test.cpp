@@ -1,0 +1,66 @@
+#include "host/frame_recorder.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+machine::DisplayFrame frame_of(uint64_t number, const std::vector<uint32_t>& pixels) {
+  machine::DisplayFrame frame;
+  frame.number = number;
+  frame.width = 320;
+  frame.height = 400;
+  frame.rgb = pixels.data();
+  return frame;
+}
+
+// The caller reuses its pixel buffer for the next frame at once, as the VGA does: every file
+// must still hold the frame as it was handed over.
+TEST(FrameRecorder, EachFileHoldsItsOwnFrame) {
+  const fs::path dir = fs::temp_directory_path() / ("frame_recorder_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::vector<uint32_t> pixels(320 * 400);
+  constexpr uint32_t kFrames = 40;
+  {
+    FrameRecorder recorder(dir.string(), false);
+    for (uint32_t n = 0; n < kFrames; ++n) {
+      std::fill(pixels.begin(), pixels.end(), n * 0x030507u);
+      recorder.add(frame_of(n, pixels));
+    }
+    ASSERT_TRUE(recorder.finish()) << recorder.error();
+  }
+  for (uint32_t n = 0; n < kFrames; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06u.png", n);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / name).c_str())) << name;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 200u);
+    const uint32_t colour = (n * 0x030507u) & 0xFFFFFF;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+      ASSERT_EQ((uint32_t{rgb[i]} << 16) | (rgb[i + 1] << 8) | rgb[i + 2], colour) << name;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+TEST(FrameRecorder, AFrameThatCannotBeWrittenIsReported) {
+  std::vector<uint32_t> pixels(320 * 400);
+  FrameRecorder recorder("/nonexistent-directory", false);
+  recorder.add(frame_of(0, pixels));
+  EXPECT_FALSE(recorder.finish());
+  EXPECT_NE(recorder.error().find("/nonexistent-directory/000000.png"), std::string::npos)
+      << recorder.error();
+}
+
+}  // namespace
+}  // namespace host
