@@ -29,4 +29,7 @@ if [ -z "$server" ]; then
   cat "$dir/log" >&2
   exit 1
 fi
+# The window system's libraries (drivers that SDL loads and unloads again, D-Bus) keep blocks at
+# exit that a sanitizer build's leak check cannot name; every other test checks for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 DISPLAY=:$display "$@"
