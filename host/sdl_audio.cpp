@@ -9,7 +9,7 @@ namespace host {
 namespace {
 
 constexpr int kSampleRate = 48'000;
-constexpr int kDeviceBlockSamples = 512;  // about 11 ms: small, so the sound stays close
+constexpr int kDeviceBlockSamples = 480;  // 10 ms: small, so the sound stays close
 // Below this the device is about to run dry (after a stall of the host): silence is put in
 // first, so the gap is one clean pause instead of a crackle at every block.
 constexpr int64_t kRefillBelowNs = 5'000'000;

@@ -83,7 +83,6 @@ class WindowRun final : public machine::PcObserver {
   }
 
   bool closed() const { return closed_; }
-  bool key_pressed() const { return key_pressed_; }
 
  private:
   void poll_events() {
@@ -94,10 +93,10 @@ class WindowRun final : public machine::PcObserver {
   void handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        stop(closed_);
+        close();
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop(closed_);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) close();
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_all_keys();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -115,8 +114,8 @@ class WindowRun final : public machine::PcObserver {
     }
   }
 
-  void stop(bool& reason) {
-    reason = true;
+  void close() {
+    closed_ = true;
     pc_.request_stop();
   }
 
@@ -132,7 +131,7 @@ class WindowRun final : public machine::PcObserver {
     }
     if (!keys_to_pc_) {
       // Any key but a lone modifier, which may be the start of a host hotkey.
-      if (scancode < SDL_SCANCODE_LCTRL || scancode > SDL_SCANCODE_RGUI) stop(key_pressed_);
+      if (scancode < SDL_SCANCODE_LCTRL || scancode > SDL_SCANCODE_RGUI) pc_.request_stop();
       return;
     }
     const auto pc_key = pc_key_for(scancode);
@@ -171,7 +170,6 @@ class WindowRun final : public machine::PcObserver {
   bool held_[SDL_NUM_SCANCODES] = {};
   bool hotkey_held_[SDL_NUM_SCANCODES] = {};
   bool closed_ = false;
-  bool key_pressed_ = false;
 };
 
 }  // namespace

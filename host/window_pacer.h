@@ -7,12 +7,14 @@
 namespace host {
 
 struct PacerSettings {
-  // How much sound to keep queued ahead of the audio device: enough to ride out a late frame,
-  // little enough that the sound stays close behind the picture.
+  // How much sound to keep queued ahead of the audio device, measured when a frame's sound has
+  // just been queued: it drains by a frame (14 ms) and a device block (10 ms) before the next
+  // frame's comes, so this rides that out, and the sound stays within 50 ms of the picture.
   int64_t audio_target_ns = 30'000'000;
-  // The most the pacing is trimmed per frame to follow the audio device's own clock (1.75% of
-  // a 70 Hz frame): far more than any sound card's clock is off, too little to see.
-  int64_t max_trim_ns_per_frame = 250'000;
+  // The most the pacing is trimmed per frame to follow the audio device's own clock (3.5% of a
+  // 70 Hz frame): more than a sound card's clock or a loosely timed sound server is off, too
+  // little to see.
+  int64_t max_trim_ns_per_frame = 500'000;
   // A frame this late (the host was busy, the window was dragged) restarts the pacing from now
   // instead of rushing through the backlog.
   int64_t max_lag_ns = 200'000'000;

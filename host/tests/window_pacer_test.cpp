@@ -42,7 +42,7 @@ TEST(WindowPacer, ALateFrameRestartsThePacingFromNow) {
 }
 
 // A run with sound, simulated: the emulation queues each frame's samples, then waits for the
-// frame's deadline; the audio device takes 512-sample blocks on its own clock, which runs
+// frame's deadline; the audio device takes 480-sample blocks on its own clock, which runs
 // device_speed times as fast as the host's.
 struct SoundRun {
   int64_t max_queued_samples = 0;
@@ -54,7 +54,7 @@ struct SoundRun {
 };
 
 SoundRun simulate_sound_run(double device_speed, int64_t seconds, PacerSettings settings = {}) {
-  constexpr int64_t kBlockSamples = 512;
+  constexpr int64_t kBlockSamples = 480;
   const auto block_ns = static_cast<int64_t>(kBlockSamples * 1e9 / kSampleRate / device_speed);
   FramePacer pacer(settings);
   SoundRun run;
@@ -95,7 +95,7 @@ SoundRun simulate_sound_run(double device_speed, int64_t seconds, PacerSettings 
 }
 
 TEST(WindowPacer, SoundNeitherRunsDryNorPilesUpWhateverTheDeviceClock) {
-  for (double device_speed : {1.0, 0.99, 1.01, 0.995, 1.005, 1.015}) {
+  for (double device_speed : {1.0, 0.99, 1.01, 0.995, 1.005, 0.97, 1.03}) {
     const SoundRun run = simulate_sound_run(device_speed, 20 * 60);
     const std::string name = "device clock x" + std::to_string(device_speed);
     EXPECT_EQ(run.underruns, 0) << name;
