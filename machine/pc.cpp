@@ -42,7 +42,7 @@ TimingModel with_time_moving(TimingModel timing) {
 }  // namespace
 
 namespace detail {
-thread_local PcImpl* current_pc = nullptr;
+constinit thread_local PcImpl* current_pc = nullptr;
 
 void no_current_pc() {
   std::fprintf(stderr, "machine operation with no PC running (bind one with PcSession)\n");
@@ -347,6 +347,7 @@ void PcImpl::deliver_irqs() {
 bool PcImpl::deliver_irq() {
   const int vector = pic_.pending_vector();
   if (vector < 0) return false;
+  ++bus_epoch_;
   const uint8_t line = static_cast<uint8_t>(vector - kFirstIrqVector);
   pic_.take(line);
   if (tracing(TraceKind::irq)) {
@@ -362,6 +363,7 @@ bool PcImpl::deliver_irq() {
 }
 
 void PcImpl::soft_int(uint8_t n, Regs& regs) {
+  ++bus_epoch_;
   if (tracing(TraceKind::soft_int)) {
     TraceEvent event;
     event.kind = TraceKind::soft_int;

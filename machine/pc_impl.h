@@ -59,11 +59,19 @@ class PcImpl {
 
   // --- Ports as the program reaches them: traced, timed, interruptible.
   uint8_t port_in(uint16_t port) {
+    if (port == Vga::kInputStatusPort && repeat_status_read()) return steady_status_.value;
     const uint8_t value = bus_.read(port);
+    ++bus_epoch_;
+    const int64_t steady_until_ns =
+        port == Vga::kInputStatusPort ? vga_.input_status_steady_until_ns() : INT64_MIN;
     if (trace_port_in_) trace_port(TraceKind::port_in, port, value, 8);
     spend(timing_.port_read_ns);
     if (!port_quiet_[port]) reschedule();
+    const uint64_t epoch = bus_epoch_;
     end_operation();
+    if (port == Vga::kInputStatusPort && !trace_port_in_) {
+      steady_status_ = SteadyStatus{epoch, steady_until_ns, value};
+    }
     return value;
   }
   void port_out(uint16_t port, uint8_t value) {
@@ -74,6 +82,7 @@ class PcImpl {
   void port_out16(uint16_t port, uint16_t value);
   // Port accesses of the BIOS's own code: timed, never traced, never interrupted.
   uint8_t bios_in(uint16_t port) {
+    ++bus_epoch_;
     const uint8_t value = bus_.read(port);
     spend(timing_.port_read_ns);
     if (!port_quiet_[port]) reschedule();
@@ -137,7 +146,32 @@ class PcImpl {
     Service service = nullptr;
   };
 
+  // A program waiting for the retrace reads Input Status #1 a million times a second. While
+  // no other port access, interrupt or BIOS call comes between two reads, no device event falls
+  // due and the beam stays in the part of the line that the last read saw, a read gives the
+  // same value with the same effects: it is answered here without the bus and the VGA.
+  struct SteadyStatus {
+    uint64_t epoch = 0;    // bus_epoch_ after the last read
+    int64_t until_ns = 0;  // the value holds for reads before this
+    uint8_t value = 0;
+  };
+  bool repeat_status_read() {
+    const int64_t now_ns = clock_.now_ns();
+    if (bus_epoch_ != steady_status_.epoch || now_ns + timing_.port_read_ns >= next_due_ns_) {
+      return false;
+    }
+    if (now_ns >= steady_status_.until_ns) {
+      // The beam has moved on to the next part of a line: the VGA reads it, as the bus would.
+      steady_status_.value = vga_.read_input_status();
+      steady_status_.until_ns = vga_.input_status_steady_until_ns();
+    }
+    clock_.advance(timing_.port_read_ns);
+    end_operation();
+    return true;
+  }
+
   void write_port_untraced(uint16_t port, uint8_t value) {
+    ++bus_epoch_;
     bus_.write(port, value);
     spend(timing_.port_write_ns);
     if (!port_quiet_[port]) reschedule();
@@ -176,6 +210,9 @@ class PcImpl {
   bool interrupts_enabled_ = true;
   int handler_depth_ = 0;
   int64_t next_due_ns_ = 0;
+  // Port accesses, interrupts and BIOS calls so far: whatever may change what a port read gives.
+  uint64_t bus_epoch_ = 0;
+  SteadyStatus steady_status_;
   int64_t time_limit_ns_ = kNever;
   std::atomic<bool> stop_requested_{false};
   std::string load_fault_;
@@ -188,7 +225,8 @@ class PcImpl {
 // The PC that the machine interface's free functions reach: the one running, or the one a test
 // binds with PcSession.
 namespace detail {
-extern thread_local PcImpl* current_pc;
+// constinit: no dynamic initialisation, so a machine operation reads it without a TLS wrapper.
+extern constinit thread_local PcImpl* current_pc;
 [[noreturn]] void no_current_pc();
 }  // namespace detail
 

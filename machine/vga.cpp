@@ -35,7 +35,7 @@ constexpr uint16_t kDacWriteIndex = 0x3C8;
 constexpr uint16_t kDacData = 0x3C9;
 constexpr uint16_t kCrtcIndex = 0x3D4;
 constexpr uint16_t kCrtcData = 0x3D5;
-constexpr uint16_t kInputStatus1 = 0x3DA;
+constexpr uint16_t kInputStatus1 = Vga::kInputStatusPort;
 
 }  // namespace
 
@@ -123,6 +123,9 @@ class VgaImpl {
     if (now_ns < status_.line_start_ns || now_ns >= status_.line_end_ns) refresh_status(now_ns);
     return now_ns >= status_.blank_ns ? status_.bits_in_blank : status_.bits_in_display;
   }
+  int64_t input_status_steady_until_ns() const {
+    return clock_.now_ns() >= status_.blank_ns ? status_.line_end_ns : status_.blank_ns;
+  }
 
  private:
   // Input Status #1 over the line the beam was last seen on.
@@ -132,6 +135,16 @@ class VgaImpl {
     int64_t blank_ns = 0;  // horizontal blanking starts
     uint8_t bits_in_display = 0;
     uint8_t bits_in_blank = 0;
+    // The line, and where its times come from: the dots since the origin times 1e9, as
+    // quotient and remainder by the dot clock, so the next line follows by addition alone.
+    bool on_line = false;
+    int line = 0;
+    int64_t start_quotient = 0;
+    int64_t start_remainder = 0;
+    int64_t line_quotient = 0;  // one line's dots times 1e9, divided likewise
+    int64_t line_remainder = 0;
+    int64_t shown_quotient = 0;  // the shown dots of a line times 1e9
+    int64_t shown_remainder = 0;
   };
 
   static VgaImpl& self(void* device) { return *static_cast<VgaImpl*>(device); }
@@ -257,15 +270,67 @@ class VgaImpl {
           StatusCache{INT64_MIN, timing_.origin_ns, INT64_MIN, kDisplayDisabled, kDisplayDisabled};
       return;
     }
-    const BeamPosition beam = vga_beam_at(timing_, now_ns);
-    const bool shown = beam.line < VgaTiming::kLinesShown;
-    const bool retrace = beam.line >= VgaTiming::kRetraceStartLine &&
-                         beam.line < VgaTiming::kRetraceStartLine + VgaTiming::kRetraceLines;
-    status_.line_start_ns = vga_dot_start_ns(timing_, beam.frame, beam.line);
-    status_.line_end_ns = vga_dot_start_ns(timing_, beam.frame, beam.line + 1);
-    status_.blank_ns = vga_dot_start_ns(timing_, beam.frame, beam.line, timing_.dots_shown);
+    // A poll loop sees the lines one after the other: the next line's times follow from this
+    // one's by addition; anything else (a jump over lines, the first read) is computed afresh.
+    if (status_.on_line && now_ns >= status_.line_end_ns) {
+      step_status_line();
+      if (now_ns < status_.line_end_ns) return;
+    }
+    locate_status_line(now_ns);
+  }
+
+  // The first nanosecond at or after dots x 1e9 / dot clock, given as quotient and remainder.
+  static int64_t ceil_ns(int64_t quotient, int64_t remainder) {
+    return quotient + (remainder != 0 ? 1 : 0);
+  }
+
+  void set_status_line(int line, int64_t quotient, int64_t remainder) {
+    const int64_t clock_hz = timing_.dot_clock_hz;
+    status_.on_line = true;
+    status_.line = line;
+    status_.start_quotient = quotient;
+    status_.start_remainder = remainder;
+    status_.line_start_ns = timing_.origin_ns + ceil_ns(quotient, remainder);
+    int64_t end_remainder = remainder + status_.line_remainder;
+    int64_t end_quotient = quotient + status_.line_quotient + end_remainder / clock_hz;
+    status_.line_end_ns = timing_.origin_ns + ceil_ns(end_quotient, end_remainder % clock_hz);
+    int64_t blank_remainder = remainder + status_.shown_remainder;
+    int64_t blank_quotient = quotient + status_.shown_quotient + blank_remainder / clock_hz;
+    status_.blank_ns = timing_.origin_ns + ceil_ns(blank_quotient, blank_remainder % clock_hz);
+    const bool shown = line < VgaTiming::kLinesShown;
+    const bool retrace = line >= VgaTiming::kRetraceStartLine &&
+                         line < VgaTiming::kRetraceStartLine + VgaTiming::kRetraceLines;
     status_.bits_in_blank = kDisplayDisabled | (retrace ? kVerticalRetrace : 0);
     status_.bits_in_display = shown ? 0 : status_.bits_in_blank;
+  }
+
+  void step_status_line() {
+    const int64_t clock_hz = timing_.dot_clock_hz;
+    int64_t remainder = status_.start_remainder + status_.line_remainder;
+    int64_t quotient = status_.start_quotient + status_.line_quotient;
+    if (remainder >= clock_hz) {
+      remainder -= clock_hz;
+      quotient += 1;
+    }
+    const int line = status_.line + 1 == VgaTiming::kLinesPerFrame ? 0 : status_.line + 1;
+    set_status_line(line, quotient, remainder);
+  }
+
+  void locate_status_line(int64_t now_ns) {
+    constexpr int64_t kNsPerSecond = 1000000000;
+    const int64_t clock_hz = timing_.dot_clock_hz;
+    const int64_t line_scaled = int64_t{timing_.dots_per_line} * kNsPerSecond;
+    const int64_t shown_scaled = int64_t{timing_.dots_shown} * kNsPerSecond;
+    status_.line_quotient = line_scaled / clock_hz;
+    status_.line_remainder = line_scaled % clock_hz;
+    status_.shown_quotient = shown_scaled / clock_hz;
+    status_.shown_remainder = shown_scaled % clock_hz;
+    const BeamPosition beam = vga_beam_at(timing_, now_ns);
+    const __int128 lines =
+        static_cast<__int128>(beam.frame) * VgaTiming::kLinesPerFrame + beam.line;
+    const __int128 scaled = lines * line_scaled;
+    set_status_line(beam.line, static_cast<int64_t>(scaled / clock_hz),
+                    static_cast<int64_t>(scaled % clock_hz));
   }
 
   const Clock& clock_;
@@ -338,6 +403,10 @@ void Vga::set_compose(bool on) {
 }
 uint8_t Vga::read_input_status() {
   return impl_->read_input_status();
+}
+
+int64_t Vga::input_status_steady_until_ns() const {
+  return impl_->input_status_steady_until_ns();
 }
 
 }  // namespace machine

@@ -60,7 +60,11 @@ class Vga {
   void set_compose(bool on);
 
   // Input Status #1 (3DAh) as a read of the port gives it, at the clock's time.
+  static constexpr uint16_t kInputStatusPort = 0x3DA;
   uint8_t read_input_status();
+  // Right after a read: reads before this time give the same value (the beam stays in the same
+  // part of the same line), and nothing else about a read changes.
+  int64_t input_status_steady_until_ns() const;
 
  private:
   std::unique_ptr<VgaImpl> impl_;
