@@ -98,7 +98,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   machine::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);
   schedule_keys(pc, options.keys);
-  pc.set_time_limit_ns(options.max_time_ns);
+  pc.set_time_limit_ns(time_limit_ns(options));
   pc.set_observer(&outputs);
 
   machine::RunResult result;

@@ -252,6 +252,7 @@ struct Parser {
       return fail(option, quoted(value) + " is not a time above 0 (ms, or seconds as 20s)");
     }
     options.max_time_ns = *time_ns;
+    options.max_time_given = true;
     return true;
   }
 
@@ -346,6 +347,10 @@ std::optional<int64_t> parse_time_ns(std::string_view text) {
   return time_ns;
 }
 
+int64_t time_limit_ns(const Options& options) {
+  return options.headless || options.max_time_given ? options.max_time_ns : machine::kNever;
+}
+
 ParsedOptions parse_options(int argc, const char* const* argv) {
   Parser parser;
   for (int i = 1; i < argc; ++i) {
@@ -384,7 +389,8 @@ std::string usage_text(std::string_view program_name) {
          "with an s suffix (1500, 1.5s).\n"
          "\n"
          "  --headless                 run without a window, as fast as the host allows\n"
-         "  --max-time T               end the run after T of virtual time (default 600s)\n"
+         "  --max-time T               end the run after T of virtual time (default 600s\n"
+         "                             headless; a window run has no bound of its own)\n"
          "                               --max-time 30s\n"
          "  --keys LIST                press keys at virtual times, each held 50 ms; MS:down:KEY\n"
          "                             and MS:up:KEY press or release alone\n"

@@ -37,6 +37,7 @@ struct Options {
   bool help = false;
   bool headless = false;
   int64_t max_time_ns = kDefaultMaxTimeNs;
+  bool max_time_given = false;
   std::vector<ScheduledKey> keys;  // in the order given; a plain entry gives a press and release
   std::vector<ScreenshotRequest> screenshots;
   std::string record_dir;
@@ -59,6 +60,10 @@ struct ParsedOptions {
 };
 
 ParsedOptions parse_options(int argc, const char* const* argv);
+
+// The bound of a run: a headless run always has one, so that a forgotten key never hangs it; a
+// person watching a window ends the show themselves, so a window run has one only when asked.
+int64_t time_limit_ns(const Options& options);
 
 // The usage and every option with an example, for --help and after a bad option.
 std::string usage_text(std::string_view program_name);

@@ -50,6 +50,24 @@ TEST(ParseOptions, DefaultsWithoutArguments) {
   EXPECT_FALSE(parsed.options.load_segment.has_value());
 }
 
+TEST(ParseOptions, OnlyAHeadlessRunHasABoundByDefault) {
+  struct Case {
+    const char* name;
+    ParsedOptions parsed;
+    int64_t limit_ns;
+  };
+  const Case cases[] = {
+      {"headless", parse({"--headless"}), kDefaultMaxTimeNs},
+      {"window", parse({}), machine::kNever},
+      {"window with a bound", parse({"--max-time", "30s"}), 30'000'000'000},
+      {"headless with a bound", parse({"--headless", "--max-time", "2s"}), 2'000'000'000},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.parsed.ok) << c.name;
+    EXPECT_EQ(time_limit_ns(c.parsed.options), c.limit_ns) << c.name;
+  }
+}
+
 TEST(ParseOptions, GoodCommandLines) {
   using machine::trace_bit;
   using machine::TraceKind;

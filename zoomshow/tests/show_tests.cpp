@@ -1,5 +1,6 @@
 // Whole runs of the show: in-process on the emulated PC, and through the executable headless.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,7 +140,9 @@ TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
 
 // The executable, headless, as a user runs it.
 int run_executable(const std::string& options, std::string& output) {
-  const std::string out_path = ::testing::TempDir() + "zoomshow_output.txt";
+  // Named by process: ctest runs the cases of this file side by side.
+  const std::string out_path =
+      ::testing::TempDir() + "zoomshow_output_" + std::to_string(getpid()) + ".txt";
   const std::string command =
       std::string(ZOOMSHOW_EXECUTABLE) + " " + options + " > " + out_path + " 2>&1";
   const int status = std::system(command.c_str());

@@ -2,6 +2,7 @@
 // heard where the show plays it, at the card's rate, and nowhere else.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,9 +68,14 @@ bool read_wav(const std::string& path, Wav& wav) {
   return have_data;
 }
 
+// A file of this process in the temporary directory: ctest runs the cases side by side.
+std::string temp_path(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+}
+
 int run_zoomshow(const std::string& options) {
   const std::string command = std::string(ZOOMSHOW_EXECUTABLE) + " " + options + " > " +
-                              ::testing::TempDir() + "zoomshow_sound_run.txt 2>&1";
+                              temp_path("zoomshow_sound_run.txt") + " 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -160,7 +166,7 @@ size_t last_sound(const std::vector<double>& ref) {
 
 TEST(ZoomShowSound, WavHoldsTheSampleBeforeTheStampsAndOncePerPass) {
   if (std::string(ZOOMSHOW_EXECUTABLE).empty()) GTEST_SKIP() << "no zoomshow executable built";
-  const std::string wav_path = ::testing::TempDir() + "zoomshow_sound.wav";
+  const std::string wav_path = temp_path("zoomshow_sound.wav");
   ASSERT_EQ(run_zoomshow("--headless --keys 0:y,0:2,0:7,20000:space --wav " + wav_path), 0);
   Wav wav;
   ASSERT_TRUE(read_wav(wav_path, wav));
@@ -205,8 +211,7 @@ TEST(ZoomShowSound, TheSameRunGivesTheSameSamples) {
   if (std::string(ZOOMSHOW_EXECUTABLE).empty()) GTEST_SKIP() << "no zoomshow executable built";
   Wav runs[2];
   for (int i = 0; i < 2; ++i) {
-    const std::string wav_path =
-        ::testing::TempDir() + "zoomshow_again" + std::to_string(i) + ".wav";
+    const std::string wav_path = temp_path("zoomshow_again" + std::to_string(i) + ".wav");
     ASSERT_EQ(run_zoomshow("--headless --keys 0:y,0:2,0:7,9000:space --wav " + wav_path), 0);
     ASSERT_TRUE(read_wav(wav_path, runs[i]));
   }
@@ -216,7 +221,7 @@ TEST(ZoomShowSound, TheSameRunGivesTheSameSamples) {
 
 TEST(ZoomShowSound, WavIsSilentWithoutACard) {
   if (std::string(ZOOMSHOW_EXECUTABLE).empty()) GTEST_SKIP() << "no zoomshow executable built";
-  const std::string wav_path = ::testing::TempDir() + "zoomshow_silent.wav";
+  const std::string wav_path = temp_path("zoomshow_silent.wav");
   ASSERT_EQ(run_zoomshow("--headless --sb none --keys 0:y,0:2,0:7,30000:space --wav " + wav_path),
             0);
   Wav wav;
