@@ -21,6 +21,5 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   const char* start = std::getenv("FIRST_FRAME_PROBE_START_NS");
   if (!start) return;
   const double now_ns = static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-  std::fprintf(stderr, "first frame presented after %.1f ms\n",
-               (now_ns - std::atof(start)) / 1e6);
+  std::fprintf(stderr, "first frame presented after %.1f ms\n", (now_ns - std::atof(start)) / 1e6);
 }

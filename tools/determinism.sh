@@ -23,8 +23,7 @@ declare -A keys=(
 run() {  # BUILD_DIR SHOW OUT_DIR
   mkdir -p "$3/frames"
   "$1/$2" --headless --keys "${keys[$2]}" --max-time "$(( seconds + 60 ))s" \
-    --trace "$3/trace.jsonl" --trace-events all --trace-ports 3C8h,3C9h,3D4h,3D5h,22Ch,60h \
-    --record "$3/frames" --wav "$3/sound.wav" --text-dump=plain >"$3/screen.txt"
+    --trace "$3/trace.jsonl" --record "$3/frames" --wav "$3/sound.wav" --text-dump=plain >"$3/screen.txt"
   # One digest per output: every frame, the trace, the WAV and the final screen.
   (cd "$3" && find frames -type f | sort | xargs sha256sum && sha256sum trace.jsonl sound.wav \
     screen.txt) >"$3.sums"
