@@ -198,6 +198,22 @@ void PcImpl::trace_port(TraceKind kind, uint16_t port, uint16_t value, uint8_t w
   emit(event);
 }
 
+uint8_t PcImpl::port_in_through_bus(uint16_t port) {
+  const uint8_t value = bus_.read(port);
+  ++bus_epoch_;
+  const int64_t steady_until_ns =
+      port == Vga::kInputStatusPort ? vga_.input_status_steady_until_ns() : INT64_MIN;
+  if (trace_port_in_) trace_port(TraceKind::port_in, port, value, 8);
+  spend(timing_.port_read_ns);
+  if (!port_quiet_[port]) reschedule();
+  const uint64_t epoch = bus_epoch_;
+  end_operation();
+  if (port == Vga::kInputStatusPort && !trace_port_in_) {
+    steady_status_ = SteadyStatus{epoch, steady_until_ns, value};
+  }
+  return value;
+}
+
 void PcImpl::port_out16(uint16_t port, uint16_t value) {
   if (trace_port_out_) trace_port(TraceKind::port_out, port, value, 16);
   write_port_untraced(port, static_cast<uint8_t>(value & 0xFF));
