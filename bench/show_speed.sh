@@ -2,9 +2,9 @@
 # Whole-process speed of the two shows, each figure printed on its own line (docs/performance.md):
 # - headless, no capture: wall time of one minute of emulated show (best of RUNS);
 # - headless, every frame recorded to PNG: frames written per wall second (20 s of show);
-# - start-up: wall time from exec to the end of a run bounded at the first displayed frame,
-#   headless, and in a window under a virtual X server (creating and closing the window
-#   included, so an upper bound of the time to the first frame shown).
+# - start-up: headless, the wall time from exec to the end of a run bounded at the first
+#   displayed frame (written as PNG); in a window under a virtual X server, the time from exec
+#   to the first frame presented (bench/first_frame_probe.cpp, preloaded).
 #   bench/show_speed.sh [BUILD_DIR] [RUNS]     (defaults build and 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,11 +58,23 @@ for show in scrollshow zoomshow; do
       --text-dump=none)
   printf '%-10s start-up to the first frame, headless: %5.1f ms\n' "$show" \
     "$(echo "$t * 1000" | bc -l)"
-  if command -v Xvfb >/dev/null; then
-    t=$(SDL_AUDIODRIVER=dummy best_of "$runs" host/tests/with_xvfb.sh "$exe" --max-time 15 \
-        --close-at-end --text-dump=none)
-    bare=$(best_of "$runs" host/tests/with_xvfb.sh true)
-    printf '%-10s start-up to the first frame, window:   %5.1f ms (X server start-up taken off)\n' \
-      "$show" "$(echo "($t - $bare) * 1000" | bc -l)"
+  probe=$build_dir/bench/libfirst_frame_probe.so
+  if command -v Xvfb >/dev/null && [ -f "$probe" ]; then
+    # The probe reports when the window presents its first frame, from just before exec.
+    best=
+    for _ in $(seq "$runs"); do
+      # The run ends on its --max-time bound (status 3).
+      ms=$(SDL_AUDIODRIVER=dummy host/tests/with_xvfb.sh bash -c \
+        'FIRST_FRAME_PROBE_START_NS=$(date +%s%N) LD_PRELOAD="$0" "$1" --max-time 100 \
+         --close-at-end --text-dump=none' "$(realpath "$probe")" "$exe" 2>&1 |
+        sed -n 's/^first frame presented after \([0-9.]*\) ms$/\1/p' || true)
+      if [ -z "$ms" ]; then
+        echo "show_speed: the window run of $show presented no frame" >&2
+        exit 1
+      fi
+      if [ -z "$best" ] || (( $(echo "$ms < $best" | bc -l) )); then best=$ms; fi
+    done
+    printf '%-10s start-up to the first frame, window:   %5.1f ms (presented, under Xvfb)\n' \
+      "$show" "$best"
   fi
 done
