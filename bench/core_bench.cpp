@@ -5,8 +5,8 @@
 #include "machine/bios.h"
 #include "machine/block.h"
 #include "machine/memory.h"
-#include "machine/pc.h"
-#include "machine/pc_session.h"
+#include "emulator/pc.h"
+#include "emulator/pc_session.h"
 #include "machine/ports.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "bench/retrace_copy_program.h"
-#include "machine/pc.h"
+#include "emulator/pc.h"
 
 namespace {
 

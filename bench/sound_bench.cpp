@@ -8,13 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "machine/audio_out.h"
-#include "machine/clock.h"
-#include "machine/dma_controller.h"
-#include "machine/pc.h"
-#include "machine/port_bus.h"
-#include "machine/sound_blaster.h"
-#include "machine/timing_model.h"
+#include "emulator/audio_out.h"
+#include "emulator/clock.h"
+#include "emulator/dma_controller.h"
+#include "emulator/pc.h"
+#include "emulator/port_bus.h"
+#include "emulator/sound_blaster.h"
+#include "emulator/timing_model.h"
 
 namespace {
 

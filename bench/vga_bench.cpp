@@ -5,10 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "machine/clock.h"
-#include "machine/port_bus.h"
-#include "machine/timing_model.h"
-#include "machine/vga.h"
+#include "emulator/clock.h"
+#include "emulator/port_bus.h"
+#include "emulator/timing_model.h"
+#include "emulator/vga.h"
 
 namespace {
 

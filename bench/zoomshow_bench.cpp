@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 #include "machine/program_info.h"
 
 extern const machine::ProgramInfo kProgram;

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 #include "scrollshow/show_image.h"
 #include "scrollshow/show_sequence.h"
 

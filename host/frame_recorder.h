@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 
 namespace host {
 

@@ -11,7 +11,7 @@
 #include "host/run_outputs.h"
 #include "host/text_dump.h"
 #include "host/window.h"
-#include "machine/pc.h"
+#include "emulator/pc.h"
 
 namespace host {
 namespace {

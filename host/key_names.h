@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 
 namespace host {
 

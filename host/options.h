@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/window.h"
-#include "machine/pc.h"
-#include "machine/timing_model.h"
-#include "machine/trace_event.h"
+#include "emulator/pc.h"
+#include "emulator/timing_model.h"
+#include "emulator/trace_event.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 
 namespace host {
 

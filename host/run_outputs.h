@@ -10,7 +10,7 @@
 #include "host/png_writer.h"
 #include "host/trace_writer.h"
 #include "host/wav_writer.h"
-#include "machine/pc.h"
+#include "emulator/pc.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 #include "host/text_dump.h"
 
-#include "machine/cp437.h"
+#include "emulator/cp437.h"
 
 namespace host {
 namespace {

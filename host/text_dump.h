@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/timing_model.h"
+#include "emulator/timing_model.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/trace_event.h"
+#include "emulator/trace_event.h"
 
 namespace host {
 

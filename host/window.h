@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 #include "machine/program_info.h"
 
 namespace host {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 
 namespace host {
 

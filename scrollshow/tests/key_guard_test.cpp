@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 #include "scrollshow/frame_wait.h"
 #include "scrollshow/key_guard.h"
 #include "scrollshow/tests/show_pc.h"

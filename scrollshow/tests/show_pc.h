@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "machine/pc.h"
-#include "machine/trace_event.h"
+#include "emulator/pc.h"
+#include "emulator/trace_event.h"
 #include "scrollshow/show_image.h"
 
 namespace scrollshow_test {

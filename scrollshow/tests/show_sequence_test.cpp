@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/pc.h"
+#include "emulator/pc.h"
 #include "scrollshow/show_image.h"
 #include "scrollshow/show_sequence.h"
 #include "scrollshow/tests/show_pc.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "machine/cp437.h"
+#include "emulator/cp437.h"
 
 namespace font {
 

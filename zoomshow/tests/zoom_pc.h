@@ -10,7 +10,7 @@
 
 #include "machine/dos.h"
 #include "machine/memory.h"
-#include "machine/pc.h"
+#include "emulator/pc.h"
 #include "machine/program_info.h"
 #include "zoomshow/image.h"
 

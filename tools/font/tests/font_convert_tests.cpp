@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/cp437.h"
+#include "emulator/cp437.h"
 #include "tools/font/cp437_glyphs.h"
 #include "tools/font/psf_font.h"
 

@@ -1,0 +1,122 @@
+// The emulated PC: 1 MiB of memory, the virtual clock, the devices on the port bus, and the
+// BIOS and DOS services. Front-ends and tests build one, load a program image into it and run
+// the program's entry point; the program reaches it only through the machine interface headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "machine/far_ptr.h"
+#include "emulator/timing_model.h"
+#include "emulator/trace_event.h"
+
+namespace machine {
+
+constexpr int64_t kNever = INT64_MAX;
+
+// A key of the PC keyboard as set-1 scan codes: its make code, and whether it sends E0h first.
+// Pause (E1h 1Dh 45h E1h 9Dh C5h on press, nothing on release) is its own case.
+struct PcKey {
+  uint8_t make = 0;
+  bool extended = false;
+  bool pause = false;
+};
+
+// A faulty card, for running the programs' paths for a card that does not answer.
+enum class SoundBlasterFault : uint8_t { none, no_reset_answer, busy_stuck, no_interrupt };
+
+struct SoundBlasterConfig {
+  bool present = true;
+  uint16_t base_port = 0x220;
+  uint8_t irq = 7;
+  SoundBlasterFault fault = SoundBlasterFault::none;
+};
+
+struct PcConfig {
+  TimingModel timing;
+  // Where the program image is loaded: a realistic place just above DOS and its drivers.
+  uint16_t load_segment = 0x0A00;
+  // What the user typed at the DOS prompt; shown on the text screen the program starts on.
+  std::string program_name = "PROGRAM";
+  SoundBlasterConfig sound_blaster;
+  // Which trace kinds reach the observer (trace_bit of each); 0 writes none.
+  uint32_t trace_mask = 0;
+  // Whether the VGA composes the pixels of displayed frames (Vga::set_compose). A headless run
+  // that captures no frame turns it off for speed; the display timing and on_frame still go on.
+  bool compose_frames = true;
+};
+
+// One displayed frame as the beam drew it, scan line by scan line.
+struct DisplayFrame {
+  uint64_t number = 0;
+  int64_t t_ns = 0;        // start of the vertical retrace that ended it
+  bool text_mode = false;  // 720 x 400 text, or 320 x 400 scan lines of mode 13h
+  int width = 0;
+  int height = 0;          // always 400
+  const uint32_t* rgb = nullptr;  // width x height pixels, 0x00RRGGBB
+};
+
+// The 80 x 25 text screen: character and attribute bytes as in text memory.
+struct TextScreen {
+  uint8_t cells[80 * 25 * 2] = {};
+};
+
+enum class RunOutcome : uint8_t { exited, time_limit, fault, stopped };
+
+struct RunResult {
+  RunOutcome outcome = RunOutcome::exited;
+  int exit_code = 0;      // the program's own, when it exited
+  int64_t end_ns = 0;     // virtual time at the end
+  std::string message;    // what stopped the run, for anything but an exit
+};
+
+// What a front-end is told while a program runs. Every call comes from inside the run, on
+// the thread that called Pc::run, in virtual-time order.
+class PcObserver {
+ public:
+  virtual ~PcObserver() = default;
+  virtual void on_frame(const DisplayFrame& frame) { (void)frame; }
+  virtual void on_trace(const TraceEvent& event) { (void)event; }
+  // The sound card's output, 48,000 16-bit mono samples a second, in order and without gaps.
+  virtual void on_audio(const int16_t* samples, size_t count) { (void)samples, (void)count; }
+};
+
+class PcImpl;
+
+class Pc {
+ public:
+  explicit Pc(PcConfig config);
+  ~Pc();
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  // Copies the program's initial image to load_segment:0000; the rest of image_size is zero.
+  void load_image(const uint8_t* bytes, size_t byte_count, size_t image_size);
+
+  // Runs entry until the program ends, a fault, the time limit or request_stop.
+  RunResult run(void (*entry)());
+
+  void set_observer(PcObserver* observer);
+  void set_time_limit_ns(int64_t limit_ns);
+  // Ends the run at the next machine operation, with RunOutcome::stopped.
+  void request_stop();
+
+  // Key events at a virtual time (now or later); a key held past the typematic delay repeats.
+  // Events at time 0 are typed before the program starts and wait in the BIOS buffer.
+  void press_key(PcKey key, int64_t at_ns);
+  void release_key(PcKey key, int64_t at_ns);
+
+  int64_t now_ns() const;
+  bool in_text_mode() const;
+  TextScreen text_screen() const;
+  uint8_t* memory();  // the 1 MiB address space, for tests and loaders
+
+  PcImpl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<PcImpl> impl_;
+};
+
+}  // namespace machine
