@@ -22,6 +22,9 @@ struct TimingModel {
   // Entering and leaving a BIOS or DOS service, and taking a hardware interrupt.
   int64_t int_call_ns = 2000;
   int64_t irq_entry_ns = 3000;
+  // The BIOS's timer tick handler (INT 8) without its entry: the count, the midnight test, the
+  // call of INT 1Ch and its return; its end of interrupt is charged as a port write.
+  int64_t bios_tick_ns = 2000;
   // Work inside the services.
   int64_t mode_set_ns = 2000000;            // besides clearing video memory at vram cost
   int64_t dos_print_char_ns = 20000;        // DOS console output of one character
