@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "machine/bios.h"
 #include "emulator/bios_data.h"
 #include "emulator/pc_impl.h"
 #include "emulator/services.h"
+#include "machine/bios.h"
 
 namespace machine {
 namespace {

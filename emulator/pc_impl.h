@@ -13,7 +13,6 @@
 #include "emulator/clock.h"
 #include "emulator/device.h"
 #include "emulator/dma_controller.h"
-#include "machine/interrupts.h"
 #include "emulator/keyboard.h"
 #include "emulator/keyboard_controller.h"
 #include "emulator/pc.h"
@@ -23,6 +22,7 @@
 #include "emulator/sound_blaster.h"
 #include "emulator/timer.h"
 #include "emulator/vga.h"
+#include "machine/interrupts.h"
 
 namespace machine {
 

@@ -275,9 +275,9 @@ void Timer::latch_count(Counter& c) {
 
 void Timer::latch_status(Counter& c) {
   if (c.status_latched) return;
-  c.status = static_cast<uint8_t>((out_at(c, now_tick()) ? 0x80 : 0) |
-                                  (c.count_written ? 0 : 0x40) | c.access << 4 | c.mode << 1 |
-                                  (c.bcd ? 1 : 0));
+  c.status =
+      static_cast<uint8_t>((out_at(c, now_tick()) ? 0x80 : 0) | (c.count_written ? 0 : 0x40) |
+                           c.access << 4 | c.mode << 1 | (c.bcd ? 1 : 0));
   c.status_latched = true;
 }
 
