@@ -23,6 +23,7 @@
 #include "emulator/timer.h"
 #include "emulator/vga.h"
 #include "machine/interrupts.h"
+#include "machine/ports.h"
 
 namespace machine {
 
@@ -70,6 +71,9 @@ class PcImpl {
     end_operation();
   }
   void port_out16(uint16_t port, uint16_t value);
+  // The reads of port_in until (value & mask) == want, at most max_reads of them. Reads of
+  // Input Status #1 that nothing can make differ are counted and timed in one step.
+  PortPoll poll_port(uint16_t port, uint8_t mask, uint8_t want, uint16_t max_reads);
   // Port accesses of the BIOS's own code: timed, never traced, never interrupted.
   uint8_t bios_in(uint16_t port) {
     ++bus_epoch_;
@@ -162,6 +166,11 @@ class PcImpl {
     end_operation();
     return true;
   }
+
+  // Of the next `limit` reads of port, the leading ones that a poll for (value & mask) == want
+  // would read in vain while no device event falls due and nothing else touches the bus:
+  // their time is spent and their number returned, as if each had run.
+  uint16_t skip_vain_status_reads(uint16_t port, uint8_t mask, uint8_t want, uint16_t limit);
 
   void write_port_untraced(uint16_t port, uint8_t value) {
     ++bus_epoch_;
