@@ -17,8 +17,10 @@
 #include "emulator/keyboard_controller.h"
 #include "emulator/pc.h"
 #include "emulator/pic.h"
+#include "emulator/port_b.h"
 #include "emulator/port_bus.h"
 #include "emulator/sound_blaster.h"
+#include "emulator/timer.h"
 #include "emulator/vga.h"
 #include "machine/interrupts.h"
 #include "machine/ports.h"
@@ -205,6 +207,8 @@ class PcImpl {
   Vga vga_;
   Keyboard keyboard_;
   KeyboardController keyboard_controller_;
+  Timer timer_;
+  PortB port_b_;
   DmaController dma_;
   AudioOut audio_;
   std::unique_ptr<SoundBlaster> sound_blaster_;  // none when the PC has no card
