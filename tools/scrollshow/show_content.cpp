@@ -1,9 +1,6 @@
 #include "tools/scrollshow/show_content.h"
 
-#include <png.h>
-
 #include <cctype>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -658,83 +655,26 @@ bool parse_end_screen_attributes(const std::string& file_name, const std::string
   return true;
 }
 
-namespace {
-
-struct PngReader {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
-};
-
-void png_fault(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  *error = message;
-  png_longjmp(png, 1);
-}
-
-void png_warning_ignored(png_structp, png_const_charp) {}
-
-}  // namespace
-
 bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = path + ": cannot be opened";
+  auto fail = [&](const std::string& fault) {
+    error = path + ": " + fault;
     return false;
+  };
+  content_tools::PngFile file;
+  content_tools::FileFault fault;
+  if (!file.open(path, fault)) return fail(fault.place + ": " + fault.fault);
+  const content_tools::PngHeader& header = file.header();
+  if (header.colour_type != content_tools::PngHeader::kIndexedColour || header.bit_depth != 8) {
+    return fail("must be an indexed PNG with 8 bits per pixel (colour type " +
+                std::to_string(header.colour_type) + ", " + std::to_string(header.bit_depth) +
+                " bits found)");
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-  uint8_t signature[8] = {};
-  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-    error = path + ": not a PNG file";
-    return false;
+  if (header.interlaced) return fail("must not be interlaced");
+  if (header.width != kScreenWidth || header.height != kScreenHeight) {
+    return fail("must be 320 x 200 pixels, not " + std::to_string(header.width) + " x " +
+                std::to_string(header.height));
   }
-  std::string png_error;
-  PngReader reader;
-  reader.png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_error, png_fault, png_warning_ignored);
-  reader.info = png_create_info_struct(reader.png);
-  std::vector<png_bytep> rows;
-  image.pixels.clear();
-  image.palette_rgb8.clear();
-  if (setjmp(png_jmpbuf(reader.png))) {
-    error = path + ": " + png_error;
-    return false;
-  }
-  png_init_io(reader.png, file);
-  png_set_sig_bytes(reader.png, 8);
-  png_read_info(reader.png, reader.info);
-  const int color_type = png_get_color_type(reader.png, reader.info);
-  const int bit_depth = png_get_bit_depth(reader.png, reader.info);
-  if (color_type != PNG_COLOR_TYPE_PALETTE || bit_depth != 8) {
-    error = path + ": must be an indexed PNG with 8 bits per pixel (colour type " +
-            std::to_string(color_type) + ", " + std::to_string(bit_depth) + " bits found)";
-    return false;
-  }
-  if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE) {
-    error = path + ": must not be interlaced";
-    return false;
-  }
-  image.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
-  image.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
-  if (image.width != kScreenWidth || image.height != kScreenHeight) {
-    error = path + ": must be 320 x 200 pixels, not " + std::to_string(image.width) + " x " +
-            std::to_string(image.height);
-    return false;
-  }
-  png_colorp palette = nullptr;
-  int entries = 0;
-  png_get_PLTE(reader.png, reader.info, &palette, &entries);
-  for (int k = 0; k < entries; ++k) {
-    image.palette_rgb8.push_back(palette[k].red);
-    image.palette_rgb8.push_back(palette[k].green);
-    image.palette_rgb8.push_back(palette[k].blue);
-  }
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  rows.resize(image.height);
-  for (int y = 0; y < image.height; ++y)
-    rows[y] = &image.pixels[static_cast<size_t>(y) * image.width];
-  png_read_image(reader.png, rows.data());
-  png_read_end(reader.png, nullptr);
+  if (!file.decode(image, fault)) return fail(fault.place + ": " + fault.fault);
   return true;
 }
 

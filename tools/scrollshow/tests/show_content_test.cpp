@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,34 @@ TEST(ContentDirectory, PicturesOfTheWrongKindStopTheBuild) {
   EXPECT_FALSE(scrollshow_tools::load_show_content(dir.string(), bytes, error));
   EXPECT_NE(error.find("show.txt: cannot be opened"), std::string::npos) << error;
   std::filesystem::remove_all(dir);
+}
+
+// A cut file names the chunk it ends in and the last byte it holds.
+TEST(ContentDirectory, ACutPictureNamesWhereItEnds) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("scrollshow_cut_" + std::to_string(getpid()));
+  const struct {
+    const char* file;
+    size_t after_image_start;  // bytes kept from the start of the first IDAT chunk on
+  } cases[] = {{"picture.png", 100}, {"font.png", 8}};
+  for (const auto& c : cases) {
+    fs::remove_all(dir);
+    fs::copy(SCROLLSHOW_DEMO_CONTENT_DIR, dir);
+    std::string bytes;
+    {
+      std::ifstream in(dir / c.file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t image = bytes.find("IDAT") - 4;
+    const size_t kept = image + c.after_image_start;
+    std::ofstream(dir / c.file, std::ios::binary) << bytes.substr(0, kept);
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_FALSE(scrollshow_tools::load_show_content(dir.string(), out, error));
+    EXPECT_EQ(error, (dir / c.file).string() + ": chunk IDAT at byte " + std::to_string(image) +
+                         ": truncated after byte " + std::to_string(kept));
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

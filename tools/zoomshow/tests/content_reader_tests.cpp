@@ -183,25 +183,32 @@ std::string write_png(const std::string& name, int width, int height, int colour
 
 TEST(IndexedPng, ReadsIndicesAndPaletteAndRejectsOtherKinds) {
   const std::string good = write_png("indexed.png", 5, 3, PNG_COLOR_TYPE_PALETTE);
-  const IndexedPng png = read_indexed_png(good);
+  const IndexedPng png = read_indexed_png(good, 5, 3);
   EXPECT_EQ(png.width, 5);
   EXPECT_EQ(png.height, 3);
-  EXPECT_EQ(png.palette_entries, 4);
+  EXPECT_EQ(png.palette_rgb8.size(), 4u * 3);
   EXPECT_EQ(png.palette_rgb8[3], 255);
   EXPECT_EQ(png.pixels[1 * 5 + 2], 3);
-  try {
-    expect_size(png, good, 43, 35);
-    ADD_FAILURE() << "a wrong size was accepted";
-  } catch (const ContentError& e) {
-    EXPECT_EQ(std::string(e.what()), good + ": header: size 5x3, expected 43x35");
-  }
+  EXPECT_EQ(read_indexed_png(good, 5, 4, SizeRule::at_most).pixels, png.pixels);
 
   const std::string rgb = write_png("rgb.png", 5, 3, PNG_COLOR_TYPE_RGB);
-  try {
-    read_indexed_png(rgb);
-    ADD_FAILURE() << "an RGB PNG was accepted";
-  } catch (const ContentError& e) {
-    EXPECT_EQ(std::string(e.what()), rgb + ": header: not an indexed (palette) PNG");
+  const struct {
+    std::string path;
+    int width, height;
+    SizeRule rule;
+    std::string message;
+  } cases[] = {
+      {good, 43, 35, SizeRule::exact, good + ": header: size 5x3, expected 43x35"},
+      {good, 5, 2, SizeRule::at_most, good + ": header: size 5x3, expected at most 5x2"},
+      {rgb, 5, 3, SizeRule::exact, rgb + ": header: not an indexed (palette) PNG"},
+  };
+  for (const auto& c : cases) {
+    try {
+      read_indexed_png(c.path, c.width, c.height, c.rule);
+      ADD_FAILURE() << c.message << ": accepted";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
   }
 }
 
