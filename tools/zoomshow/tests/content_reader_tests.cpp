@@ -75,6 +75,16 @@ TEST(CreditsText, TheLayoutBecomesTheDollarText) {
   EXPECT_EQ(credits_from_utf8(crlf, "credits.txt"), bytes);
 }
 
+// Any character that the print service shows may stand in the text, as its usual Unicode form.
+TEST(CreditsText, TheCharactersOfCodePage437AreTheirUnicodeForms) {
+  std::vector<std::string> lines = good_credits_lines();
+  lines[4].replace(30, 4, "é☺⌂▼");
+  const std::vector<uint8_t> bytes = credits_from_utf8(join(lines), "credits.txt");
+  const size_t line5 = 80 + 80 + 80 + 2;
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + line5 + 30, bytes.begin() + line5 + 34),
+            (std::vector<uint8_t>{0x82, 0x01, 0x7F, 0x1F}));
+}
+
 TEST(CreditsText, FaultsNameTheLineAndColumn) {
   struct Case {
     const char* name;
@@ -91,8 +101,15 @@ TEST(CreditsText, FaultsNameTheLineAndColumn) {
       {"no spaces on line 5", [](auto& l) { l[4][3] = 'x'; },
        "credits.txt: line 5, column 4: expected a space"},
       {"a dollar sign", [](auto& l) { l[0][2] = '$'; }, "credits.txt: line 1, column 3: \"$\""},
-      {"an unmapped character", [](auto& l) { l[4].replace(30, 1, "é"); },
-       "credits.txt: line 5, column 31: character U+E9"},
+      {"a character not on the PC", [](auto& l) { l[4].replace(30, 1, "€"); },
+       "credits.txt: line 5, column 31: character U+20AC is not in code page 437"},
+      {"the bell", [](auto& l) { l[4].replace(30, 1, "•"); },
+       "credits.txt: line 5, column 31: character U+2022 is byte 07h, which the DOS print "
+       "service does not show: it rings the bell"},
+      {"a tab", [](auto& l) { l[4].replace(30, 1, "\t"); },
+       "credits.txt: line 5, column 31: character U+0009 is not in code page 437"},
+      {"a cut sequence", [](auto& l) { l[4].replace(30, 3, "\xE2@\""); },
+       "credits.txt: line 5, column 31: not valid UTF-8"},
       {"too long", [](auto& l) { l[4] += "d"; },
        "credits.txt: whole text: 290 bytes with CR LF and \"$\", expected 289"},
   };
