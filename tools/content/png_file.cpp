@@ -2,9 +2,7 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstring>
 
 namespace content_tools {
 namespace {
@@ -72,7 +70,7 @@ bool PngFile::open(const std::string& path, FileFault& fault) {
   header_ = PngHeader{};
   file_.reset(std::fopen(path.c_str(), "rb"));
   if (!file_) {
-    fault = {"file", std::string("cannot be opened (") + std::strerror(errno) + ")"};
+    fault = {"file", cannot_open_fault()};
     return false;
   }
   if (std::fseek(file_.get(), 0, SEEK_END) != 0 || std::ftell(file_.get()) < 0) {

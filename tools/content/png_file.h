@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace content_tools {
+#include "tools/content/file_fault.h"
 
-// What is wrong with a file: the place in it and the fault.
-struct FileFault {
-  std::string place;
-  std::string fault;
-};
+namespace content_tools {
 
 // The fields of the IHDR chunk that decide whether a picture is read on.
 struct PngHeader {

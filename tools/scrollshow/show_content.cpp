@@ -10,6 +10,7 @@
 
 #include "scrollshow/scroll_text.h"
 #include "tools/content/cp437_text.h"
+#include "tools/content/file_fault.h"
 
 namespace scrollshow_tools {
 
@@ -624,7 +625,7 @@ namespace {
 bool read_file(const std::string& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = path + ": cannot be opened";
+    error = path + ": " + content_tools::cannot_open_fault();
     return false;
   }
   std::ostringstream s;

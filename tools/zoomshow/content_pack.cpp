@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/content/file_fault.h"
 #include "tools/zoomshow/content_error.h"
 #include "tools/zoomshow/credits_text.h"
 #include "tools/zoomshow/indexed_png.h"
@@ -60,7 +61,7 @@ void pack_palette(const SharedPalette& shared, ZoomImage& image) {
 
 void pack_stamp_offsets(const std::string& path, ZoomImage& image) {
   std::ifstream in(path);
-  if (!in) throw ContentError(path, "file", "cannot be opened");
+  if (!in) throw ContentError(path, "file", content_tools::cannot_open_fault());
   std::string line;
   int count = 0;
   int line_number = 0;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tools/content/cp437_text.h"
+#include "tools/content/file_fault.h"
 #include "tools/zoomshow/content_error.h"
 
 namespace zoomshow_tools {
@@ -140,7 +141,7 @@ std::vector<uint8_t> credits_from_utf8(const std::string& text, const std::strin
 
 std::vector<uint8_t> read_credits_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path, "file", "cannot be opened");
+  if (!in) throw ContentError(path, "file", content_tools::cannot_open_fault());
   std::ostringstream text;
   text << in.rdbuf();
   return credits_from_utf8(text.str(), path);
