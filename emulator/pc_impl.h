@@ -13,14 +13,17 @@
 #include "emulator/clock.h"
 #include "emulator/device.h"
 #include "emulator/dma_controller.h"
-#include "machine/interrupts.h"
 #include "emulator/keyboard.h"
 #include "emulator/keyboard_controller.h"
 #include "emulator/pc.h"
 #include "emulator/pic.h"
+#include "emulator/port_b.h"
 #include "emulator/port_bus.h"
 #include "emulator/sound_blaster.h"
+#include "emulator/timer.h"
 #include "emulator/vga.h"
+#include "machine/interrupts.h"
+#include "machine/ports.h"
 
 namespace machine {
 
@@ -68,6 +71,9 @@ class PcImpl {
     end_operation();
   }
   void port_out16(uint16_t port, uint16_t value);
+  // The reads of port_in until (value & mask) == want, at most max_reads of them. Reads of
+  // Input Status #1 that nothing can make differ are counted and timed in one step.
+  PortPoll poll_port(uint16_t port, uint8_t mask, uint8_t want, uint16_t max_reads);
   // Port accesses of the BIOS's own code: timed, never traced, never interrupted.
   uint8_t bios_in(uint16_t port) {
     ++bus_epoch_;
@@ -161,6 +167,11 @@ class PcImpl {
     return true;
   }
 
+  // Of the next `limit` reads of port, the leading ones that a poll for (value & mask) == want
+  // would read in vain while no device event falls due and nothing else touches the bus:
+  // their time is spent and their number returned, as if each had run.
+  uint16_t skip_vain_status_reads(uint16_t port, uint8_t mask, uint8_t want, uint16_t limit);
+
   void write_port_untraced(uint16_t port, uint8_t value) {
     ++bus_epoch_;
     bus_.write(port, value);
@@ -191,6 +202,8 @@ class PcImpl {
   Vga vga_;
   Keyboard keyboard_;
   KeyboardController keyboard_controller_;
+  Timer timer_;
+  PortB port_b_;
   DmaController dma_;
   AudioOut audio_;
   std::unique_ptr<SoundBlaster> sound_blaster_;  // none when the PC has no card

@@ -1,7 +1,8 @@
 # A content file that goes missing stops the build with the packer's own message naming it:
 # on the first build of a directory that lacks it, and on a build after it was removed.
 #   cmake -DPACKER=... -DCONTENT_DIR=... -DMISSING=FILE -DWORK_DIR=... -DGENERATOR=...
-#         [-DPACKER_ARGS=...] -P missing_content_file.cmake
+#         -DPACKING_MODULE=cmake/content_packing.cmake [-DPACKER_ARGS=...]
+#         -P missing_content_file.cmake
 set(content ${WORK_DIR}/content)
 set(project ${WORK_DIR}/project)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -9,7 +10,7 @@ file(COPY ${CONTENT_DIR}/ DESTINATION ${content})
 file(WRITE ${project}/CMakeLists.txt "
 cmake_minimum_required(VERSION 3.25)
 project(content_packing_test LANGUAGES NONE)
-include(${CMAKE_CURRENT_LIST_DIR}/../content_packing.cmake)
+include(${PACKING_MODULE})
 add_content_packing(\${CMAKE_BINARY_DIR}/image.cpp ${PACKER} ${content} ${PACKER_ARGS})
 add_custom_target(image ALL DEPENDS \${CMAKE_BINARY_DIR}/image.cpp)
 ")
