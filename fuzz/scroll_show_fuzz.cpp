@@ -33,7 +33,8 @@ constexpr int64_t kKeyHoldNs = 50'000'000;
 constexpr uint32_t kMemoryBytes = 1u << 20;
 // The vector table and the BIOS data area, which the BIOS and the key guard use.
 constexpr uint32_t kLowAreaBytes = 0x500;
-constexpr size_t kContentBytes = offsetof(ShowImage, script_pos);
+// The content: the description, then the font sheet and the picture, up to the image's end.
+constexpr size_t kContentStart = offsetof(ShowImage, description);
 constexpr machine::PcKey kEsc{0x01, false, false};
 
 [[noreturn]] void fail(const char* what, const char* detail) {
@@ -91,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          result.message.c_str());
   }
   if (result.exit_code != 0) fail("the show ended with a status other than 0", "");
-  if (std::memcmp(memory + image_start, content.get(), kContentBytes) != 0) {
+  if (std::memcmp(memory + image_start + kContentStart,
+                  reinterpret_cast<const uint8_t*>(content.get()) + kContentStart,
+                  sizeof(ShowImage) - kContentStart) != 0) {
     fail("the show wrote into its own content", "");
   }
   return 0;

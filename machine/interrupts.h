@@ -34,7 +34,12 @@ void int86(uint8_t vector, Regs& regs);
 
 using Handler = void (*)();
 
-// Makes handler reachable at address, a place inside the program image reserved for it.
+// The room a program reserves in its image for each handler it registers: on a real PC the
+// vector must point at code, and the back-end puts a far jump to the handler's entry there.
+constexpr uint16_t kHandlerEntryBytes = 8;
+
+// Makes handler reachable at address, the kHandlerEntryBytes inside the program image reserved
+// for it.
 void register_handler(FarPtr address, Handler handler);
 
 // Passes control to the handler at address with the state the interrupt left, as if the

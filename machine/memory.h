@@ -20,6 +20,15 @@ uint8_t poll8(const volatile uint8_t& byte);
 FarPtr far_address(const volatile void* object);
 
 // The first byte of the program image, where the machine loaded it.
+#ifdef MACHINE_DOS
+// On DOS the image is the program's own linked data, so its address is known when the program
+// is linked and every access to it carries its real offset (which the build checks).
+extern "C" uint8_t program_image_bytes[];
+inline void* program_image() {
+  return program_image_bytes;
+}
+#else
 void* program_image();
+#endif
 
 }  // namespace machine

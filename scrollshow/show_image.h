@@ -1,6 +1,6 @@
-// The program image of scrollshow: the show's content first, then the run-time state that starts
-// with fixed values, then the work areas. The machine loads it at its load segment and every
-// procedure works on it in place; the layout is the stored one, byte for byte.
+// The program image of scrollshow: the run-time state and work areas, the show description, then
+// the font sheet and the picture. The machine loads it at its load segment and every procedure
+// works on it in place; the layout is the stored one, byte for byte.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "machine/far_ptr.h"
+#include "machine/interrupts.h"
 #include "machine/memory.h"
 
 namespace scrollshow {
@@ -63,10 +64,8 @@ struct CycleEntry {
 };
 
 struct ShowImage {
-  // Content, read-only while the show runs.
-  ShowDescription description = {};
-  FontSheet font_sheet = {};
-  Picture picture = {};
+  // Everything the code reaches by plain reference comes first: in real mode it lies within
+  // the data segment's first 64 KB.
 
   // Run-time state whose starting values are part of the image.
   int16_t script_pos = -1;
@@ -84,7 +83,15 @@ struct ShowImage {
   uint16_t speed = 0;
   int16_t split_position = 0;
   machine::FarPtr previous_key_handler = {};
-  uint8_t key_guard_entry = 0;  // the address at which key_guard is registered
+  // The place at which key_guard is registered, with the room a back-end needs there.
+  uint8_t key_guard_entry[machine::kHandlerEntryBytes] = {};
+
+  // Content, read-only while the show runs. The description is read in place.
+  ShowDescription description = {};
+
+  // The large records, reached only by far address.
+  FontSheet font_sheet = {};
+  Picture picture = {};
 };
 
 #pragma pack(pop)
@@ -102,15 +109,19 @@ static_assert(offsetof(ShowDescription, end_screen_count) == 4897);
 static_assert(sizeof(ShowDescription) == 8899);
 static_assert(sizeof(Picture) == 64768);
 static_assert(sizeof(CycleEntry) == 12);
-static_assert(offsetof(ShowImage, font_sheet) == 8899);
-static_assert(offsetof(ShowImage, picture) == 72899);
-static_assert(offsetof(ShowImage, script_pos) == 137667);
-static_assert(offsetof(ShowImage, working_palette) == 137673);
-static_assert(offsetof(ShowImage, scroll_buffer) == 137673 + 768 + 240);
-static_assert(sizeof(ShowImage) == 137673 + 768 + 240 + 18500 + 768 + 768 + 1 + 2 + 2 + 4 + 1);
+static_assert(offsetof(ShowImage, working_palette) == 6);
+static_assert(offsetof(ShowImage, scroll_buffer) == 6 + 768 + 240);
+static_assert(offsetof(ShowImage, description) ==
+              6 + 768 + 240 + 18500 + 768 + 768 + 1 + 2 + 2 + 4 + machine::kHandlerEntryBytes);
+static_assert(offsetof(ShowImage, font_sheet) == offsetof(ShowImage, description) + 8899);
+static_assert(sizeof(ShowImage) == offsetof(ShowImage, font_sheet) + 64000 + 64768);
 
-// The bytes of the image that the loader fills from the content; the rest starts as zero.
-constexpr size_t kInitialisedBytes = offsetof(ShowImage, working_palette);
+// Where the records reached only by far address begin.
+constexpr size_t kFarRecordsOffset = offsetof(ShowImage, font_sheet);
+
+// The loader fills the whole image from the content: the zero work areas lie between content
+// and state.
+constexpr size_t kInitialisedBytes = sizeof(ShowImage);
 
 inline ShowImage& show_image() {
   return *static_cast<ShowImage*>(machine::program_image());

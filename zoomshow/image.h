@@ -1,12 +1,14 @@
-// The program image of zoomshow: its content first, then the initialised state, then the work
-// areas. The machine loads it at a segment of its choice and the program works on it in place,
-// so every far address taken of it is a real address (the DMA controller reads the sample where
-// it lies). The content's bytes come from the packer; the rest starts as written here.
+// The program image of zoomshow: the prompts, the state and the work areas that the code reaches
+// directly, then the content, the large records reached by far address last. The machine loads it
+// at a segment of its choice and the program works on it in place, so every far address taken of it
+// is a real address (the DMA controller reads the sample where it lies). The content's bytes come
+// from the packer; the rest starts as written here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "machine/interrupts.h"
 #include "machine/memory.h"
 
 namespace zoomshow {
@@ -31,6 +33,7 @@ constexpr uint16_t kCreditsBytes = 289;
 
 constexpr uint16_t kZoomBufferBytes = 11700;
 constexpr uint16_t kSavedStripRows = 13;
+constexpr uint16_t kSampleAlignmentBytes = 13;
 
 // A text stored as the program holds it: the bytes of a literal without its terminating NUL
 // (a dollar text ends with "$", not with 0).
@@ -56,18 +59,8 @@ struct Stamp {
 };
 
 struct ZoomImage {
-  // Content.
-  uint8_t palette[kPaletteBytes] = {};
-  Stamp stamp;
-  uint8_t first_zoom_picture[kFirstZoomWidth * kFirstZoomHeight] = {};
-  uint8_t second_zoom_picture[kSecondZoomWidth * kSecondZoomHeight] = {};
-  uint8_t rising_picture[kRiseWidth * kRiseHeight] = {};
-  uint8_t animation_frames[kFrameCount][kFrameWidth * kFrameHeight] = {};
-  // The sample starts on a paragraph, so that the load segment alone can put it at any 16-byte
-  // boundary of physical memory (at the start of a 64 KB page, say).
-  uint8_t sample_alignment[5] = {};
-  uint8_t sample[kSampleBytes] = {};
-  uint8_t CreditsText[kCreditsBytes] = {};
+  // Everything the code reaches by plain reference comes first: in real mode it lies within
+  // the data segment's first 64 KB.
 
   // The dialogue's prompts, as dollar texts.
   StoredText<47> question_prompt{"\r\n\r\n Do you have a SoundBlaster card? (y/N) :$"};
@@ -88,14 +81,33 @@ struct ZoomImage {
 
   // Work areas, zero when the program starts.
   uint8_t ZoomBuffer[kZoomBufferBytes] = {};
-  uint8_t RiseBuffer[kRiseWidth * kRiseHeight] = {};
-  uint8_t SavedStrip[kRiseWidth * kSavedStripRows] = {};
   uint8_t dma_page = 0;
   uint16_t dma_offset = 0;
   StoredFarPtr saved_vector;
   uint8_t saved_irq_mask = 0;
-  // The place in the image where the code of block_end_handler is registered.
-  uint8_t block_end_handler_entry = 0;
+  // The place in the image where block_end_handler is registered, with the room a back-end
+  // needs there.
+  uint8_t block_end_handler_entry[machine::kHandlerEntryBytes] = {};
+
+  // Content read in place: the palette (faded in place), the stamp's places and the zoom
+  // pictures.
+  uint8_t palette[kPaletteBytes] = {};
+  Stamp stamp;
+  uint8_t first_zoom_picture[kFirstZoomWidth * kFirstZoomHeight] = {};
+  uint8_t second_zoom_picture[kSecondZoomWidth * kSecondZoomHeight] = {};
+
+  // Content reached only by far address.
+  uint8_t rising_picture[kRiseWidth * kRiseHeight] = {};
+  uint8_t animation_frames[kFrameCount][kFrameWidth * kFrameHeight] = {};
+  // The sample starts on a paragraph, so that the load segment alone can put it at any 16-byte
+  // boundary of physical memory (at the start of a 64 KB page, say).
+  uint8_t sample_alignment[kSampleAlignmentBytes] = {};
+  uint8_t sample[kSampleBytes] = {};
+  uint8_t CreditsText[kCreditsBytes] = {};
+
+  // Work areas reached only by far address, zero when the program starts.
+  uint8_t RiseBuffer[kRiseWidth * kRiseHeight] = {};
+  uint8_t SavedStrip[kRiseWidth * kSavedStripRows] = {};
 };
 
 #pragma pack(pop)
@@ -109,14 +121,15 @@ static_assert(sizeof(ZoomImage::irq_prompt) == 83);
 static_assert(offsetof(ZoomImage, sample) % 16 == 0);
 static_assert(sizeof(ZoomImage::RiseBuffer) == 26250);
 static_assert(sizeof(ZoomImage::SavedStrip) == 2275);
-static_assert(offsetof(ZoomImage, question_prompt) == 94819, "content comes first, unpadded");
-static_assert(offsetof(ZoomImage, ZoomBuffer) == 95063, "then the prompts and the state");
-static_assert(sizeof(ZoomImage) == 135297);
+static_assert(offsetof(ZoomImage, ZoomBuffer) == 244, "the prompts and the state come first");
+static_assert(offsetof(ZoomImage, palette) ==
+              244 + kZoomBufferBytes + 8 + machine::kHandlerEntryBytes);
+static_assert(sizeof(ZoomImage) == offsetof(ZoomImage, RiseBuffer) + 26250 + 2275);
 
-// Bytes of the image that start with a value of their own; the work areas after them start as 0.
-constexpr size_t kInitialisedBytes = offsetof(ZoomImage, ZoomBuffer);
-// Bytes that the packer fills from the content files.
-constexpr size_t kContentBytes = offsetof(ZoomImage, question_prompt);
+// Where the records reached only by far address begin.
+constexpr size_t kFarRecordsOffset = offsetof(ZoomImage, rising_picture);
+// Bytes of the image that the loader fills; the work areas after them start as 0.
+constexpr size_t kInitialisedBytes = offsetof(ZoomImage, RiseBuffer);
 
 // The image where the machine loaded it.
 inline ZoomImage& image() {

@@ -28,19 +28,20 @@ int main(int argc, char** argv) {
         << "#include \"machine/program_info.h\"\n"
         << "#include \"scrollshow/show_image.h\"\n"
         << "#include \"scrollshow/show_sequence.h\"\n\n"
-        << "namespace {\n\n"
         << "static_assert(scrollshow::kInitialisedBytes == " << bytes.size() << ");\n\n"
-        << "const uint8_t kImageBytes[" << bytes.size() << "] = {\n";
+        << "// Writable and on a paragraph: the DOS build runs the program on these bytes in "
+           "place.\n"
+        << "extern \"C\" {\nalignas(16) uint8_t program_image_bytes[" << bytes.size() << "] = {\n";
     char cell[8];
     for (size_t i = 0; i < bytes.size(); ++i) {
       std::snprintf(cell, sizeof cell, "%u,", bytes[i]);
       out << cell << ((i % 24 == 23) ? "\n" : "");
     }
-    out << "};\n\n}  // namespace\n\n"
+    out << "};\n}\n\n"
         << "extern const machine::ProgramInfo kProgram;\n"
         << "const machine::ProgramInfo kProgram = {\"" << argv[3]
-        << "\", scrollshow::run_show, kImageBytes, sizeof kImageBytes,\n"
-        << "                                       sizeof(scrollshow::ShowImage)};\n";
+        << "\", scrollshow::run_show, program_image_bytes,\n"
+        << "    sizeof program_image_bytes, sizeof(scrollshow::ShowImage)};\n";
     if (!out) {
       std::fprintf(stderr, "scrollshow content: %s: cannot be written\n", temporary.c_str());
       return 1;

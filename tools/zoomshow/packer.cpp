@@ -22,17 +22,16 @@ void write_source(const std::string& path, const std::string& dir, const ZoomIma
       << "#include \"machine/program_info.h\"\n"
       << "#include \"zoomshow/image.h\"\n"
       << "#include \"zoomshow/show.h\"\n\n"
-      << "namespace {\n\n"
-      << "const uint8_t kImageBytes[] = {\n";
+      << "// Writable and on a paragraph: the DOS build runs the program on these bytes in place.\n"
+      << "extern \"C\" {\nalignas(16) uint8_t program_image_bytes[] = {\n";
   const auto* bytes = reinterpret_cast<const uint8_t*>(&image);
   for (size_t i = 0; i < zoomshow::kInitialisedBytes; ++i) {
     out << static_cast<unsigned>(bytes[i]) << (i % 24 == 23 ? ",\n" : ",");
   }
-  out << "\n};\n\n"
-      << "static_assert(sizeof kImageBytes == zoomshow::kInitialisedBytes);\n\n"
-      << "}  // namespace\n\n"
+  out << "\n};\n}\n\n"
+      << "static_assert(sizeof program_image_bytes == zoomshow::kInitialisedBytes);\n\n"
       << "extern const machine::ProgramInfo kProgram = {\"zoomshow\", &zoomshow::run_show,\n"
-      << "    kImageBytes, sizeof kImageBytes, sizeof(zoomshow::ZoomImage)};\n";
+      << "    program_image_bytes, sizeof program_image_bytes, sizeof(zoomshow::ZoomImage)};\n";
   if (!out) throw ContentError(path, "file", "cannot be written");
 }
 

@@ -120,12 +120,13 @@ TEST(StartPlayback, PlaysTheSampleInOneBlockOrTwoAcrossAPage) {
     uint16_t load_segment;
     std::vector<Block> blocks;
   };
-  // The sample lies 10D80h bytes into the image.
+  // The sample lies 13C40h bytes into the image.
+  static_assert(offsetof(ZoomImage, sample) == 0x13C40);
   const Case cases[] = {
-      {"at offset F000h", 0x0E28, {{1, 0xF000, 4096}, {2, 0x0000, 21442}}},
-      {"on a page boundary", 0x0F28, {{2, 0x0000, 25538}}},
-      {"inside one page", 0x0500, {{1, 0x5D80, 25538}}},
-      {"at the default place", 0x0A00, {{1, 0xAD80, 21120}, {2, 0x0000, 4418}}},
+      {"at offset F000h", 0x0B3C, {{1, 0xF000, 4096}, {2, 0x0000, 21442}}},
+      {"on a page boundary", 0x0C3C, {{2, 0x0000, 25538}}},
+      {"inside one page", 0x0500, {{1, 0x8C40, 25538}}},
+      {"at the default place", 0x0A00, {{1, 0xDC40, 9152}, {2, 0x0000, 16386}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -126,10 +126,15 @@ TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
   EXPECT_EQ(pc.image().playback_finished, 1);
 
   // Every playback but the one cut off by the first pass ends in its two blocks.
+  // A start is the time constant command: 40h, then its value (a block length byte may be 40h).
   size_t starts = 0;
   size_t irqs = 0;
+  int previous_dsp_byte = -1;
   for (const auto& e : pc.recorder.events) {
-    starts += e.kind == machine::TraceKind::port_out && e.port == 0x22C && e.value == 0x40;
+    if (e.kind == machine::TraceKind::port_out && e.port == 0x22C) {
+      starts += previous_dsp_byte == 0x40 && e.value == 0x67;
+      previous_dsp_byte = e.value;
+    }
     irqs += e.kind == machine::TraceKind::irq && e.line == 7;
   }
   EXPECT_GE(starts, 4u) << "before the stamps and in each pass until 20 s";
