@@ -13,7 +13,7 @@ struct SavedScreen {
   uint8_t mode = 0;            // the BIOS's current video mode
   uint8_t cursor_column = 0;   // page 0
   uint8_t cursor_row = 0;
-  uint8_t cursor_end = 0;      // the cursor's scan lines
+  uint8_t cursor_end = 0;  // the cursor's scan lines
   uint8_t cursor_start = 0;
 };
 

@@ -42,7 +42,8 @@ void fft(std::vector<std::complex<double>>& a, bool inverse) {
 }
 
 // The Pearson correlation of templ with the stretch of capture that starts at each place.
-std::vector<double> correlations(const std::vector<float>& capture, const std::vector<float>& templ) {
+std::vector<double> correlations(const std::vector<float>& capture,
+                                 const std::vector<float>& templ) {
   const size_t length = templ.size();
   if (length == 0 || capture.size() < length) return {};
   double mean = 0;
