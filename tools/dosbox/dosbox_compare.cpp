@@ -2,7 +2,7 @@
 //   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one]
 //   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR
 //   dosbox_compare text --ours FILE --dosbox FILE
-//   dosbox_compare sound --capture FILE --sample FILE --period-ns N [--threshold R]
+//   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
 // Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage.
 #include <algorithm>
 #include <cstdio>
@@ -198,16 +198,32 @@ int frames(const Arguments& arguments) {
   return failures ? 1 : 0;
 }
 
+// Where DOSBox's show ended among the frames of a longer run of ours: at the first frame after
+// which DOSBox's frames jump far ahead in ours (to the end that ours reached later), else at
+// DOSBox's last frame found.
+constexpr int kFarAheadFrames = 140;
+
+size_t end_of_show(const std::vector<int>& found) {
+  size_t last = found.size();
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (found[i] == dc::kAbsent) continue;
+    if (last != found.size() && found[i] - found[last] > kFarAheadFrames) return last;
+    last = i;
+  }
+  return last;
+}
+
 int key_time(const Arguments& arguments) {
   const Runs runs = read_runs(arguments);
   const std::vector<int> found = dc::follow(runs.ours.hashes, runs.theirs.hashes);
-  const auto [first, last] = longest_one_for_one(found);
-  if (last == first) throw std::runtime_error("no DOSBox frame is among ours");
-  const long frame = frame_number(runs.ours_sequence.paths[static_cast<size_t>(found[last - 1])]);
+  const size_t end = end_of_show(found);
+  if (end == found.size()) throw std::runtime_error("no DOSBox frame is among ours");
+  const long frame = frame_number(runs.ours_sequence.paths[static_cast<size_t>(found[end])]);
   if (frame < 1 || static_cast<size_t>(frame) > runs.facts.frame_ns.size())
     throw std::runtime_error("our frame " + std::to_string(frame) + " is not in the trace");
-  // The show loop takes a key after drawing, right after the retrace: a key half a frame before
-  // the retrace that starts frame N is taken once frame N has been drawn.
+  // Both shows test for a key after drawing, right after a retrace: a key half a frame before
+  // the retrace that starts frame N is taken once frame N has been drawn (for zoomshow: in the
+  // pass that showed it).
   const int64_t frame_ns = runs.facts.frame_ns[1] - runs.facts.frame_ns[0];
   const int64_t at_ns = runs.facts.frame_ns[static_cast<size_t>(frame - 1)] - frame_ns / 2;
   std::printf("%.3f\n", static_cast<double>(at_ns) / 1e6);
@@ -244,30 +260,43 @@ int text(const Arguments& arguments) {
   return failures ? 1 : 0;
 }
 
-int sound(const Arguments& arguments) {
-  const dc::Wave capture = dc::read_wave(arguments.get("capture"));
-  const dc::Wave sample = dc::read_wave(arguments.get("sample"));
-  const double period_ns = std::stod(arguments.get("period-ns"));
-  const double threshold = arguments.has("threshold") ? std::stod(arguments.get("threshold")) : 0.4;
-  const std::vector<float> held = dc::held_at_rate(sample.samples, period_ns, capture.rate_hz);
+// The playbacks of the sample heard in a capture, printed; the number found.
+size_t hear(const char* whose, const std::string& path, const std::vector<float>& sample,
+            int64_t period_ns, double threshold) {
+  const dc::Wave capture = dc::read_wave(path);
+  const std::vector<float> held =
+      dc::held_at_rate(sample, static_cast<double>(period_ns), capture.rate_hz);
   const std::vector<dc::Hearing> heard = dc::find_template(capture.samples, held, threshold);
   const dc::Hearing best = dc::best_match(capture.samples, held);
-  std::printf("capture %.2f s at %u Hz; the sample held %.0f ns a byte lasts %.2f s\n",
-              double(capture.samples.size()) / capture.rate_hz, capture.rate_hz, period_ns,
-              double(held.size()) / capture.rate_hz);
-  std::printf("best correlation %.3f at %.3f s\n", best.correlation,
+  std::printf("%s capture: %.2f s at %u Hz; best correlation %.3f at %.3f s\n", whose,
+              double(capture.samples.size()) / capture.rate_hz, capture.rate_hz, best.correlation,
               double(best.position) / capture.rate_hz);
-  for (size_t i = 0; i < heard.size(); ++i)
-    std::printf(
-        "playback heard at %.3f s (correlation %.3f)%s\n",
-        double(heard[i].position) / capture.rate_hz, heard[i].correlation,
-        i ? (", " +
-             std::to_string(double(heard[i].position - heard[i - 1].position) / capture.rate_hz) +
-             " s after the one before")
-                .c_str()
-          : "");
-  std::printf("%s\n", heard.empty() ? "the sample is NOT heard" : "the sample is heard");
-  return heard.empty() ? 1 : 0;
+  for (size_t i = 0; i < heard.size(); ++i) {
+    std::printf("  whole playback at %.3f s (correlation %.3f)",
+                double(heard[i].position) / capture.rate_hz, heard[i].correlation);
+    if (i)
+      std::printf(", %.3f s after the one before",
+                  double(heard[i].position - heard[i - 1].position) / capture.rate_hz);
+    std::printf("\n");
+  }
+  return heard.size();
+}
+
+int sound(const Arguments& arguments) {
+  const dc::Wave sample = dc::read_wave(arguments.get("sample"));
+  const int64_t period_ns = dc::read_trace_facts(arguments.get("trace")).sample_period_ns;
+  if (period_ns == 0) throw std::runtime_error("our run set no sample rate: no sound to look for");
+  const double threshold = arguments.has("threshold") ? std::stod(arguments.get("threshold")) : 0.4;
+  std::printf("the sample: %zu bytes held %lld ns each, %.2f s\n", sample.samples.size(),
+              static_cast<long long>(period_ns),
+              double(sample.samples.size()) * double(period_ns) / 1e9);
+  const size_t theirs =
+      hear("DOSBox's", arguments.get("capture"), sample.samples, period_ns, threshold);
+  const size_t ours = hear("our", arguments.get("ours"), sample.samples, period_ns, threshold);
+  const bool heard = theirs > 0 && theirs == ours;
+  std::printf("%s\n", heard ? "the sample is heard as often as in our run"
+                            : "the sample is NOT heard as in our run");
+  return heard ? 0 : 1;
 }
 
 }  // namespace

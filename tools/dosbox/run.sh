@@ -82,8 +82,8 @@ mkdir -p "$out/capture"
 drive=$(mktemp -d)
 dosbox_pid=
 cleanup() {
-  [ -n "$dosbox_pid" ] && kill "$dosbox_pid" 2>/dev/null
-  wait 2>/dev/null
+  if [ -n "$dosbox_pid" ]; then kill "$dosbox_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
   rm -rf "$drive"
 }
 trap cleanup EXIT
@@ -125,18 +125,26 @@ exit
 EOF
 
 log=$out/dosbox.log
-SDL_AUDIODRIVER=dummy stdbuf -oL -eL dosbox -conf "$out/dosbox.conf" -noconsole >"$log" 2>&1 &
-dosbox_pid=$!
-
 window=
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$dosbox_pid" --class dosbox 2>/dev/null | head -1) && [ -n "$window" ] && break
-  kill -0 "$dosbox_pid" 2>/dev/null || { echo "run.sh: DOSBox ended at once:" >&2; cat "$log" >&2; exit 1; }
-  sleep 0.1
+# A DOSBox started while another X server is coming up next to this one has been seen to find
+# no display: it ends at once, and a second start works.
+for _ in 1 2 3; do
+  SDL_AUDIODRIVER=dummy stdbuf -oL -eL dosbox -conf "$out/dosbox.conf" -noconsole >"$log" 2>&1 &
+  dosbox_pid=$!
+  for _ in $(seq 100); do
+    window=$(xdotool search --pid "$dosbox_pid" --class dosbox 2>/dev/null | head -1) && [ -n "$window" ] && break
+    kill -0 "$dosbox_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$window" ] && break
+  kill "$dosbox_pid" 2>/dev/null || true
+  wait "$dosbox_pid" 2>/dev/null || true
+  dosbox_pid=
+  sleep 1
 done
-[ -n "$window" ] || { echo "run.sh: DOSBox opened no window" >&2; exit 1; }
+[ -n "$window" ] || { echo "run.sh: DOSBox opened no window:" >&2; cat "$log" >&2; exit 1; }
 
-send() { xdotool key --window "$window" "$@" 2>/dev/null; }
+send() { xdotool key --window "$window" "$@" 2>&1 | grep -v XGetInputFocus >&2 || true; }
 
 # SDL re-creates the window on a mode change, and a hotkey sent then can lose its modifiers:
 # wait until the size has stayed the same for a few polls.

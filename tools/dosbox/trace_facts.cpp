@@ -16,6 +16,26 @@ int64_t field(const std::string& line, const char* key) {
   return std::stoll(line.substr(at + quoted.size()));
 }
 
+// The data bytes that follow a DSP command byte: the time constant, the block lengths.
+int dsp_data_bytes(int command) {
+  switch (command) {
+    case 0x40:
+      return 1;
+    case 0x14:
+    case 0x16:
+    case 0x17:
+    case 0x24:
+    case 0x48:
+    case 0x74:
+    case 0x75:
+    case 0x76:
+    case 0x77:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 TraceFacts read_trace_facts(const std::string& path) {
@@ -23,6 +43,7 @@ TraceFacts read_trace_facts(const std::string& path) {
   if (!in) throw std::runtime_error(path + ": cannot be read");
   TraceFacts facts;
   int crtc_index = -1;
+  int dsp_command = -1, dsp_data_left = 0;
   std::string line;
   while (std::getline(in, line)) {
     const int64_t t = field(line, "t");
@@ -42,6 +63,14 @@ TraceFacts read_trace_facts(const std::string& path) {
         if (wide) facts.crtc_writes.push_back({t, uint8_t(crtc_index), uint8_t(value >> 8)});
       } else if (port == 0x3D5 && crtc_index >= 0) {
         facts.crtc_writes.push_back({t, uint8_t(crtc_index), uint8_t(value)});
+      } else if ((port & 0xF0F) == 0x20C) {
+        if (dsp_data_left > 0) {
+          --dsp_data_left;
+          if (dsp_command == 0x40) facts.sample_period_ns = (256 - value) * 1000;
+        } else {
+          dsp_command = static_cast<int>(value);
+          dsp_data_left = dsp_data_bytes(dsp_command);
+        }
       }
     }
   }

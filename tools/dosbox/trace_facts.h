@@ -1,4 +1,5 @@
-// What the comparison needs from our run's trace (--trace, with int, frame and out events).
+// What the comparison needs from our run's trace (--trace with int, frame and out events, the
+// ports 3D4h, 3D5h and the Sound Blaster's DSP write port 2x Ch).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct TraceFacts {
   std::vector<int64_t> mode_set_ns;  // INT 10h AH=00h
   std::vector<int64_t> dac_block_write_ns;  // INT 10h AX=1012h
   std::vector<CrtcWrite> crtc_writes;       // data written to 3D5h, with the index in 3D4h
+  // From the Sound Blaster's time constant (DSP command 40h): how long each sample byte is held;
+  // 0 when none was set.
+  int64_t sample_period_ns = 0;
 };
 
 // Throws std::runtime_error when the file cannot be read or its frames are not numbered in order.
