@@ -4,8 +4,8 @@
 # one for one, zoomshow's pictures in order), that the final text screens match, and that
 # zoomshow's sample is heard in DOSBox's wave capture.
 #   tools/dosbox/differential.sh [OUTDIR]      (default build/dosbox; BUILD_DIR, DOS_BUILD_DIR)
-# Needs the normal build and the DOS build (./build-dos.sh); tools/dosbox/setup.sh installs
-# DOSBox and the rest. Status 0 when every show matches.
+# Needs the normal build and the DOS build (./build-dos.sh); tools/setup.sh installs DOSBox,
+# Xvfb, xdotool and ffmpeg. Status 0 when every show matches.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BUILD_DIR:-build}
@@ -59,17 +59,19 @@ show() {
   return $status
 }
 
-# How fast DOSBox ran the show: its mode 13h frame rate, and the frames against wall time.
+# How fast DOSBox ran the show: the frame rate of its mode 13h video, and its frames against
+# the wall time of the whole program.
 frame_rate() {
-  local dir=$1 video rate frames
-  for video in "$dir"/video-*; do
-    [ -e "$video/000000.png" ] || continue
-    file "$video/000000.png" | grep -q '320 x 200' || continue
-    frames=$(find "$video" -name '*.png' | wc -l)
-    rate=$(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 \
-      "$(sed -n 's/^Capturing Video to //p' "$dir/dosbox.log" | sed -n "$((10#${video##*-} + 1))p")")
-    echo "DOSBox mode 13h: $frames frames at $(awk -F/ -v r="$rate" 'BEGIN { split(r, p, "/"); printf "%.3f", p[1] / p[2] }') Hz," \
-      "the whole program in $(cat "$dir/elapsed_ms") ms of wall time"
+  local dir=$1 n=0 avi size rate
+  for avi in $(sed -n 's/^Capturing Video to //p' "$dir/dosbox.log"); do
+    read -r size rate < <(ffprobe -v error -select_streams v:0 \
+      -show_entries stream=width,height,r_frame_rate -of csv=s=x:p=0 "$avi" | sed 's/x/ /2')
+    if [ "$size" = 320x200 ]; then
+      echo "DOSBox mode 13h: $(find "$(printf '%s/video-%03d' "$dir" "$n")" -name '*.png' | wc -l)" \
+        "frames at $(awk -v r="$rate" 'BEGIN { split(r, p, "/"); printf "%.3f", p[1] / p[2] }') Hz," \
+        "the whole program in $(cat "$dir/elapsed_ms") ms of wall time"
+    fi
+    n=$((n + 1))
   done
 }
 

@@ -79,7 +79,8 @@ class Checker {
   }
 
   // Between two found frames as many frames pass on both sides, or the frames of ours that
-  // make the difference are exempt.
+  // make the difference are exempt: those ours showed in between when it showed more, those
+  // after the one DOSBox held when DOSBox showed more.
   void check_one_for_one() {
     const std::vector<int>& found = report_.found;
     size_t previous = found.size();
@@ -87,9 +88,13 @@ class Checker {
       if (found[i] == kAbsent) continue;
       if (previous != found.size()) {
         const int expected = found[previous] + static_cast<int>(i - previous);
-        const size_t low = static_cast<size_t>(std::min(expected, found[i]));
-        const size_t high = static_cast<size_t>(std::max(expected, found[i]));
-        if (expected != found[i] && !ours_exempt(low + 1, std::min(high + 1, ours_.exempt.size())))
+        const bool explained =
+            expected == found[i] ||
+            (found[i] > expected
+                 ? ours_exempt(size_t(found[previous] + 1), size_t(found[i]))
+                 : ours_exempt(size_t(found[i] + 1),
+                               std::min(size_t(expected + 1), ours_.exempt.size())));
+        if (!explained)
           fault(report_, dosbox_name(previous) + " to " + std::to_string(i) + " show " +
                              our_name(found[previous]) + " to " +
                              std::to_string(ours_.numbers[size_t(found[i])]) + ": not one for one");
