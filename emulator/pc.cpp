@@ -178,6 +178,19 @@ void PcImpl::idle_until_next_event() {
   end_operation();
 }
 
+uint16_t PcImpl::spend_quiet_steps(int64_t step_ns, int64_t until_ns, uint16_t limit) {
+  const int64_t now_ns = clock_.now_ns();
+  const int64_t end_ns = std::min(until_ns, next_due_ns_ - step_ns);
+  if (limit == 0 || end_ns <= now_ns) return 0;
+  const int64_t span_ns = end_ns - now_ns;
+  const int64_t steps = std::min<int64_t>(span_ns / step_ns + (span_ns % step_ns != 0), limit);
+  clock_.advance(steps * step_ns);
+  // Interrupts pending now were taken after the last step, or wait for IF: only a stop request
+  // can end the steps.
+  end_operation();
+  return static_cast<uint16_t>(steps);
+}
+
 void PcImpl::stop_now() {
   throw RunEnd{RunOutcome::stopped, 0, "stopped on request"};
 }
