@@ -11,6 +11,7 @@ const kNames = {
   NumpadEnter: 'kp-enter', ControlRight: 'rctrl', NumpadDivide: 'kp-slash', AltRight: 'ralt',
   Home: 'home', ArrowUp: 'up', PageUp: 'pgup', ArrowLeft: 'left', ArrowRight: 'right',
   End: 'end', ArrowDown: 'down', PageDown: 'pgdn', Insert: 'insert', Delete: 'delete',
+  Pause: 'pause',
 };
 
 // The name of the PC key at the place of code, or undefined for a key the PC keyboard lacks.

@@ -139,7 +139,7 @@ function postSamples(samples) {
 }
 
 function queueSound(samples) {
-  if (show.sound) show.sound.push(Int16Array.from(samples));
+  if (show.sound && show.state === 'running') show.sound.push(Int16Array.from(samples));
   if (!sound.node) return;
   let queued = queuedMs();
   if (queued > kDropAboveMs) {
@@ -164,7 +164,7 @@ const page = {
     latest = { number, textMode, width, height, bytes };
     show.stats.frames = number;
     if (captureFrames.has(number)) {
-      show.frames[number] = { width, height, rgba: Array.from(new Uint8Array(frameImage(latest).data.buffer)) };
+      show.frames[number] = { width, height, rgba: frameImage(latest).data };
     }
   },
   audio: queueSound,

@@ -1,7 +1,7 @@
 // What the page tests share: the built site served over HTTP, Debian's Chromium driven by
 // puppeteer-core, and the native build's show executables for the headless runs to compare with.
 import { execFileSync } from 'node:child_process';
-import { createReadStream, existsSync } from 'node:fs';
+import { createReadStream, existsSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -53,6 +53,16 @@ export async function launchBrowser() {
 export async function openShow(browser, siteUrl, show, query = '') {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 700 });
+  // Large byte arrays leave the page as base64.
+  await page.evaluateOnNewDocument(() => {
+    window.base64 = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      }
+      return btoa(text);
+    };
+  });
   await page.goto(`${siteUrl}/${show}.html${query}`);
   await page.waitForFunction(() => window.show && window.show.state !== 'loading');
   return page;
@@ -61,4 +71,18 @@ export async function openShow(browser, siteUrl, show, query = '') {
 // Runs a show executable headless; returns its standard output.
 export function runHeadless(show, args) {
   return execFileSync(join(nativeDir, show), ['--headless', ...args], { encoding: 'utf8' });
+}
+
+// The number of the last frame that a headless run with these options displays.
+export function lastHeadlessFrame(show, args, traceFile) {
+  runHeadless(show, [...args, '--trace', traceFile, '--trace-events', 'frame', '--text-dump', 'none']);
+  const lines = readFileSync(traceFile, 'utf8').trim().split('\n');
+  return JSON.parse(lines[lines.length - 1]).n;
+}
+
+// Starts the show as a user would, with a key on the start screen, and waits for its end.
+export async function runToEnd(page, timeoutMs) {
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.show.state === 'ended', { timeout: timeoutMs, polling: 200 });
+  return page.evaluate(() => window.show.result);
 }
