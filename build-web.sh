@@ -10,6 +10,6 @@ SETUP_EXTRA_PACKAGES="emscripten ${SETUP_EXTRA_PACKAGES:-}" source tools/setup.s
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 web_dir=${WEB_BUILD_DIR:-build-web}
 emcmake cmake -S . -B "$web_dir/wasm" -DDOSSHOWS_WEB=ON -DCMAKE_BUILD_TYPE=Release \
-  -DDOSSHOWS_NATIVE_DIR="$PWD/${BUILD_DIR:-build}" "$@" >/dev/null
+  -DDOSSHOWS_HOST_TOOLS_DIR="$PWD/${BUILD_DIR:-build}" "$@" >/dev/null
 cmake --build "$web_dir/wasm" -j "$(nproc)"
 web/make-site.sh "$web_dir/wasm" "$web_dir/site"

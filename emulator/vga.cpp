@@ -126,6 +126,17 @@ class VgaImpl {
   int64_t input_status_steady_until_ns() const {
     return clock_.now_ns() >= status_.blank_ns ? status_.line_end_ns : status_.blank_ns;
   }
+  int64_t input_status_bits_steady_until_ns(uint8_t mask) const {
+    if ((mask & kDisplayDisabled) != 0 || !status_.on_line) return input_status_steady_until_ns();
+    if ((mask & kVerticalRetrace) == 0) return INT64_MAX;  // no other bit is ever set
+    constexpr int kRetraceEndLine = VgaTiming::kRetraceStartLine + VgaTiming::kRetraceLines;
+    const int line = status_.line;
+    const int edge = line < VgaTiming::kRetraceStartLine ? VgaTiming::kRetraceStartLine
+                     : line < kRetraceEndLine
+                         ? kRetraceEndLine
+                         : VgaTiming::kLinesPerFrame + VgaTiming::kRetraceStartLine;
+    return line_start_ns_ahead(edge - line);
+  }
 
  private:
   // Input Status #1 over the line the beam was last seen on.
@@ -304,6 +315,15 @@ class VgaImpl {
     status_.bits_in_display = shown ? 0 : status_.bits_in_blank;
   }
 
+  // The start of the line `lines` after the status line, by the same exact sums as the steps.
+  int64_t line_start_ns_ahead(int lines) const {
+    const int64_t clock_hz = timing_.dot_clock_hz;
+    const int64_t remainder = status_.start_remainder + lines * status_.line_remainder;
+    const int64_t quotient =
+        status_.start_quotient + lines * status_.line_quotient + remainder / clock_hz;
+    return timing_.origin_ns + ceil_ns(quotient, remainder % clock_hz);
+  }
+
   void step_status_line() {
     const int64_t clock_hz = timing_.dot_clock_hz;
     int64_t remainder = status_.start_remainder + status_.line_remainder;
@@ -407,6 +427,9 @@ uint8_t Vga::read_input_status() {
 
 int64_t Vga::input_status_steady_until_ns() const {
   return impl_->input_status_steady_until_ns();
+}
+int64_t Vga::input_status_bits_steady_until_ns(uint8_t mask) const {
+  return impl_->input_status_bits_steady_until_ns(mask);
 }
 
 }  // namespace machine

@@ -65,6 +65,9 @@ class Vga {
   // Right after a read: reads before this time give the same value (the beam stays in the same
   // part of the same line), and nothing else about a read changes.
   int64_t input_status_steady_until_ns() const;
+  // Right after a read: reads before this time give the same bits under mask (the retrace bit
+  // alone holds from one retrace edge to the next).
+  int64_t input_status_bits_steady_until_ns(uint8_t mask) const;
 
  private:
   std::unique_ptr<VgaImpl> impl_;

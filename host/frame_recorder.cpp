@@ -21,6 +21,7 @@ FrameRecorder::~FrameRecorder() {
 void FrameRecorder::add(const machine::DisplayFrame& frame) {
   std::unique_lock lock(mutex_);
   space_free_.wait(lock, [this] { return jobs_.size() < max_queued_; });
+  if (!error_.empty()) return;
   Job job;
   job.frame = frame;
   if (!spare_pixels_.empty()) {
@@ -53,6 +54,10 @@ void FrameRecorder::work() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     space_free_.notify_one();
+    if (!error_.empty()) {
+      spare_pixels_.push_back(std::move(job.pixels));
+      continue;
+    }
     lock.unlock();
     char name[32];
     std::snprintf(name, sizeof name, "/%06llu.png",

@@ -9,6 +9,7 @@
 #include "host/options.h"
 #include "host/run_outputs.h"
 #include "host/run_setup.h"
+#include "host/stop_signals.h"
 #include "host/text_dump.h"
 #include "host/window.h"
 
@@ -21,6 +22,7 @@ constexpr int kStatusTimeBound = 3;
 constexpr int kStatusMachineFault = 4;
 constexpr int kStatusWindowClosed = 5;
 constexpr int kStatusOutputFailed = 6;
+constexpr int kStatusSignalBase = 128;  // the shell's convention: 130 for SIGINT, 143 for SIGTERM
 
 void print_text_screen(const machine::TextScreen& screen, TextDumpMode mode) {
   if (mode == TextDumpMode::automatic) {
@@ -63,7 +65,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   }
   RunOutputs outputs(options);
   if (!outputs.open()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, outputs.error().c_str());
+    std::fprintf(stderr, "%s: %s\n", program.name, outputs.errors().front().c_str());
     return kStatusBadOptions;
   }
   config.compose_frames = !options.headless || outputs.needs_frames();
@@ -73,6 +75,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   schedule_keys(pc, options.keys);
   pc.set_time_limit_ns(time_limit_ns(options));
   pc.set_observer(&outputs);
+  const StopSignals stop_signals(pc);
 
   machine::RunResult result;
   if (options.headless) {
@@ -88,26 +91,41 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
 
   if (pc.in_text_mode()) print_text_screen(pc.text_screen(), options.text_dump);
 
+  // Every reason the run did not end well is printed; the status is the first of: a signal, a
+  // machine fault, an output error, the time bound or a closed window (docs/cli.md).
+  const int signal = stop_signals.received();
+  const bool interrupted = signal != 0 && result.outcome == machine::RunOutcome::stopped;
+  int status = result.exit_code;
   switch (result.outcome) {
     case machine::RunOutcome::fault:
       std::fprintf(stderr, "%s: machine fault at %s: %s\n", program.name,
                    seconds_text(result.end_ns).c_str(), result.message.c_str());
-      return kStatusMachineFault;
+      status = kStatusMachineFault;
+      break;
     case machine::RunOutcome::time_limit:
       std::fprintf(stderr, "%s: time bound of %s reached (--max-time)\n", program.name,
                    seconds_text(options.max_time_ns).c_str());
-      return kStatusTimeBound;
+      status = kStatusTimeBound;
+      break;
     case machine::RunOutcome::stopped:
-      std::fprintf(stderr, "%s: window closed during the show\n", program.name);
-      return kStatusWindowClosed;
+      if (interrupted) {
+        std::fprintf(stderr, "%s: interrupted by %s at %s\n", program.name, signal_name(signal),
+                     seconds_text(result.end_ns).c_str());
+      } else {
+        std::fprintf(stderr, "%s: window closed during the show\n", program.name);
+      }
+      status = kStatusWindowClosed;
+      break;
     case machine::RunOutcome::exited:
       break;
   }
-  if (!outputs_written) {
-    std::fprintf(stderr, "%s: %s\n", program.name, outputs.error().c_str());
-    return kStatusOutputFailed;
+  for (const std::string& error : outputs.errors()) {
+    std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
   }
-  return result.exit_code;
+  if (interrupted) return kStatusSignalBase + signal;
+  if (result.outcome == machine::RunOutcome::fault) return status;
+  if (!outputs_written) return kStatusOutputFailed;
+  return status;
 }
 
 }  // namespace host

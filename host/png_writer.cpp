@@ -3,10 +3,10 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
+
+#include "host/whole_file.h"
 
 namespace host {
 namespace {
@@ -25,6 +25,13 @@ void on_png_error(png_structp png, png_const_charp message) {
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
+
+void append_bytes(png_structp png, png_bytep bytes, size_t count) {
+  auto* file = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  file->insert(file->end(), bytes, bytes + count);
+}
+
+void flush_nothing(png_structp) {}
 
 }  // namespace
 
@@ -83,26 +90,23 @@ bool PngWriter::write(const std::string& path, const machine::DisplayFrame& fram
   const int height = frame.height / line_step;
   const bool indexed = index_colours(frame.rgb, frame.width, height, line_step);
   if (!indexed) pack_rgb(frame.rgb, frame.width, height, line_step);
-  return encode(path, frame.width, height, indexed);
+  if (!encode(path, frame.width, height, indexed)) return false;
+  error_ = write_whole_file(path, file_.data(), file_.size());
+  return error_.empty();
 }
 
 bool PngWriter::encode(const std::string& path, int width, int height, bool indexed) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error_ = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  file_.clear();
   PngFailure failure;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
     error_ = "cannot write " + path + ": " + failure.message;
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file_, append_bytes, flush_nothing);
   if (packing_ == PngPacking::fast) {
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -127,10 +131,6 @@ bool PngWriter::encode(const std::string& path, int width, int height, bool inde
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    error_ = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
   return true;
 }
 

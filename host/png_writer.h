@@ -18,7 +18,8 @@ class PngWriter {
  public:
   explicit PngWriter(PngPacking packing) : packing_(packing) {}
 
-  // Writes frame to path; false (with error() saying why) when the file could not be written.
+  // Writes frame to path, which shows either the whole file or nothing (see whole_file.h);
+  // false (with error() saying why) when the file could not be written.
   bool write(const std::string& path, const machine::DisplayFrame& frame, bool scanlines);
   const std::string& error() const { return error_; }
 
@@ -27,12 +28,14 @@ class PngWriter {
   // of mode 13h); false when it shows more.
   bool index_colours(const uint32_t* rgb, int width, int height, int line_step);
   void pack_rgb(const uint32_t* rgb, int width, int height, int line_step);
+  // The PNG file into file_.
   bool encode(const std::string& path, int width, int height, bool indexed);
 
   PngPacking packing_ = PngPacking::small;
   std::vector<uint8_t> pixels_;   // rows of indices or of RGB triples
   std::vector<uint8_t> palette_;  // RGB triples of the indexed colours
   std::vector<uint32_t> slots_;   // open-addressed colour -> index table
+  std::vector<uint8_t> file_;     // the encoded file
   std::string error_;
 };
 

@@ -89,13 +89,14 @@ struct ZoomImage {
   // needs there.
   uint8_t block_end_handler_entry[machine::kHandlerEntryBytes] = {};
 
-  // Content read in place: the palette (faded in place) and the zoom pictures.
+  // Content read in place: the palette (faded in place), the stamp's places and the zoom
+  // pictures.
   uint8_t palette[kPaletteBytes] = {};
+  Stamp stamp;
   uint8_t first_zoom_picture[kFirstZoomWidth * kFirstZoomHeight] = {};
   uint8_t second_zoom_picture[kSecondZoomWidth * kSecondZoomHeight] = {};
 
   // Content reached only by far address.
-  Stamp stamp;
   uint8_t rising_picture[kRiseWidth * kRiseHeight] = {};
   uint8_t animation_frames[kFrameCount][kFrameWidth * kFrameHeight] = {};
   // The sample starts on a paragraph, so that the load segment alone can put it at any 16-byte
@@ -126,7 +127,7 @@ static_assert(offsetof(ZoomImage, palette) ==
 static_assert(sizeof(ZoomImage) == offsetof(ZoomImage, RiseBuffer) + 26250 + 2275);
 
 // Where the records reached only by far address begin.
-constexpr size_t kFarRecordsOffset = offsetof(ZoomImage, stamp);
+constexpr size_t kFarRecordsOffset = offsetof(ZoomImage, rising_picture);
 // Bytes of the image that the loader fills; the work areas after them start as 0.
 constexpr size_t kInitialisedBytes = offsetof(ZoomImage, RiseBuffer);
 

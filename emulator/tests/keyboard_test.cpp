@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/bios.h"
 #include "emulator/keyboard.h"
+#include "machine/bios.h"
 #include "machine/ports.h"
 #include "pc_fixture.h"
 
@@ -240,7 +240,7 @@ TEST(KeyboardController, PortBAcknowledgeReleasesTheByteWithoutReadingIt) {
     const uint8_t b = in8(0x61);
     out8(0x61, b | 0x80);
     out8(0x61, b);
-    EXPECT_EQ(in8(0x61), b);
+    EXPECT_EQ(in8(0x61) & 0x0F, b & 0x0F) << "bits 0-3 read back as written";
     pass_time_until(t.pc, 10 * kMs);
     EXPECT_EQ(in8(0x60), 0x48);
   });
