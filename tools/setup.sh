@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          zlib1g-dev libsdl2-dev console-setup-linux xvfb xauth clang-14 libclang-rt-14-dev
-          time bc g++-multilib)
+          zlib1g-dev libdeflate-dev libsdl2-dev console-setup-linux xvfb xauth clang-14
+          libclang-rt-14-dev time bc g++-multilib)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
