@@ -17,8 +17,10 @@
 #include "emulator/keyboard_controller.h"
 #include "emulator/pc.h"
 #include "emulator/pic.h"
+#include "emulator/port_b.h"
 #include "emulator/port_bus.h"
 #include "emulator/sound_blaster.h"
+#include "emulator/timer.h"
 #include "emulator/vga.h"
 #include "machine/interrupts.h"
 #include "machine/ports.h"
@@ -53,6 +55,11 @@ class PcImpl {
   // Lets virtual time run to the next thing any device does (a BIOS wait loop, with interrupts
   // enabled by the caller).
   void idle_until_next_event();
+  // Between device events nothing but the program acts: of `limit` steps of step_ns each from
+  // now (reads that the program repeats), spends the time of those that start before until_ns
+  // and end before the next device event (the one that ends there must run as itself), and
+  // returns their number.
+  uint16_t spend_quiet_steps(int64_t step_ns, int64_t until_ns, uint16_t limit);
   // Some device's schedule may have changed (a port write, a key scheduled).
   void reschedule();
   void set_time_limit_ns(int64_t limit_ns);
@@ -200,6 +207,8 @@ class PcImpl {
   Vga vga_;
   Keyboard keyboard_;
   KeyboardController keyboard_controller_;
+  Timer timer_;
+  PortB port_b_;
   DmaController dma_;
   AudioOut audio_;
   std::unique_ptr<SoundBlaster> sound_blaster_;  // none when the PC has no card

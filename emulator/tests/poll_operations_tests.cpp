@@ -1,6 +1,7 @@
-// A poll of a port is exactly the loop of single reads it stands for: the same values, read
-// counts and times, the same interrupts between the reads and the same trace, whether its reads
-// are answered one by one (traced, or another port than Input Status #1) or counted in steps.
+// A poll of a port, and a watch of a flag in memory, are exactly the loops of single reads they
+// stand for: the same values, counts and times, the same interrupts between the reads and the
+// same trace, whether their reads run one by one (traced, or another port than Input Status #1)
+// or are counted in steps.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +20,11 @@ constexpr uint16_t kAttributeWrite = 0x3C0;
 constexpr uint16_t kDacState = 0x3C7;
 constexpr uint8_t kVerticalRetrace = 0x08;
 constexpr uint8_t kDisplayDisabled = 0x01;
+constexpr PcKey kLetterA = key(0x1E);
+constexpr PcKey kLeftShift = key(0x2A);
+constexpr uint8_t kLeftShiftDown = 0x02;  // in the BIOS's shift flags
+constexpr uint32_t kShiftFlags = 0x417;
+constexpr FarPtr kKeyBufferTail = far_ptr(0x0040, 0x001C);
 
 struct PollCase {
   const char* name;
@@ -57,20 +63,24 @@ const PollCase kCases[] = {
 
 // What the polling program saw, kept in the program image.
 struct PollRecord {
-  uint64_t hash = 1469598103934665603u;  // FNV-1a over (value, reads, time) after every poll
+  uint64_t hash = 1469598103934665603u;  // FNV-1a over (values, count, time) after every poll
   uint32_t polls = 0;
   uint32_t matched = 0;
-  uint64_t reads = 0;
+  uint64_t reads = 0;  // or rounds
 };
 
 PollRecord& record() {
   return *static_cast<PollRecord*>(program_image());
 }
 
-void mix(uint64_t value) {
-  for (int i = 0; i < 8; ++i) {
-    record().hash = (record().hash ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211u;
-  }
+void note_poll(uint16_t values, uint16_t count, bool matched) {
+  PollRecord& r = record();
+  const uint64_t seen =
+      (uint64_t{values} << 48 | uint64_t{count} << 32) ^ static_cast<uint64_t>(current_now_ns());
+  for (int i = 0; i < 8; ++i) r.hash = (r.hash ^ ((seen >> (8 * i)) & 0xFF)) * 1099511628211u;
+  ++r.polls;
+  r.matched += matched;
+  r.reads += count;
 }
 
 // The loop that a poll stands for.
@@ -90,8 +100,7 @@ PollFn g_poll = nullptr;
 
 void polling_program() {
   const PollCase& c = *g_case;
-  PollRecord& r = record();
-  r = PollRecord{};
+  record() = PollRecord{};
   if (c.mode13h) set_video_mode(kMode13h);
   for (int i = 0; i < 150; ++i) {
     if (c.interrupts_off && i == 20) cli();
@@ -101,11 +110,7 @@ void polling_program() {
     // Every other poll waits for the opposite bits, so that the waits go through whole frames.
     const uint8_t want = i % 2 == 0 ? c.want : static_cast<uint8_t>(c.want ^ c.mask);
     const PortPoll poll = g_poll(c.port, c.mask, want, c.max_reads);
-    mix(uint64_t{poll.value} << 56 | uint64_t{poll.reads} << 40 |
-        static_cast<uint64_t>(current_now_ns()));
-    ++r.polls;
-    r.matched += poll.reads > 0 && (poll.value & c.mask) == want;
-    r.reads += poll.reads;
+    note_poll(poll.value, poll.reads, poll.reads > 0 && (poll.value & c.mask) == want);
   }
 }
 
@@ -132,28 +137,34 @@ struct Outcome {
   int64_t end_ns = 0;
 };
 
-Outcome run_polls(const PollCase& c, PollFn poll, uint32_t trace_mask) {
-  PcConfig config = test_config();
-  config.trace_mask = trace_mask;
-  config.timing.port_read_ns = c.port_read_ns;
+// Runs program with keys that interrupt it: letters, and the left shift key held now and then.
+Outcome run_with_keys(PcConfig config, void (*program)()) {
   Pc pc(config);
   Outcome out;
   pc.set_observer(&out.trace);
   pc.set_time_limit_ns(kTestTimeLimitNs);
   const uint8_t none = 0;
   pc.load_image(&none, 0, kTestImageBytes);
-  // Keys, so that keyboard interrupts fall inside polls.
   for (int k = 0; k < 8; ++k) {
-    pc.press_key(key(0x1E), 3'000'000 + k * 170'000'000);
-    pc.release_key(key(0x1E), 45'000'000 + k * 170'000'000);
+    pc.press_key(kLetterA, 3'000'000 + k * 170'000'000);
+    pc.release_key(kLetterA, 45'000'000 + k * 170'000'000);
+    pc.press_key(kLeftShift, 90'000'000 + k * 170'000'000);
+    pc.release_key(kLeftShift, 130'000'000 + k * 170'000'000);
   }
-  g_case = &c;
-  g_poll = poll;
-  const RunResult result = pc.run(polling_program);
+  const RunResult result = pc.run(program);
   EXPECT_EQ(result.outcome, RunOutcome::exited) << result.message;
   out.end_ns = result.end_ns;
   out.record = *reinterpret_cast<const PollRecord*>(pc.memory() + PcConfig{}.load_segment * 16u);
   return out;
+}
+
+Outcome run_polls(const PollCase& c, PollFn poll, uint32_t trace_mask) {
+  PcConfig config = test_config();
+  config.trace_mask = trace_mask;
+  config.timing.port_read_ns = c.port_read_ns;
+  g_case = &c;
+  g_poll = poll;
+  return run_with_keys(config, polling_program);
 }
 
 TEST(PortPoll, IsTheLoopOfReadsItStandsFor) {
@@ -179,6 +190,92 @@ TEST(PortPoll, IsTheLoopOfReadsItStandsFor) {
     EXPECT_EQ(traced.trace.reads, loop.trace.reads);
     EXPECT_EQ(traced.trace.read_events, loop.trace.read_events);
     EXPECT_EQ(untraced.trace.read_events, 0u);
+  }
+}
+
+struct WatchCase {
+  const char* name;
+  FarPtr watched;
+  uint16_t max_rounds;
+  bool interrupts_off;  // keys arrive while IF is clear for part of the watches
+  int64_t memory_access_ns;
+  bool spans_keys;  // the watches last long enough to see keys and shift changes
+};
+
+const WatchCase kWatchCases[] = {
+    {"the key buffer", kKeyBufferTail, UINT16_MAX, false, 100, true},
+    {"a byte in graphics memory", far_ptr(0xA000, 0x0100), UINT16_MAX, false, 100, true},
+    {"bound shorter than a key's wait", kKeyBufferTail, 3000, false, 100, false},
+    {"one round", kKeyBufferTail, 1, false, 100, false},
+    {"no round", kKeyBufferTail, 0, false, 100, false},
+    {"interrupts held back", kKeyBufferTail, UINT16_MAX, true, 100, true},
+    {"accesses of an odd length", kKeyBufferTail, UINT16_MAX, false, 37, true},
+    {"accesses of a nanosecond", kKeyBufferTail, UINT16_MAX, false, 0, false},
+};
+
+// The loop that a watch stands for.
+FlagWatch watch_one_by_one(const volatile uint8_t& flag, uint8_t want, FarPtr watched,
+                           uint8_t unchanged, uint16_t max_rounds) {
+  FlagWatch watch;
+  while (watch.rounds < max_rounds) {
+    ++watch.rounds;
+    watch.flag = poll8(flag);
+    if (watch.flag == want) break;
+    watch.watched = peek8(watched);
+    if (watch.watched != unchanged) break;
+  }
+  return watch;
+}
+
+using WatchFn = FlagWatch (*)(const volatile uint8_t&, uint8_t, FarPtr, uint8_t, uint16_t);
+const WatchCase* g_watch_case = nullptr;
+WatchFn g_watch = nullptr;
+
+// Waits for the left shift key to go down or up, watching the key buffer (or another byte).
+void watching_program() {
+  const WatchCase& c = *g_watch_case;
+  record() = PollRecord{};
+  const volatile uint8_t& shift_flags = current_pc().memory()[kShiftFlags];
+  const auto others = static_cast<uint8_t>(shift_flags & ~kLeftShiftDown);
+  for (int i = 0; i < 150; ++i) {
+    if (c.interrupts_off && i == 10) cli();
+    if (c.interrupts_off && i == 40) sti();
+    const uint8_t want = i % 2 == 0 ? others | kLeftShiftDown : others;
+    const FlagWatch watch = g_watch(shift_flags, want, c.watched, peek8(c.watched), c.max_rounds);
+    note_poll(static_cast<uint16_t>(watch.flag << 8 | watch.watched), watch.rounds,
+              watch.rounds > 0 && watch.flag == want);
+  }
+}
+
+Outcome run_watches(const WatchCase& c, WatchFn watch, uint32_t trace_mask) {
+  PcConfig config = test_config();
+  config.trace_mask = trace_mask;
+  config.timing.memory_access_ns = c.memory_access_ns;
+  g_watch_case = &c;
+  g_watch = watch;
+  return run_with_keys(config, watching_program);
+}
+
+TEST(FlagWatch, IsTheLoopOfReadsItStandsFor) {
+  for (const WatchCase& c : kWatchCases) {
+    SCOPED_TRACE(c.name);
+    const Outcome loop = run_watches(c, watch_one_by_one, kTraceAll);
+    const Outcome watched = run_watches(c, poll8_watching, kTraceAll);
+    // The watches waited through keys, shift changes and the bound, so the comparison says
+    // something.
+    EXPECT_EQ(loop.record.polls, 150u);
+    if (c.spans_keys) {
+      EXPECT_GT(loop.record.matched, 10u);
+      EXPECT_LT(loop.record.matched, 150u);
+      EXPECT_GT(loop.record.reads, 150u * 100);
+      EXPECT_GT(loop.trace.other_events, 20u);
+    }
+    EXPECT_EQ(watched.record.hash, loop.record.hash);
+    EXPECT_EQ(watched.record.reads, loop.record.reads);
+    EXPECT_EQ(watched.record.matched, loop.record.matched);
+    EXPECT_EQ(watched.end_ns, loop.end_ns);
+    EXPECT_EQ(watched.trace.others, loop.trace.others);
+    EXPECT_EQ(watched.trace.other_events, loop.trace.other_events);
   }
 }
 
