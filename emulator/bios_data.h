@@ -28,6 +28,7 @@ constexpr uint16_t kBreakFlag = 0x71;
 constexpr uint16_t kBufferStartPointer = 0x80;
 constexpr uint16_t kBufferEndPointer = 0x82;
 constexpr uint16_t kScreenRowsLess1 = 0x84;
+constexpr uint16_t kVideoControl = 0x87;    // bit 7: the last mode set kept video memory
 constexpr uint16_t kKeyboardFlags3 = 0x96;  // E0/E1 prefix seen, right ctrl and alt
 }  // namespace bda
 

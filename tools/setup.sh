@@ -5,8 +5,9 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          zlib1g-dev libsdl2-dev console-setup-linux xvfb xauth clang-14 libclang-rt-14-dev
-          time bc g++-multilib ${SETUP_EXTRA_PACKAGES:-})
+          zlib1g-dev libdeflate-dev libsdl2-dev console-setup-linux xvfb xauth clang-14
+          libclang-rt-14-dev time bc g++-multilib
+          ${SETUP_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
