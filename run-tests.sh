@@ -20,4 +20,6 @@ case "${1:-}" in
     ;;
 esac
 source tools/setup.sh
+# The DOS executables, which the DOS tests check and run (the sanitizers do not apply to them).
+if [ -z "${1:-}" ]; then ./build-dos.sh >/dev/null; fi
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"

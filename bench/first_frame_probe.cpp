@@ -1,6 +1,7 @@
 // Preloaded into a window run (LD_PRELOAD), prints once on stderr how long after the moment
 // in FIRST_FRAME_PROBE_START_NS (wall-clock ns, set by the caller just before it starts the
-// show) the first frame was presented: "first frame presented after N.N ms".
+// show) the first frame was presented: "first frame presented after N.N ms". A frame is
+// presented through SDL's renderer or, drawn without one, as the window's pixels are updated.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -8,12 +9,18 @@
 #include <ctime>
 
 struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Rect;
 
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-  using Present = void (*)(SDL_Renderer*);
-  static const auto real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+namespace {
+
+template <typename Function>
+Function real(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+void report_first() {
   static bool reported = false;
-  real(renderer);
   if (reported) return;
   reported = true;
   timespec now{};
@@ -22,4 +29,27 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   if (!start) return;
   const double now_ns = static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
   std::fprintf(stderr, "first frame presented after %.1f ms\n", (now_ns - std::atof(start)) / 1e6);
+}
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+  static const auto present = real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
+  present(renderer);
+  report_first();
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+  static const auto update = real<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
+  const int result = update(window);
+  report_first();
+  return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  static const auto update =
+      real<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+  const int result = update(window, rects, count);
+  report_first();
+  return result;
 }

@@ -1,5 +1,6 @@
 // How fast a headless run goes: emulated seconds per wall-clock second and the wall-clock cost
-// of one displayed frame, for the retrace-and-copy workload, with and without the pixels composed.
+// of one displayed frame, for the retrace-and-copy workload, with and without the pixels composed,
+// its retrace wait made of polls or of single reads.
 // Usage: headless_bench [EMULATED_SECONDS]
 #include <chrono>
 #include <cstdio>
@@ -15,12 +16,12 @@ struct FrameCounter : machine::PcObserver {
   uint64_t frames = 0;
 };
 
-void measure(const char* label, bool compose, int64_t emulated_ns) {
+void measure(const char* label, const machine::ProgramInfo& program, bool compose,
+             int64_t emulated_ns) {
   machine::PcConfig config;
-  config.program_name = bench::kRetraceCopyProgram.name;
+  config.program_name = program.name;
   config.compose_frames = compose;
   machine::Pc pc(config);
-  const machine::ProgramInfo& program = bench::kRetraceCopyProgram;
   pc.load_image(program.image, program.image_bytes, program.image_size);
   FrameCounter counter;
   pc.set_observer(&counter);
@@ -34,7 +35,7 @@ void measure(const char* label, bool compose, int64_t emulated_ns) {
     return;
   }
   const double emulated_s = static_cast<double>(result.end_ns) / 1e9;
-  std::printf("%-22s %8.2f emulated s per wall s  %8.1f us per frame  (%llu frames in %.2f s)\n",
+  std::printf("%-26s %8.2f emulated s per wall s  %8.1f us per frame  (%llu frames in %.2f s)\n",
               label, emulated_s / wall_s, wall_s * 1e6 / static_cast<double>(counter.frames),
               static_cast<unsigned long long>(counter.frames), wall_s);
 }
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
   }
   const auto emulated_ns = static_cast<int64_t>(seconds * 1e9);
   std::printf("retrace + 64,000-byte copy in mode 13h, %.1f emulated seconds\n", seconds);
-  measure("pixels composed", true, emulated_ns);
-  measure("pixels not composed", false, emulated_ns);
+  measure("pixels composed", bench::kRetraceCopyProgram, true, emulated_ns);
+  measure("pixels not composed", bench::kRetraceCopyProgram, false, emulated_ns);
+  measure("read by read, composed", bench::kRetraceCopyReadByReadProgram, true, emulated_ns);
+  measure("read by read, not composed", bench::kRetraceCopyReadByReadProgram, false, emulated_ns);
   return 0;
 }

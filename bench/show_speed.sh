@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process speed of the two shows, each figure printed on its own line (docs/performance.md):
-# - headless, no capture: wall time of one minute of emulated show (best of RUNS);
+# - headless, no capture: wall time of one minute of emulated show (median of RUNS);
 # - headless, every frame recorded to PNG: frames written per wall second (20 s of show);
 # - start-up: headless, the wall time from exec to the end of a run bounded at the first
 #   displayed frame (written as PNG); in a window under a virtual X server, the time from exec
@@ -13,8 +13,10 @@ runs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-declare -A keys=([scrollshow]="60s:esc" [zoomshow]="0:y,0:2,0:7,60000:space")
-declare -A record_keys=([scrollshow]="20s:esc" [zoomshow]="0:y,0:2,0:7,20000:space")
+declare -A keys=([scrollshow]="60s:esc" [scrollshow-demo]="60s:esc"
+                 [zoomshow]="0:y,0:2,0:7,60000:space")
+declare -A record_keys=([scrollshow]="20s:esc" [scrollshow-demo]="20s:esc"
+                        [zoomshow]="0:y,0:2,0:7,20000:space")
 
 wall_s() {  # COMMAND...: wall seconds of the command, its output dropped
   local start end status=0
@@ -41,9 +43,15 @@ best_of() {  # N COMMAND...: the least wall time of N runs
   echo "$best"
 }
 
-for show in scrollshow zoomshow; do
+median_of() {  # N COMMAND...: the median wall time of N runs
+  local n=$1
+  shift
+  for _ in $(seq "$n"); do wall_s "$@"; done | sort -g | sed -n "$(((n + 1) / 2))p"
+}
+
+for show in scrollshow scrollshow-demo zoomshow; do
   exe=$build_dir/$show
-  t=$(best_of "$runs" "$exe" --headless --keys "${keys[$show]}" --text-dump=none)
+  t=$(median_of "$runs" "$exe" --headless --keys "${keys[$show]}" --text-dump=none)
   printf '%-10s headless, one emulated minute:        %6.3f s wall (%.0f x real time)\n' \
     "$show" "$t" "$(echo "60 / $t" | bc -l)"
 

@@ -18,6 +18,17 @@ void out16(uint16_t port, uint16_t value) {
   asm volatile("outw %0, %1" : : "a"(value), "Nd"(port));
 }
 
+// The loop of IN instructions itself: the interrupts that come between the reads are taken.
+PortPoll poll_port(uint16_t port, uint8_t mask, uint8_t want, uint16_t max_reads) {
+  PortPoll poll;
+  while (poll.reads < max_reads) {
+    poll.value = in8(port);
+    ++poll.reads;
+    if ((poll.value & mask) == want) break;
+  }
+  return poll;
+}
+
 void cli() {
   asm volatile("cli" : : : "memory");
 }

@@ -22,10 +22,13 @@ constexpr uint16_t kVideoMode = 0x49;
 constexpr uint16_t kScreenColumns = 0x4A;
 constexpr uint16_t kCursorPage0 = 0x50;  // column, then row
 constexpr uint16_t kCrtcBase = 0x63;
+constexpr uint16_t kTickCount = 0x6C;     // dword: timer ticks since midnight
+constexpr uint16_t kMidnightFlag = 0x70;  // set when the count passes midnight
 constexpr uint16_t kBreakFlag = 0x71;
 constexpr uint16_t kBufferStartPointer = 0x80;
 constexpr uint16_t kBufferEndPointer = 0x82;
 constexpr uint16_t kScreenRowsLess1 = 0x84;
+constexpr uint16_t kVideoControl = 0x87;    // bit 7: the last mode set kept video memory
 constexpr uint16_t kKeyboardFlags3 = 0x96;  // E0/E1 prefix seen, right ctrl and alt
 }  // namespace bda
 
@@ -67,12 +70,22 @@ inline void set_bda_word(uint8_t* memory, uint16_t offset, uint16_t value) {
   bda_byte(memory, offset + 1) = static_cast<uint8_t>(value >> 8);
 }
 
+inline uint32_t bda_dword(uint8_t* memory, uint16_t offset) {
+  return bda_word(memory, offset) | uint32_t{bda_word(memory, offset + 2)} << 16;
+}
+inline void set_bda_dword(uint8_t* memory, uint16_t offset, uint32_t value) {
+  set_bda_word(memory, offset, static_cast<uint16_t>(value & 0xFFFF));
+  set_bda_word(memory, offset + 2, static_cast<uint16_t>(value >> 16));
+}
+
 // The native entry points, in the BIOS ROM segment and in DOS's own segment.
 constexpr FarPtr kBiosKeyboardHandler = far_ptr(0xF000, 0x1000);
 constexpr FarPtr kBiosIrqHandler = far_ptr(0xF000, 0x1100);     // ends the interrupt, nothing more
 constexpr FarPtr kBiosReturnHandler = far_ptr(0xF000, 0x1200);  // an interrupt return alone
 constexpr FarPtr kVideoBios = far_ptr(0xF000, 0x1300);
 constexpr FarPtr kKeyboardBios = far_ptr(0xF000, 0x1400);
+constexpr FarPtr kBiosTimerHandler = far_ptr(0xF000, 0x1500);
+constexpr FarPtr kTimeOfDayBios = far_ptr(0xF000, 0x1600);
 constexpr FarPtr kDosServices = far_ptr(0x0116, 0x0420);
 
 }  // namespace machine

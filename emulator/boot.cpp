@@ -4,19 +4,21 @@
 #include <cstring>
 #include <string>
 
-#include "machine/bios.h"
 #include "emulator/bios_data.h"
 #include "emulator/pc_impl.h"
 #include "emulator/services.h"
+#include "machine/bios.h"
 
 namespace machine {
 namespace {
 
+constexpr uint8_t kTimerVector = 0x08;
 constexpr uint8_t kKeyboardVector = 0x09;
 constexpr uint8_t kFirstIrqVector = 0x08;
 constexpr uint8_t kLastIrqVector = 0x0F;
 constexpr uint8_t kVideoVector = 0x10;
 constexpr uint8_t kKeyboardBiosVector = 0x16;
+constexpr uint8_t kTimeOfDayVector = 0x1A;
 constexpr uint8_t kDosVector = 0x21;
 
 // What the user did before starting the program.
@@ -28,6 +30,8 @@ constexpr const char* kEarlierSession[] = {
     "",
 };
 constexpr const char* kPrompt = "C:\\SHOWS>";
+// The program starts at nine in the morning: 9/24 of the 1800B0h ticks of a day.
+constexpr uint32_t kBootTicks = 589890;
 
 void interrupt_return() {}
 
@@ -41,17 +45,21 @@ void write_line(uint8_t* text, int row, const std::string& line) {
 void boot_bios_and_dos(PcImpl& pc) {
   pc.register_handler(kBiosReturnHandler, interrupt_return);
   pc.register_handler(kBiosIrqHandler, bios_irq_interrupt);
+  pc.register_handler(kBiosTimerHandler, bios_timer_interrupt);
   pc.register_handler(kBiosKeyboardHandler, bios_keyboard_interrupt);
   pc.register_service(kVideoBios, video_bios);
   pc.register_service(kKeyboardBios, keyboard_bios);
+  pc.register_service(kTimeOfDayBios, time_of_day_bios);
   pc.register_service(kDosServices, dos_services);
   for (int n = 0; n < 256; ++n) pc.set_vector(static_cast<uint8_t>(n), kBiosReturnHandler);
   for (int n = kFirstIrqVector; n <= kLastIrqVector; ++n) {
     pc.set_vector(static_cast<uint8_t>(n), kBiosIrqHandler);
   }
+  pc.set_vector(kTimerVector, kBiosTimerHandler);
   pc.set_vector(kKeyboardVector, kBiosKeyboardHandler);
   pc.set_vector(kVideoVector, kVideoBios);
   pc.set_vector(kKeyboardBiosVector, kKeyboardBios);
+  pc.set_vector(kTimeOfDayVector, kTimeOfDayBios);
   pc.set_vector(kDosVector, kDosServices);
 
   uint8_t* memory = pc.memory();
@@ -65,6 +73,7 @@ void boot_bios_and_dos(PcImpl& pc) {
   set_bda_word(memory, bda::kScreenColumns, 80);
   bda_byte(memory, bda::kScreenRowsLess1) = 24;
   set_bda_word(memory, bda::kCrtcBase, 0x3D4);
+  set_bda_dword(memory, bda::kTickCount, kBootTicks);
 
   uint8_t* text = pc.vga().text_memory();
   for (int i = 0; i < 80 * 25; ++i) {

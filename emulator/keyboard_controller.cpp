@@ -6,7 +6,6 @@ namespace machine {
 
 void KeyboardController::attach(PortBus& bus) {
   bus.map(kDataPort, kDataPort, this, read_port, nullptr);
-  bus.map(kPortB, kPortB, this, read_port, write_port);
 }
 
 int64_t KeyboardController::next_event_ns() const {
@@ -35,19 +34,11 @@ void KeyboardController::byte_taken() {
 }
 
 uint8_t KeyboardController::read_port(void* self, uint16_t port) {
+  (void)port;
   auto& kbc = *static_cast<KeyboardController*>(self);
-  if (port == kPortB) return kbc.port_b_;
   // Reading again gives the same byte; it stays until the next one is offered.
   kbc.byte_taken();
   return kbc.output_;
-}
-
-void KeyboardController::write_port(void* self, uint16_t port, uint8_t value) {
-  auto& kbc = *static_cast<KeyboardController*>(self);
-  (void)port;
-  const bool acknowledge = (value & kPortBAcknowledge) && !(kbc.port_b_ & kPortBAcknowledge);
-  kbc.port_b_ = value;
-  if (acknowledge) kbc.byte_taken();
 }
 
 }  // namespace machine

@@ -1,6 +1,6 @@
 // The keyboard controller as the programs see it: port 60h holds one scan code byte from the
-// keyboard and raises IRQ 1 when it arrives; port 61h bit 7 acknowledges it. The next byte is
-// offered a short while after the previous one was taken.
+// keyboard and raises IRQ 1 when it arrives; a rising bit 7 of port 61h (PortB) acknowledges
+// it. The next byte is offered a short while after the previous one was taken.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,7 @@ namespace machine {
 class KeyboardController : public Device {
  public:
   static constexpr uint16_t kDataPort = 0x60;
-  static constexpr uint16_t kPortB = 0x61;
   static constexpr uint8_t kKeyboardIrq = 1;
-  static constexpr uint8_t kPortBAcknowledge = 0x80;
   // A byte takes about a millisecond on the serial line from the keyboard.
   static constexpr int64_t kByteGapNs = 1'000'000;
 
@@ -31,6 +29,8 @@ class KeyboardController : public Device {
   void set_offer_listener(std::function<void(int64_t, uint8_t)> listener) {
     listener_ = std::move(listener);
   }
+  // Port 61h bit 7 rose: the byte at port 60h has been taken.
+  void acknowledge() { byte_taken(); }
   // Keys typed before the program starts arrive back to back: the next byte may come now.
   void allow_next_byte_now() { next_offer_ns_ = clock_.now_ns(); }
 
@@ -39,7 +39,6 @@ class KeyboardController : public Device {
 
  private:
   static uint8_t read_port(void* self, uint16_t port);
-  static void write_port(void* self, uint16_t port, uint8_t value);
   void byte_taken();
 
   const Clock& clock_;
@@ -49,7 +48,6 @@ class KeyboardController : public Device {
   uint8_t output_ = 0;        // what port 60h reads
   bool output_full_ = false;  // offered and not yet taken
   int64_t next_offer_ns_ = 0;
-  uint8_t port_b_ = 0;
 };
 
 }  // namespace machine

@@ -88,6 +88,29 @@ uint8_t poll8(const volatile uint8_t& byte) {
   return value;
 }
 
+FlagWatch poll8_watching(const volatile uint8_t& flag, uint8_t want, FarPtr watched,
+                         uint8_t unchanged, uint16_t max_rounds) {
+  PcImpl& pc = current_pc();
+  const uint32_t watched_at = checked_linear(watched, "peek");
+  const int64_t round_ns =
+      pc.timing().memory_access_ns + read_cost_ns(pc, pc.region_of(watched_at));
+  FlagWatch watch;
+  while (watch.rounds < max_rounds) {
+    // Only interrupt handlers change memory that the program polls, and they run at device
+    // events: until the next one, rounds that would find both bytes as they are now are only
+    // time. The last round always runs, so its values are the bytes' own.
+    if (flag != want && read_byte(pc, watched_at) == unchanged) {
+      watch.rounds += pc.spend_quiet_steps(round_ns, kNever, max_rounds - watch.rounds - 1);
+    }
+    ++watch.rounds;
+    watch.flag = poll8(flag);
+    if (watch.flag == want) break;
+    watch.watched = peek8(watched);
+    if (watch.watched != unchanged) break;
+  }
+  return watch;
+}
+
 FarPtr far_address(const volatile void* object) {
   PcImpl& pc = current_pc();
   const auto at = reinterpret_cast<uintptr_t>(object);

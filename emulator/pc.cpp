@@ -26,6 +26,7 @@ TimingModel without_costs(TimingModel timing) {
   timing.memory_access_ns = 0;
   timing.int_call_ns = 0;
   timing.irq_entry_ns = 0;
+  timing.bios_tick_ns = 0;
   return timing;
 }
 
@@ -76,13 +77,18 @@ PcImpl::PcImpl(PcConfig config)
       memory_(std::make_unique<Memory>()),
       vga_(clock_, timing_),
       keyboard_controller_(clock_, keyboard_, pic_),
+      timer_(clock_, pic_),
+      port_b_(keyboard_controller_, timer_),
       dma_(memory_->bytes) {
   pic_.attach(bus_);
   vga_.attach(bus_);
   keyboard_controller_.attach(bus_);
+  timer_.attach(bus_);
+  port_b_.attach(bus_);
   mark_port_quiet(0x20, 0x21);
   mark_port_quiet(0x3C0, 0x3DF);
   add_device(&keyboard_controller_);
+  add_device(&timer_);
   dma_.attach(bus_);
   audio_.set_sink([this](const int16_t* samples, size_t count) {
     if (observer_) observer_->on_audio(samples, count);
@@ -170,6 +176,19 @@ void PcImpl::idle_until_next_event() {
   if (next_due_ns_ > clock_.now_ns()) clock_.advance(next_due_ns_ - clock_.now_ns());
   run_due();
   end_operation();
+}
+
+uint16_t PcImpl::spend_quiet_steps(int64_t step_ns, int64_t until_ns, uint16_t limit) {
+  const int64_t now_ns = clock_.now_ns();
+  const int64_t end_ns = std::min(until_ns, next_due_ns_ - step_ns);
+  if (limit == 0 || end_ns <= now_ns) return 0;
+  const int64_t span_ns = end_ns - now_ns;
+  const int64_t steps = std::min<int64_t>(span_ns / step_ns + (span_ns % step_ns != 0), limit);
+  clock_.advance(steps * step_ns);
+  // Interrupts pending now were taken after the last step, or wait for IF: only a stop request
+  // can end the steps.
+  end_operation();
+  return static_cast<uint16_t>(steps);
 }
 
 void PcImpl::stop_now() {

@@ -13,14 +13,17 @@
 #include "emulator/clock.h"
 #include "emulator/device.h"
 #include "emulator/dma_controller.h"
-#include "machine/interrupts.h"
 #include "emulator/keyboard.h"
 #include "emulator/keyboard_controller.h"
 #include "emulator/pc.h"
 #include "emulator/pic.h"
+#include "emulator/port_b.h"
 #include "emulator/port_bus.h"
 #include "emulator/sound_blaster.h"
+#include "emulator/timer.h"
 #include "emulator/vga.h"
+#include "machine/interrupts.h"
+#include "machine/ports.h"
 
 namespace machine {
 
@@ -52,6 +55,11 @@ class PcImpl {
   // Lets virtual time run to the next thing any device does (a BIOS wait loop, with interrupts
   // enabled by the caller).
   void idle_until_next_event();
+  // Between device events nothing but the program acts: of `limit` steps of step_ns each from
+  // now (reads that the program repeats), spends the time of those that start before until_ns
+  // and end before the next device event (the one that ends there must run as itself), and
+  // returns their number.
+  uint16_t spend_quiet_steps(int64_t step_ns, int64_t until_ns, uint16_t limit);
   // Some device's schedule may have changed (a port write, a key scheduled).
   void reschedule();
   void set_time_limit_ns(int64_t limit_ns);
@@ -68,6 +76,9 @@ class PcImpl {
     end_operation();
   }
   void port_out16(uint16_t port, uint16_t value);
+  // The reads of port_in until (value & mask) == want, at most max_reads of them. Reads of
+  // Input Status #1 that nothing can make differ are counted and timed in one step.
+  PortPoll poll_port(uint16_t port, uint8_t mask, uint8_t want, uint16_t max_reads);
   // Port accesses of the BIOS's own code: timed, never traced, never interrupted.
   uint8_t bios_in(uint16_t port) {
     ++bus_epoch_;
@@ -161,6 +172,11 @@ class PcImpl {
     return true;
   }
 
+  // Of the next `limit` reads of port, the leading ones that a poll for (value & mask) == want
+  // would read in vain while no device event falls due and nothing else touches the bus:
+  // their time is spent and their number returned, as if each had run.
+  uint16_t skip_vain_status_reads(uint16_t port, uint8_t mask, uint8_t want, uint16_t limit);
+
   void write_port_untraced(uint16_t port, uint8_t value) {
     ++bus_epoch_;
     bus_.write(port, value);
@@ -191,6 +207,8 @@ class PcImpl {
   Vga vga_;
   Keyboard keyboard_;
   KeyboardController keyboard_controller_;
+  Timer timer_;
+  PortB port_b_;
   DmaController dma_;
   AudioOut audio_;
   std::unique_ptr<SoundBlaster> sound_blaster_;  // none when the PC has no card

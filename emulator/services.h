@@ -7,13 +7,16 @@ namespace machine {
 
 class PcImpl;
 
-// INT 10h, INT 16h, INT 21h.
+// INT 10h, INT 16h, INT 1Ah, INT 21h.
 void video_bios(PcImpl& pc, Regs& regs);
 void keyboard_bios(PcImpl& pc, Regs& regs);
+void time_of_day_bios(PcImpl& pc, Regs& regs);
 void dos_services(PcImpl& pc, Regs& regs);
 
 // Vector 9: reads the scan code, keeps the shift state and fills the keyboard buffer.
 void bios_keyboard_interrupt();
+// Vector 8: counts the timer tick in the BIOS data area and calls INT 1Ch.
+void bios_timer_interrupt();
 // The other hardware vectors: ends the interrupt at the controller.
 void bios_irq_interrupt();
 

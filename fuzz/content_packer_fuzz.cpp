@@ -5,6 +5,7 @@
 // reads the directory. It must end either in a clear error, one that names the file it found
 // at fault, or in a valid image; anything else (a crash, a sanitizer finding, another kind of
 // exception) stops the fuzzer.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -96,7 +97,8 @@ void check_scrollshow(const std::string& dir, const std::string& file) {
   if (bytes.size() != scrollshow::kInitialisedBytes) {
     fail("scrollshow image of " + std::to_string(bytes.size()) + " bytes");
   }
-  const auto* description = reinterpret_cast<const scrollshow::ShowDescription*>(bytes.data());
+  const auto* description = reinterpret_cast<const scrollshow::ShowDescription*>(
+      bytes.data() + offsetof(scrollshow::ShowImage, description));
   if (std::memchr(description->end_message, '$', scrollshow::kEndMessageBytes) == nullptr) {
     fail("scrollshow image whose end message has no \"$\"");
   }

@@ -2,16 +2,16 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "emulator/pc.h"
 #include "host/options.h"
 #include "host/run_outputs.h"
+#include "host/run_setup.h"
+#include "host/stop_signals.h"
 #include "host/text_dump.h"
 #include "host/window.h"
-#include "emulator/pc.h"
 
 namespace host {
 namespace {
@@ -22,8 +22,7 @@ constexpr int kStatusTimeBound = 3;
 constexpr int kStatusMachineFault = 4;
 constexpr int kStatusWindowClosed = 5;
 constexpr int kStatusOutputFailed = 6;
-
-constexpr uint32_t kConventionalMemoryEnd = 0xA0000;
+constexpr int kStatusSignalBase = 128;  // the shell's convention: 130 for SIGINT, 143 for SIGTERM
 
 void print_text_screen(const machine::TextScreen& screen, TextDumpMode mode) {
   if (mode == TextDumpMode::automatic) {
@@ -42,30 +41,6 @@ std::string seconds_text(int64_t time_ns) {
   return text;
 }
 
-machine::PcConfig pc_config(const Options& options, const machine::ProgramInfo& program) {
-  machine::PcConfig config;
-  config.timing = options.timing;
-  if (options.load_segment) config.load_segment = *options.load_segment;
-  config.program_name = program.name;
-  config.sound_blaster = options.sound_blaster;
-  config.trace_mask = options.trace_file.empty() ? 0 : options.trace_mask;
-  return config;
-}
-
-// In time order, and in the order given among keys of the same time: keys at time 0 wait in the
-// BIOS buffer in the order they were typed.
-void schedule_keys(machine::Pc& pc, std::vector<ScheduledKey> keys) {
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const ScheduledKey& a, const ScheduledKey& b) { return a.at_ns < b.at_ns; });
-  for (const ScheduledKey& key : keys) {
-    if (key.action == KeyAction::press) {
-      pc.press_key(key.key, key.at_ns);
-    } else {
-      pc.release_key(key.key, key.at_ns);
-    }
-  }
-}
-
 }  // namespace
 
 int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
@@ -82,7 +57,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   }
 
   machine::PcConfig config = pc_config(options, program);
-  if (uint32_t{config.load_segment} * 16 + program.image_size > kConventionalMemoryEnd) {
+  if (!image_fits(config, program)) {
     std::fprintf(stderr,
                  "%s: --load-segment: an image of %zu bytes at %X does not fit below A000\n",
                  program.name, program.image_size, config.load_segment);
@@ -90,7 +65,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   }
   RunOutputs outputs(options);
   if (!outputs.open()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, outputs.error().c_str());
+    std::fprintf(stderr, "%s: %s\n", program.name, outputs.errors().front().c_str());
     return kStatusBadOptions;
   }
   config.compose_frames = !options.headless || outputs.needs_frames();
@@ -100,6 +75,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   schedule_keys(pc, options.keys);
   pc.set_time_limit_ns(time_limit_ns(options));
   pc.set_observer(&outputs);
+  const StopSignals stop_signals(pc);
 
   machine::RunResult result;
   if (options.headless) {
@@ -115,26 +91,41 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
 
   if (pc.in_text_mode()) print_text_screen(pc.text_screen(), options.text_dump);
 
+  // Every reason the run did not end well is printed; the status is the first of: a signal, a
+  // machine fault, an output error, the time bound or a closed window (docs/cli.md).
+  const int signal = stop_signals.received();
+  const bool interrupted = signal != 0 && result.outcome == machine::RunOutcome::stopped;
+  int status = result.exit_code;
   switch (result.outcome) {
     case machine::RunOutcome::fault:
       std::fprintf(stderr, "%s: machine fault at %s: %s\n", program.name,
                    seconds_text(result.end_ns).c_str(), result.message.c_str());
-      return kStatusMachineFault;
+      status = kStatusMachineFault;
+      break;
     case machine::RunOutcome::time_limit:
       std::fprintf(stderr, "%s: time bound of %s reached (--max-time)\n", program.name,
                    seconds_text(options.max_time_ns).c_str());
-      return kStatusTimeBound;
+      status = kStatusTimeBound;
+      break;
     case machine::RunOutcome::stopped:
-      std::fprintf(stderr, "%s: window closed during the show\n", program.name);
-      return kStatusWindowClosed;
+      if (interrupted) {
+        std::fprintf(stderr, "%s: interrupted by %s at %s\n", program.name, signal_name(signal),
+                     seconds_text(result.end_ns).c_str());
+      } else {
+        std::fprintf(stderr, "%s: window closed during the show\n", program.name);
+      }
+      status = kStatusWindowClosed;
+      break;
     case machine::RunOutcome::exited:
       break;
   }
-  if (!outputs_written) {
-    std::fprintf(stderr, "%s: %s\n", program.name, outputs.error().c_str());
-    return kStatusOutputFailed;
+  for (const std::string& error : outputs.errors()) {
+    std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
   }
-  return result.exit_code;
+  if (interrupted) return kStatusSignalBase + signal;
+  if (result.outcome == machine::RunOutcome::fault) return status;
+  if (!outputs_written) return kStatusOutputFailed;
+  return status;
 }
 
 }  // namespace host

@@ -433,9 +433,11 @@ std::string usage_text(std::string_view program_name) {
          "Key names for --keys:\n" +
          wrapped(all_key_names(), "  ", 92) +
          "\n"
-         "Exit status: the program's own exit code; 2 bad options or no window; 3 the --max-time\n"
-         "bound was reached; 4 machine fault; 5 window closed during the show; 6 an output file\n"
-         "could not be written.\n";
+         "Exit status: the program's own exit code; 2 bad options, an output that cannot be\n"
+         "created, or no window; 3 the --max-time bound was reached; 4 machine fault; 5 window\n"
+         "closed during the show; 6 an output could not be written (this wins over 3 and 5);\n"
+         "130 or 143 interrupted by SIGINT or SIGTERM (which end the run with every output\n"
+         "complete; a second signal ends it at once).\n";
 }
 
 }  // namespace host

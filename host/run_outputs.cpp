@@ -1,9 +1,22 @@
 #include "host/run_outputs.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/whole_file.h"
 
 namespace host {
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
 
 RunOutputs::RunOutputs(const Options& options)
     : options_(options), screenshot_done_(options.screenshots.size(), false) {
@@ -13,46 +26,70 @@ RunOutputs::RunOutputs(const Options& options)
   }
 }
 
-bool RunOutputs::open() {
-  if (!options_.record_dir.empty()) {
-    std::error_code failure;
-    std::filesystem::create_directories(options_.record_dir, failure);
-    if (failure) {
-      error_ = "cannot create " + options_.record_dir + ": " + failure.message();
-      return false;
+// Only the directory itself: a mistyped parent should fail, not grow a tree of directories.
+std::string RunOutputs::create_record_dir() {
+  const std::string& dir = options_.record_dir;
+  if (::mkdir(dir.c_str(), 0777) == 0) {
+    created_.push_back(dir);
+  } else {
+    const int error = errno;
+    struct stat status;
+    if (error != EEXIST || ::stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      return "cannot create " + dir + ": " + std::strerror(error == EEXIST ? ENOTDIR : error);
     }
+  }
+  return check_creatable(dir + "/000000.png");
+}
+
+bool RunOutputs::fail_to_open(const std::string& error) {
+  errors_.push_back(error);
+  trace_.close();
+  wav_.close();
+  // What was created a moment ago would be left behind empty.
+  for (auto path = created_.rbegin(); path != created_.rend(); ++path) std::remove(path->c_str());
+  return false;
+}
+
+bool RunOutputs::open() {
+  for (const ScreenshotRequest& shot : options_.screenshots) {
+    const std::string failure = check_creatable(shot.file);
+    if (!failure.empty()) return fail_to_open(failure);
+  }
+  if (!options_.record_dir.empty()) {
+    const std::string failure = create_record_dir();
+    if (!failure.empty()) return fail_to_open(failure);
+  }
+  if (!options_.trace_file.empty()) {
+    const bool existed = exists(options_.trace_file);
+    if (!trace_.open(options_.trace_file)) return fail_to_open(trace_.error());
+    if (!existed) created_.push_back(options_.trace_file);
+  }
+  if (!options_.wav_file.empty()) {
+    const bool existed = exists(options_.wav_file);
+    if (!wav_.open(options_.wav_file)) return fail_to_open(wav_.error());
+    if (!existed) created_.push_back(options_.wav_file);
+  }
+  if (!options_.record_dir.empty()) {
     recorder_ = std::make_unique<FrameRecorder>(options_.record_dir, options_.scanlines);
-  }
-  if (!options_.trace_file.empty() && !trace_.open(options_.trace_file)) {
-    error_ = "cannot create " + options_.trace_file;
-    return false;
-  }
-  if (!options_.wav_file.empty() && !wav_.open(options_.wav_file)) {
-    error_ = "cannot create " + options_.wav_file;
-    return false;
   }
   return true;
 }
 
 bool RunOutputs::close() {
-  if (recorder_ && !recorder_->finish()) keep_first_error(recorder_->error());
-  if (!trace_.close()) keep_first_error("cannot write " + options_.trace_file);
-  if (!wav_.close()) keep_first_error("cannot write " + options_.wav_file);
+  if (recorder_ && !recorder_->finish()) errors_.push_back(recorder_->error());
+  if (!trace_.close()) errors_.push_back(trace_.error());
+  if (!wav_.close()) errors_.push_back(wav_.error());
   for (size_t i = 0; i < options_.screenshots.size(); ++i) {
     if (!screenshot_done_[i]) {
-      keep_first_error("no screenshot " + options_.screenshots[i].file + ": frame " +
-                       std::to_string(options_.screenshots[i].frame) + " was never displayed");
+      errors_.push_back("no screenshot " + options_.screenshots[i].file + ": frame " +
+                        std::to_string(options_.screenshots[i].frame) + " was never displayed");
     }
   }
-  return error_.empty();
+  return errors_.empty();
 }
 
 bool RunOutputs::needs_frames() const {
   return !options_.screenshots.empty() || !options_.record_dir.empty();
-}
-
-void RunOutputs::keep_first_error(const std::string& message) {
-  if (error_.empty()) error_ = message;
 }
 
 void RunOutputs::on_frame(const machine::DisplayFrame& frame) {
@@ -60,7 +97,7 @@ void RunOutputs::on_frame(const machine::DisplayFrame& frame) {
     const ScreenshotRequest& shot = options_.screenshots[i];
     if (shot.frame != frame.number) continue;
     if (!screenshot_writer_.write(shot.file, frame, options_.scanlines)) {
-      keep_first_error(screenshot_writer_.error());
+      errors_.push_back(screenshot_writer_.error());
     }
     screenshot_done_[i] = true;
   }

@@ -4,13 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "emulator/pc.h"
 #include "host/frame_recorder.h"
 #include "host/options.h"
 #include "host/png_writer.h"
 #include "host/trace_writer.h"
 #include "host/wav_writer.h"
-#include "emulator/pc.h"
 
 namespace host {
 
@@ -18,12 +19,14 @@ class RunOutputs : public machine::PcObserver {
  public:
   explicit RunOutputs(const Options& options);
 
-  // Creates the files and the recording directory; false with error() set when one cannot be.
+  // Checks that every screenshot can be created, creates the recording directory (not its
+  // parents) and the trace and WAV files; false with errors() holding the first that cannot be.
   bool open();
-  // Finishes every file; false with error() set when anything could not be written, or a
-  // screenshot's frame was never displayed.
+  // Finishes every file; false with errors() holding each output that could not be written,
+  // and each screenshot whose frame was never displayed.
   bool close();
-  const std::string& error() const { return error_; }
+  // One line each, naming the file and the reason.
+  const std::vector<std::string>& errors() const { return errors_; }
 
   // Whether anything here needs the pixels of the displayed frames.
   bool needs_frames() const;
@@ -33,7 +36,9 @@ class RunOutputs : public machine::PcObserver {
   void on_audio(const int16_t* samples, size_t count) override;
 
  private:
-  void keep_first_error(const std::string& message);
+  std::string create_record_dir();
+  // Records the error and removes what open() created: false, for open() to return.
+  bool fail_to_open(const std::string& error);
 
   const Options& options_;
   PngWriter screenshot_writer_{PngPacking::small};
@@ -41,8 +46,9 @@ class RunOutputs : public machine::PcObserver {
   TraceWriter trace_;
   WavWriter wav_;
   std::vector<bool> screenshot_done_;
-  std::vector<bool> port_traced_;  // by port number; empty when every port is traced
-  std::string error_;
+  std::vector<bool> port_traced_;     // by port number; empty when every port is traced
+  std::vector<std::string> created_;  // by open(), in order
+  std::vector<std::string> errors_;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/sdl_audio.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <vector>
@@ -21,10 +22,29 @@ int64_t samples_to_ns(int64_t samples) {
   return samples * 1'000'000'000 / kSampleRate;
 }
 
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints every step of a failed search for a device on stderr itself, eight lines where
+// there is none; SDL's error in our one line says what matters. The library stays loaded, so
+// SDL's use of it keeps the quiet handler.
+void quieten_alsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (const auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(ignore_alsa_message);
+  }
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio(const char* program_name, int64_t target_queue_ns)
     : target_queue_ns_(target_queue_ns) {
+  quieten_alsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "%s: no sound (%s); running in silence\n", program_name, SDL_GetError());
     return;

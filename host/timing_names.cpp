@@ -21,6 +21,7 @@ constexpr NamedFigure kFigures[] = {
     {"transparent_test_ns_per_byte", &TimingModel::transparent_test_ns_per_byte},
     {"int_call_ns", &TimingModel::int_call_ns},
     {"irq_entry_ns", &TimingModel::irq_entry_ns},
+    {"bios_tick_ns", &TimingModel::bios_tick_ns},
     {"mode_set_ns", &TimingModel::mode_set_ns},
     {"dos_print_char_ns", &TimingModel::dos_print_char_ns},
     {"dsp_reset_answer_ns", &TimingModel::dsp_reset_answer_ns},

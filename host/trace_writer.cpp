@@ -1,7 +1,9 @@
 #include "host/trace_writer.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -137,34 +139,43 @@ TraceWriter::~TraceWriter() {
   close();
 }
 
+void TraceWriter::fail(const char* what) {
+  if (error_.empty()) error_ = std::string(what) + " " + path_ + ": " + std::strerror(errno);
+}
+
 bool TraceWriter::open(const std::string& path) {
   close();
+  path_ = path;
+  error_.clear();
   file_ = std::fopen(path.c_str(), "wb");
-  failed_ = file_ == nullptr;
+  if (file_ == nullptr) {
+    fail("cannot create");
+    return false;
+  }
   buffer_.reserve(kFlushBytes + 4096);
-  return file_ != nullptr;
+  return true;
 }
 
 void TraceWriter::write(const TraceEvent& event) {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr || !error_.empty()) return;
   append_trace_line(buffer_, event);
   if (buffer_.size() >= kFlushBytes) flush();
 }
 
 void TraceWriter::flush() {
-  if (file_ != nullptr && !buffer_.empty() &&
+  if (file_ != nullptr && error_.empty() && !buffer_.empty() &&
       std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-    failed_ = true;
+    fail("cannot write");
   }
   buffer_.clear();
 }
 
 bool TraceWriter::close() {
-  if (file_ == nullptr) return !failed_;
+  if (file_ == nullptr) return error_.empty();
   flush();
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) fail("cannot write");
   file_ = nullptr;
-  return !failed_;
+  return error_.empty();
 }
 
 }  // namespace host

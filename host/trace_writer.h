@@ -19,17 +19,23 @@ class TraceWriter {
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
+  // False with error() set when the file cannot be created.
   bool open(const std::string& path);
+  // Whole lines only reach the file; after the first failed write the rest is dropped.
   void write(const machine::TraceEvent& event);
-  // Writes what is buffered and closes the file; false if any write failed.
+  // Writes what is buffered and closes the file; false with error() set if any write failed.
   bool close();
+  // The first failure, with the file's name and the system's reason.
+  const std::string& error() const { return error_; }
 
  private:
   void flush();
+  void fail(const char* what);
 
   std::FILE* file_ = nullptr;
+  std::string path_;
   std::string buffer_;
-  bool failed_ = false;
+  std::string error_;
 };
 
 }  // namespace host

@@ -1,6 +1,8 @@
 #include "host/wav_writer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace host {
@@ -49,20 +51,28 @@ WavWriter::~WavWriter() {
   close();
 }
 
+void WavWriter::fail(const char* what) {
+  if (error_.empty()) error_ = std::string(what) + " " + path_ + ": " + std::strerror(errno);
+}
+
 bool WavWriter::open(const std::string& path) {
   close();
+  path_ = path;
   sample_count_ = 0;
+  error_.clear();
   file_ = std::fopen(path.c_str(), "wb");
-  failed_ = file_ == nullptr;
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr) {
+    fail("cannot create");
+    return false;
+  }
   uint8_t header[kHeaderBytes];
   make_header(header, 0);
-  if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) failed_ = true;
-  return !failed_;
+  if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) fail("cannot write");
+  return error_.empty();
 }
 
 void WavWriter::write(const int16_t* samples, size_t count) {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr || !error_.empty()) return;
   if (count > kMaxSamples - sample_count_) count = static_cast<size_t>(kMaxSamples - sample_count_);
   uint8_t bytes[4096];
   size_t done = 0;
@@ -70,23 +80,26 @@ void WavWriter::write(const int16_t* samples, size_t count) {
     const size_t chunk = std::min(count - done, sizeof bytes / 2);
     for (size_t i = 0; i < chunk; ++i)
       put16(bytes + 2 * i, static_cast<uint16_t>(samples[done + i]));
-    if (std::fwrite(bytes, 2, chunk, file_) != chunk) failed_ = true;
+    if (std::fwrite(bytes, 2, chunk, file_) != chunk) {
+      fail("cannot write");
+      return;
+    }
     done += chunk;
   }
   sample_count_ += count;
 }
 
 bool WavWriter::close() {
-  if (file_ == nullptr) return !failed_;
+  if (file_ == nullptr) return error_.empty();
   uint8_t header[kHeaderBytes];
   make_header(header, static_cast<uint32_t>(sample_count_ * kBlockAlign));
-  if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-      std::fwrite(header, 1, sizeof header, file_) != sizeof header) {
-    failed_ = true;
+  if (error_.empty() && (std::fseek(file_, 0, SEEK_SET) != 0 ||
+                         std::fwrite(header, 1, sizeof header, file_) != sizeof header)) {
+    fail("cannot write");
   }
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) fail("cannot write");
   file_ = nullptr;
-  return !failed_;
+  return error_.empty();
 }
 
 }  // namespace host

@@ -17,16 +17,24 @@ class WavWriter {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  // Writes a header for an empty stream; close() fills in the sizes.
+  // Writes a header for an empty stream; close() fills in the sizes. False with error() set
+  // when the file cannot be created.
   bool open(const std::string& path);
+  // After the first failed write the rest of the stream is dropped: the file is already wrong.
   void write(const int16_t* samples, size_t count);
-  // Patches the sizes in the header and closes the file; false if any write failed.
+  // Patches the sizes in the header and closes the file; false with error() set if any write
+  // failed.
   bool close();
+  // The first failure, with the file's name and the system's reason.
+  const std::string& error() const { return error_; }
 
  private:
+  void fail(const char* what);
+
   std::FILE* file_ = nullptr;
+  std::string path_;
   uint64_t sample_count_ = 0;
-  bool failed_ = false;
+  std::string error_;
 };
 
 }  // namespace host

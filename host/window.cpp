@@ -4,14 +4,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "host/run_setup.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_keymap.h"
 #include "host/window_pacer.h"
 #include "host/window_presenter.h"
-#include "machine/bios.h"
 
 namespace host {
 namespace {
@@ -27,29 +28,47 @@ void sleep_until_wall_ns(int64_t deadline_ns) {
       std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline_ns)));
 }
 
-// The displays to try, unless the user named one in SDL_VIDEODRIVER: only real ones, since SDL
-// would otherwise fall back to an invisible off-screen window, and only those that the
-// environment points at, so that a missing one fails quietly with one message.
-void choose_video_drivers() {
-  if (SDL_getenv("SDL_VIDEODRIVER")) return;
-  std::string drivers;
-  if (SDL_getenv("DISPLAY")) drivers += "x11,";
-  if (SDL_getenv("WAYLAND_DISPLAY")) drivers += "wayland,";
-  drivers += "KMSDRM";
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+bool try_video_driver(const char* driver) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// Starts SDL's video on a display that can be seen: X11 or Wayland where the environment points
+// at one, else the console's own graphics (KMSDRM), never SDL's invisible off-screen window;
+// SDL_VIDEODRIVER, when set, chooses instead. Returns why no display could be had, or nothing.
+std::optional<std::string> start_video() {
+  if (const char* chosen = SDL_getenv("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return std::nullopt;
+    return std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
+  }
+  std::string why;
+  const char* x_display = SDL_getenv("DISPLAY");
+  if (x_display) {
+    if (try_video_driver("x11")) return std::nullopt;
+    why = std::string("the X display \"") + x_display + "\" cannot be reached";
+  }
+  if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY")) {
+    // Wayland's library says itself, on stderr, when it cannot find where the display is.
+    if (wayland[0] != '/' && !SDL_getenv("XDG_RUNTIME_DIR")) {
+      why += std::string(why.empty() ? "" : "; ") + "the Wayland display \"" + wayland +
+             "\" needs XDG_RUNTIME_DIR, which is not set";
+    } else {
+      if (try_video_driver("wayland")) return std::nullopt;
+      why += std::string(why.empty() ? "" : "; ") + "the Wayland display \"" + wayland +
+             "\" cannot be reached";
+    }
+  }
+  if (try_video_driver("KMSDRM")) return std::nullopt;
+  if (why.empty()) {
+    why = "no display: DISPLAY and WAYLAND_DISPLAY are not set and the console has no graphics";
+  }
+  return why;
 }
 
 bool is_fullscreen_hotkey(const SDL_KeyboardEvent& key) {
   const bool enter =
       key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
   return enter && (key.keysym.mod & KMOD_ALT) != 0;
-}
-
-// Keeps the final screen up after the program has ended: the PC waits for a key at the DOS
-// prompt's level, so its display (cursor blink included) goes on, while the window decides
-// when to stop.
-void wait_at_prompt() {
-  for (;;) machine::read_key();
 }
 
 // Sits between the running PC and the host: paces the run to the wall clock, shows the frames,
@@ -177,10 +196,9 @@ class WindowRun final : public machine::PcObserver {
 std::optional<machine::RunResult> run_window(machine::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
                                              machine::PcObserver* outputs) {
-  choose_video_drivers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (const auto why = start_video()) {
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
-                 program.name, SDL_GetError());
+                 program.name, why->c_str());
     SDL_Quit();
     return std::nullopt;
   }

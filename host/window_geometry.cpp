@@ -1,5 +1,6 @@
 #include "host/window_geometry.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace host {
@@ -31,6 +32,34 @@ int whole_factor(int source, int target) {
 
 Prescale prescale_for(int frame_width, int frame_height, const PictureRect& area) {
   return Prescale{whole_factor(frame_width, area.width), whole_factor(frame_height, area.height)};
+}
+
+std::vector<ScaleStep> sharp_steps(int source, int factor, int target) {
+  std::vector<ScaleStep> steps;
+  if (source <= 0 || factor <= 0 || target <= 0) return steps;
+  const int64_t enlarged = int64_t{source} * factor;
+  // Positions in the enlarged frame in units of 1 / (2 x target): output pixel i has its centre
+  // at (2i + 1) x enlarged, and linear sampling blends the two enlarged pixels around it.
+  const int64_t unit = 2 * int64_t{target};
+  steps.reserve(target);
+  for (int i = 0; i < target; ++i) {
+    const int64_t position = std::max<int64_t>(0, (2 * int64_t{i} + 1) * enlarged - target);
+    int64_t first = position / unit;
+    int weight = static_cast<int>(((position % unit) * 256 + target) / unit);
+    if (weight == 256) {
+      ++first;
+      weight = 0;
+    }
+    first = std::min(first, enlarged - 1);
+    const int from = static_cast<int>(first / factor);
+    const int to = static_cast<int>(std::min(first + 1, enlarged - 1) / factor);
+    if (from == to || weight == 0) {
+      steps.push_back(ScaleStep{from, from, 0});
+    } else {
+      steps.push_back(ScaleStep{from, to, weight});
+    }
+  }
+  return steps;
 }
 
 }  // namespace host

@@ -2,6 +2,8 @@
 // arithmetic can be checked on its own.
 #pragma once
 
+#include <vector>
+
 namespace host {
 
 struct PictureRect {
@@ -26,5 +28,17 @@ struct Prescale {
 };
 
 Prescale prescale_for(int frame_width, int frame_height, const PictureRect& area);
+
+// Where one output column (or row) of the sharp scaling takes its colour from: source line
+// `from`, blended with `weight` 256ths of line `to`; weight 0 is line `from` alone. This is the
+// frame enlarged by a whole factor, then sampled linearly at the output pixel's centre.
+struct ScaleStep {
+  int from = 0;
+  int to = 0;
+  int weight = 0;
+};
+
+// The steps for source lines enlarged by factor and reduced to target output lines.
+std::vector<ScaleStep> sharp_steps(int source, int factor, int target);
 
 }  // namespace host

@@ -3,8 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <vector>
 
 #include "host/window_geometry.h"
+#include "host/window_gpu.h"
 
 namespace host {
 
@@ -17,8 +19,8 @@ WindowPresenter::~WindowPresenter() {
 namespace {
 
 // Whether an OpenGL renderer draws through a rasteriser on the CPU (Mesa's llvmpipe or
-// softpipe, as under Xvfb or in a virtual machine), which costs several times what SDL's own
-// software renderer does for the same picture.
+// softpipe), which costs several times what scaling on the CPU ourselves does: a GPU device
+// may be there and still not be reached.
 bool rasterises_on_the_cpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
@@ -36,27 +38,104 @@ bool rasterises_on_the_cpu(SDL_Renderer* renderer) {
   return false;
 }
 
+// The window's pixels, when the scaler can write them: 32-bit words laid out as the frame's
+// 0x00RRGGBB (any X server of 24 or 32 bits per pixel).
+SDL_Surface* scalable_surface(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) return nullptr;
+  const Uint32 format = surface->format->format;
+  if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_SetError("the window's pixel format %s is not one to scale into",
+                 SDL_GetPixelFormatName(format));
+    return nullptr;
+  }
+  return surface;
+}
+
 }  // namespace
 
 bool WindowPresenter::open(SDL_Window* window) {
+  window_ = window;
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-    // The user chose the renderer.
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool software_chosen = driver && SDL_strcasecmp(driver, "software") == 0;
+  if (driver && !software_chosen) {
+    // The user chose one of SDL's renderers.
     renderer_ = SDL_CreateRenderer(window, -1, 0);
-  } else {
+    return renderer_ != nullptr;
+  }
+  if (!software_chosen && gpu_may_draw(window)) {
     renderer_ =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (renderer_ && rasterises_on_the_cpu(renderer_)) {
       SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
     }
+    if (renderer_) return true;
   }
-  if (!renderer_) {
-    // Without a GPU: SDL's software renderer, drawing straight into the window's own pixels.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  // Without a GPU the picture is scaled here into the window's own pixels, which SDL would
+  // otherwise keep in a texture of one of its renderers.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (scalable_surface(window)) return true;
+  renderer_ = SDL_CreateRenderer(window, -1, 0);
   return renderer_ != nullptr;
+}
+
+void WindowPresenter::present(const machine::DisplayFrame& frame) {
+  if (!window_) return;
+  const bool changed = frame_.take(frame.rgb, frame.width, frame.height);
+  if (frame_.empty() || (!changed && drawn_)) return;
+  if (renderer_) {
+    upload_changed_lines();
+    draw_with_renderer();
+  } else {
+    draw_in_surface(!drawn_);
+  }
+}
+
+void WindowPresenter::redraw() {
+  if (!window_ || frame_.empty()) return;
+  if (renderer_) {
+    draw_with_renderer();
+  } else {
+    draw_in_surface(true);
+  }
+}
+
+void WindowPresenter::draw_in_surface(bool everything) {
+  // A draw that failed leaves the window's pixels unknown: the next one draws everything.
+  drawn_ = false;
+  SDL_Surface* surface = scalable_surface(window_);
+  if (!surface) return;
+  if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
+    surface_ = surface;
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    everything = true;
+  }
+  const PictureRect area = picture_rect(surface->w, surface->h);
+  if (scaler_.configure(frame_.width(), frame_.height(), area.width, area.height)) {
+    everything = true;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (everything) SDL_FillRect(surface, nullptr, 0);
+  const int pitch = surface->pitch / static_cast<int>(sizeof(uint32_t));
+  uint32_t* origin =
+      static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(pitch) * area.y + area.x;
+  const auto& rows =
+      scaler_.draw(frame_.pixels(), everything ? nullptr : frame_.changed_lines(), origin, pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (everything) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!rows.empty()) {
+    std::vector<SDL_Rect> rects;
+    rects.reserve(rows.size());
+    for (const SharpScaler::Rows& run : rows) {
+      rects.push_back(SDL_Rect{area.x, area.y + run.first, area.width, run.end - run.first});
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+  drawn_ = true;
 }
 
 bool WindowPresenter::ensure_frame_texture(int width, int height) {
@@ -65,10 +144,10 @@ bool WindowPresenter::ensure_frame_texture(int width, int height) {
   // 0x00RRGGBB words, the layout DisplayFrame carries.
   frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      width, height);
+  frame_width_ = frame_texture_ ? width : 0;
+  frame_height_ = frame_texture_ ? height : 0;
   if (!frame_texture_) return false;
   SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
-  frame_width_ = width;
-  frame_height_ = height;
   return true;
 }
 
@@ -84,26 +163,30 @@ bool WindowPresenter::ensure_prescaled_texture(int width, int height) {
   return true;
 }
 
-void WindowPresenter::present(const machine::DisplayFrame& frame) {
-  if (!renderer_ || !frame.rgb || frame.width <= 0 || frame.height <= 0) return;
-  const size_t pixel_count = static_cast<size_t>(frame.width) * frame.height;
-  const bool same_size = frame.width == frame_width_ && frame.height == frame_height_;
-  if (drawn_ && same_size && last_pixels_.size() == pixel_count &&
-      std::memcmp(last_pixels_.data(), frame.rgb, pixel_count * sizeof(uint32_t)) == 0) {
-    return;
+void WindowPresenter::upload_changed_lines() {
+  const int width = frame_.width();
+  const int height = frame_.height();
+  // A new texture holds nothing yet: every line goes up.
+  const bool fresh = !frame_texture_ || width != frame_width_ || height != frame_height_;
+  if (!ensure_frame_texture(width, height)) return;
+  const uint8_t* changed = frame_.changed_lines();
+  const int pitch = width * static_cast<int>(sizeof(uint32_t));
+  for (int y = 0; y < height;) {
+    if (!fresh && !changed[y]) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < height && (fresh || changed[end])) ++end;
+    const SDL_Rect lines{0, y, width, end - y};
+    SDL_UpdateTexture(frame_texture_, &lines, frame_.pixels() + static_cast<size_t>(width) * y,
+                      pitch);
+    y = end;
   }
-  if (!ensure_frame_texture(frame.width, frame.height)) return;
-  last_pixels_.assign(frame.rgb, frame.rgb + pixel_count);
-  SDL_UpdateTexture(frame_texture_, nullptr, frame.rgb,
-                    frame.width * static_cast<int>(sizeof(uint32_t)));
-  draw();
 }
 
-void WindowPresenter::redraw() {
-  if (renderer_ && frame_texture_) draw();
-}
-
-void WindowPresenter::draw() {
+void WindowPresenter::draw_with_renderer() {
+  if (!frame_texture_) return;
   int output_width = 0;
   int output_height = 0;
   SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);

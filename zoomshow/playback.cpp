@@ -47,13 +47,15 @@ constexpr uint32_t kDmaPageBytes = 0x10000;
 
 // The card gives no other sign of life than its interrupt. If the end of a playback has not
 // come after twice the sample's length (25,538 samples at 1,000,000 / 153 a second, 3.9 s),
-// counted in retraces of the 70.086 Hz display, the card is taken as not answering and the
-// show goes on without sound instead of waiting for ever.
-constexpr uint16_t kPlaybackLimitRetraces =
-    static_cast<uint16_t>(uint64_t{kSampleBytes} * 153 * 2 * 70086 / 1000 / 1000000);
-static_assert(kPlaybackLimitRetraces == 547);
-constexpr uint16_t kInputStatus1 = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
+// counted in ticks of the BIOS clock (1,193,182 / 65,536 a second), the card is taken as not
+// answering and the show goes on without sound instead of waiting for ever. The BIOS clock runs
+// at the same rate on every PC, whatever the display's.
+constexpr uint16_t kPlaybackLimitTicks =
+    static_cast<uint16_t>(uint64_t{kSampleBytes} * 153 * 2 * 1193182 / 65536 / 1000000);
+static_assert(kPlaybackLimitTicks == 142);
+// The low byte of the BIOS's tick count: the loop polls it thousands of times a tick, so each
+// change is one tick, also the one at midnight where the count starts again from 0.
+constexpr machine::FarPtr kBiosTickCount = machine::far_ptr(0x0040, 0x006C);
 
 uint8_t irq_vector(const ZoomImage& img) {
   return static_cast<uint8_t>(kFirstIrqVector + img.sb_irq);
@@ -163,18 +165,16 @@ void block_end_handler() {
 
 void wait_for_playback_end() {
   ZoomImage& img = image();
-  uint16_t retraces = 0;
-  bool in_retrace = false;
+  uint16_t ticks = 0;
+  uint8_t last_tick = machine::peek8(kBiosTickCount);
   while (machine::poll8(img.playback_finished) != 1) {
-    const bool retrace_now = (machine::in8(kInputStatus1) & kVerticalRetrace) != 0;
-    if (retrace_now && !in_retrace) {
-      ++retraces;
-      if (retraces == kPlaybackLimitRetraces) {
-        give_up_on_card();
-        return;
-      }
+    const uint8_t tick = machine::peek8(kBiosTickCount);
+    if (tick == last_tick) continue;
+    last_tick = tick;
+    if (++ticks == kPlaybackLimitTicks) {
+      give_up_on_card();
+      return;
     }
-    in_retrace = retrace_now;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct RunOutput {
-  int status = -1;
+  int status = -1;  // the exit status, or -1 when a signal ended the process
+  int signal = 0;   // the signal that ended it
   std::string out;
   std::string err;
 };
@@ -25,6 +27,18 @@ struct RunOutput {
 std::string read_file(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+uint32_t le32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -45,11 +59,15 @@ class FrontendRun : public ::testing::Test {
   }
   ~FrontendRun() override { fs::remove_all(dir); }
 
-  RunOutput run(const char* executable, const std::vector<std::string>& arguments) {
-    std::string command = std::string("'") + executable + "'";
+  // The shell runs the executable itself (exec), so that a signal's end reaches the test.
+  // Shell commands in limits (as ulimit) apply to the run; its stderr then goes to out, since a
+  // file size limit would hold it back from a file.
+  RunOutput run(const char* executable, const std::vector<std::string>& arguments,
+                const std::string& limits = "") {
+    std::string command = limits + " exec '" + executable + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     const fs::path err_path = dir / "stderr.txt";
-    command += " 2>'" + err_path.string() + "'";
+    command += limits.empty() ? " 2>'" + err_path.string() + "'" : " 2>&1";
     RunOutput result;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -61,7 +79,8 @@ class FrontendRun : public ::testing::Test {
       result.out.append(buffer, n);
     const int wait_status = pclose(pipe);
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.err = read_file(err_path);
+    result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    if (limits.empty()) result.err = read_file(err_path);
     return result;
   }
 
@@ -162,13 +181,151 @@ TEST_F(FrontendRun, StatusesOfRunsThatDoNotEndByThemselves) {
        PRINT_AND_EXIT,
        {"--headless", "--trace", "/nonexistent/t.jsonl"},
        2,
-       "cannot create"},
+       "cannot create /nonexistent/t.jsonl: No such file or directory"},
   };
   for (const Case& c : cases) {
     const RunOutput r = run(c.executable, c.arguments);
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
   }
+}
+
+// Every output error is told, whatever else ends the run; the status is the one that wins.
+TEST_F(FrontendRun, OutputErrorsAreToldHoweverTheRunEnds) {
+  struct Case {
+    const char* name;
+    const char* executable;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> messages;  // each a part of stderr
+  };
+  const std::string never = "999999:" + file("never.png");
+  const Case cases[] = {
+      {"full disk for the WAV, time bound",
+       STRIPES_UNTIL_KEY,
+       {"--headless", "--max-time", "1s", "--wav", "/dev/full"},
+       6,
+       {"time bound", "cannot write /dev/full: No space left on device"}},
+      {"full disk for the trace, time bound",
+       STRIPES_UNTIL_KEY,
+       {"--headless", "--max-time", "1s", "--trace", "/dev/full"},
+       6,
+       {"time bound", "cannot write /dev/full: No space left on device"}},
+      {"screenshot frame never reached, time bound, and a full WAV disk",
+       STRIPES_UNTIL_KEY,
+       {"--headless", "--max-time", "1s", "--screenshot", never, "--wav", "/dev/full"},
+       6,
+       {"time bound", "frame 999999 was never displayed", "cannot write /dev/full"}},
+      {"machine fault and a full disk",
+       UNHANDLED_VECTOR,
+       {"--headless", "--wav", "/dev/full"},
+       4,
+       {"machine fault", "cannot write /dev/full: No space left on device"}},
+      {"interrupted, screenshot frame never reached",
+       SIGNAL_ON_KEY,
+       {"--headless", "--keys", "200:i", "--screenshot", never},
+       130,
+       {"interrupted by SIGINT", "frame 999999 was never displayed"}},
+  };
+  for (const Case& c : cases) {
+    const RunOutput r = run(c.executable, c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    for (const std::string& message : c.messages) {
+      EXPECT_NE(r.err.find(message), std::string::npos) << c.name << ": " << r.err;
+    }
+  }
+}
+
+// A path that cannot work stops the run before it starts, with the system's reason, and leaves
+// nothing behind (the trace asked for as well is not created).
+TEST_F(FrontendRun, OutputPathsAreCheckedBeforeTheRun) {
+  std::ofstream(file("plain")) << "a file";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--screenshot", "5:/nonexistent/x.png"},
+       "cannot create /nonexistent/x.png: No such file or directory"},
+      {{"--screenshot", "5:" + dir.string()}, "cannot create " + dir.string() + ": Is a directory"},
+      {{"--record", file("missing/frames")},
+       "cannot create " + file("missing/frames") + ": No such file or directory"},
+      {{"--record", file("plain")}, "cannot create " + file("plain") + ": Not a directory"},
+      {{"--wav", "/nonexistent/s.wav"},
+       "cannot create /nonexistent/s.wav: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--headless", "--max-time", "1s", "--trace",
+                                          file("t.jsonl")};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const RunOutput r = run(STRIPES_UNTIL_KEY, arguments);
+    EXPECT_EQ(r.status, 2) << c.message << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(count_of(r.err, "\n"), 1u) << r.err;
+    EXPECT_FALSE(fs::exists(file("t.jsonl"))) << c.message;
+    EXPECT_FALSE(fs::exists(file("missing"))) << c.message;
+    EXPECT_FALSE(fs::exists(file("x.png.tmp"))) << c.message;
+  }
+}
+
+// With no room for a single byte, the first frame that fails ends the recording: one message
+// naming it and the system's reason, and not a file left, complete or not.
+TEST_F(FrontendRun, RecordingOnAFullDiskStopsAtTheFirstFailedFrame) {
+  const RunOutput r =
+      run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "1s:space", "--record", file("frames")},
+          "trap '' XFSZ; ulimit -f 0;");
+  EXPECT_EQ(r.status, 6) << r.out;
+  EXPECT_NE(r.out.find("cannot write " + file("frames") + "/0000"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(".png: File too large"), std::string::npos) << r.out;
+  EXPECT_EQ(count_of(r.out, "cannot write"), 1u) << r.out;
+  ASSERT_TRUE(fs::is_directory(file("frames")));
+  EXPECT_TRUE(fs::is_empty(file("frames")));
+}
+
+// SIGINT or SIGTERM in the middle of a run: the run stops there, says so, and every output is
+// whole. A second signal ends the process at once.
+TEST_F(FrontendRun, InterruptedRunsCompleteEveryOutput) {
+  struct Case {
+    const char* key;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"500:i", 130, "SIGNALS: interrupted by SIGINT at 0.5"},
+      {"500:t", 143, "SIGNALS: interrupted by SIGTERM at 0.5"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(file("frames"));
+    const RunOutput r = run(
+        SIGNAL_ON_KEY, {"--headless", "--keys", c.key, "--wav", file("s.wav"), "--trace",
+                        file("t.jsonl"), "--trace-events", "frame", "--record", file("frames")});
+    EXPECT_EQ(r.status, c.status) << c.key << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+
+    const std::string wav = read_file(file("s.wav"));
+    ASSERT_GT(wav.size(), 44u + 2 * 48000 / 2) << c.key;
+    EXPECT_EQ(le32(wav, 4), wav.size() - 8) << c.key;
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44) << c.key;
+
+    const std::string trace = read_file(file("t.jsonl"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), '\n') << c.key;
+    const std::vector<std::string> frames = lines_of(trace);
+    for (size_t n = 0; n < frames.size(); ++n) {
+      EXPECT_NE(frames[n].find("\"ev\":\"frame\",\"n\":" + std::to_string(n) + "}"),
+                std::string::npos)
+          << frames[n];
+    }
+    std::vector<fs::path> recorded;
+    for (const auto& entry : fs::directory_iterator(file("frames"))) recorded.push_back(entry);
+    EXPECT_EQ(recorded.size(), frames.size()) << c.key;
+    for (const fs::path& png : recorded) {
+      EXPECT_EQ(png.extension(), ".png") << png;
+      EXPECT_EQ(read_png(png.string()).width, 320) << png;
+    }
+  }
+  const RunOutput twice = run(SIGNAL_ON_KEY, {"--headless", "--keys", "500:d"});
+  EXPECT_EQ(twice.signal, SIGINT) << twice.status << ": " << twice.err;
 }
 
 TEST_F(FrontendRun, HelpListsTheOptions) {
@@ -293,14 +450,9 @@ TEST_F(FrontendRun, WavHoldsTheWholeRun) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string wav = read_file(file("s.wav"));
   ASSERT_GE(wav.size(), 44u);
-  const auto le32 = [&](size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(wav[at + i]);
-    return value;
-  };
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
-  EXPECT_EQ(le32(4), wav.size() - 8);
-  EXPECT_EQ(le32(40), wav.size() - 44);
+  EXPECT_EQ(le32(wav, 4), wav.size() - 8);
+  EXPECT_EQ(le32(wav, 40), wav.size() - 44);
   const std::string exit_line = read_file(file("t.jsonl"));
   ASSERT_NE(exit_line.find("\"ev\":\"exit\""), std::string::npos) << exit_line;
   const int64_t end_ns = std::stoll(exit_line.substr(exit_line.find(':') + 1));

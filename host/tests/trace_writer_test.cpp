@@ -123,6 +123,16 @@ TEST(TraceWriter, UnwritablePathFailsToOpen) {
   TraceWriter writer;
   EXPECT_FALSE(writer.open("/nonexistent-directory/trace.jsonl"));
   EXPECT_FALSE(writer.close());
+  EXPECT_EQ(writer.error(),
+            "cannot create /nonexistent-directory/trace.jsonl: No such file or directory");
+}
+
+TEST(TraceWriter, FullDiskIsToldWithTheSystemsReason) {
+  TraceWriter writer;
+  ASSERT_TRUE(writer.open("/dev/full"));
+  writer.write(event_of(TraceKind::frame, 1));
+  EXPECT_FALSE(writer.close());
+  EXPECT_EQ(writer.error(), "cannot write /dev/full: No space left on device");
 }
 
 }  // namespace

@@ -68,5 +68,20 @@ TEST(WavWriter, EmptyStreamIsAValidFile) {
   EXPECT_EQ(le32(bytes, 40), 0u);
 }
 
+TEST(WavWriter, FailuresNameTheFileAndTheSystemsReason) {
+  WavWriter missing;
+  EXPECT_FALSE(missing.open("/nonexistent-directory/a.wav"));
+  EXPECT_EQ(missing.error(),
+            "cannot create /nonexistent-directory/a.wav: No such file or directory");
+
+  WavWriter full;
+  ASSERT_TRUE(full.open("/dev/full"));  // the header waits in the buffer
+  const std::vector<int16_t> samples(48000, 1);
+  full.write(samples.data(), samples.size());
+  full.write(samples.data(), samples.size());  // dropped after the first failure: same message
+  EXPECT_FALSE(full.close());
+  EXPECT_EQ(full.error(), "cannot write /dev/full: No space left on device");
+}
+
 }  // namespace
 }  // namespace host

@@ -9,18 +9,25 @@ namespace host {
 namespace {
 
 TEST(WindowAudio, WithoutADeviceTheRunGoesOnInSilenceAfterOneWarning) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  testing::internal::CaptureStderr();
-  {
-    SdlAudio audio("zoomshow", 30'000'000);
-    const int16_t samples[480] = {};
-    audio.queue(samples, 480);
-    EXPECT_FALSE(audio.take_queue_level_ns().has_value());
+  // No such driver, and ALSA (whose library prints lines of its own) where the machine has no
+  // sound card; a machine with one has nothing to warn of.
+  for (const char* driver : {"no-such-driver", "alsa"}) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    testing::internal::CaptureStderr();
+    bool silent = false;
+    {
+      SdlAudio audio("zoomshow", 30'000'000);
+      const int16_t samples[480] = {};
+      audio.queue(samples, 480);
+      silent = !audio.take_queue_level_ns().has_value();
+    }
+    const std::string warning = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    if (!silent && std::string(driver) == "alsa") continue;
+    EXPECT_TRUE(silent) << driver;
+    EXPECT_EQ(warning.rfind("zoomshow: no sound", 0), 0u) << driver << ": " << warning;
+    EXPECT_EQ(warning.find('\n'), warning.size() - 1) << driver << ", one line: " << warning;
   }
-  const std::string warning = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(warning.rfind("zoomshow: no sound", 0), 0u) << warning;
-  EXPECT_EQ(warning.find('\n'), warning.size() - 1) << "one line: " << warning;
-  unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(WindowAudio, SoundStartsBehindASilentLeadAndIsReportedOnlyWhileItFlows) {

@@ -76,5 +76,68 @@ TEST(WindowGeometry, PrescaleIsTheSmallestWholeFactorThatCoversTheArea) {
   }
 }
 
+struct StepsCase {
+  int source, factor, target;
+};
+
+TEST(WindowGeometry, SharpStepsSampleEveryLineInOrderAndBlendOnlyWhereTwoMeet) {
+  const StepsCase cases[] = {
+      {400, 2, 720},   // mode 13h scan lines in the default window
+      {720, 2, 960},   // text columns in the default window
+      {320, 5, 1440},  // mode 13h full screen on 1920 x 1080
+      {400, 3, 1080}, {320, 1, 240}, {720, 1, 500}, {7, 2, 13},
+  };
+  for (const StepsCase& c : cases) {
+    const std::string name = std::to_string(c.source) + " x" + std::to_string(c.factor) + " into " +
+                             std::to_string(c.target);
+    const auto steps = sharp_steps(c.source, c.factor, c.target);
+    ASSERT_EQ(steps.size(), static_cast<size_t>(c.target)) << name;
+    EXPECT_EQ(steps.front().from, 0) << name;
+    EXPECT_EQ(steps.back().weight ? steps.back().to : steps.back().from, c.source - 1) << name;
+    int blends = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const ScaleStep& s = steps[i];
+      ASSERT_GE(s.weight, 0) << name;
+      ASSERT_LT(s.weight, 256) << name;
+      ASSERT_EQ(s.to, s.weight ? s.from + 1 : s.from) << name << " step " << i;
+      if (i > 0) {
+        ASSERT_GE(s.from, steps[i - 1].from) << name << ": in order";
+      }
+      // Mirrored about the middle: the picture is not shifted to one side.
+      const ScaleStep& m = steps[steps.size() - 1 - i];
+      if (s.weight == 0) {
+        ASSERT_EQ(m.from + s.from, c.source - 1) << name << " step " << i;
+      } else {
+        ASSERT_EQ(m.from + s.to, c.source - 1) << name << " step " << i;
+        ASSERT_LE(std::abs(m.weight + s.weight - 256), 1) << name << " step " << i;
+      }
+      if (s.weight) {
+        ++blends;
+        // A line that covers two output lines or more shows pure between its blends.
+        if (c.target >= 2 * c.source && i > 0) {
+          ASSERT_EQ(steps[i - 1].weight, 0) << name;
+        }
+      }
+    }
+    if (c.target > c.source) {
+      EXPECT_LE(blends, c.source - 1) << name;
+    }
+  }
+}
+
+TEST(WindowGeometry, SharpStepsOfAWholeMultipleAreNearestPixels) {
+  for (const StepsCase& c :
+       {StepsCase{320, 3, 960}, StepsCase{400, 2, 800}, StepsCase{720, 1, 720}}) {
+    const auto steps = sharp_steps(c.source, c.factor, c.target);
+    ASSERT_EQ(steps.size(), static_cast<size_t>(c.target));
+    for (int i = 0; i < c.target; ++i) {
+      ASSERT_EQ(steps[i].from, i / c.factor) << c.source << " into " << c.target << " step " << i;
+      ASSERT_EQ(steps[i].weight, 0);
+    }
+  }
+  EXPECT_TRUE(sharp_steps(0, 1, 10).empty());
+  EXPECT_TRUE(sharp_steps(10, 1, 0).empty());
+}
+
 }  // namespace
 }  // namespace host

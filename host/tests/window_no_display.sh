@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Without a display a window run ends at once with exit status 2 and one line that points to
-# --headless.
+# Without a display a window run ends at once with exit status 2 and one line that says which
+# display is missing and points to --headless; no library adds lines of its own.
 # Usage: window_no_display.sh SHOW_EXECUTABLE
 set -uo pipefail
 show=$1
-message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$show" --max-time 1s 2>&1 >/dev/null)
-status=$?
-if [ "$status" -ne 2 ]; then
-  echo "FAIL: exit status $status, expected 2 (message: $message)" >&2
-  exit 1
-fi
-if [ "$(printf '%s\n' "$message" | wc -l)" -ne 1 ] || [[ $message != *--headless* ]]; then
-  echo "FAIL: expected one line that suggests --headless, got: $message" >&2
-  exit 1
-fi
-echo "no display: status 2, \"$message\""
+failed=0
+# Each case: the environment of the run, then what its line must say.
+check() {
+  local expected=$1
+  shift
+  local message status
+  message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$@" \
+    "$show" --max-time 1s 2>&1 >/dev/null)
+  status=$?
+  if [ "$status" -ne 2 ] || [ "$(printf '%s\n' "$message" | wc -l)" -ne 1 ] ||
+     [[ $message != *--headless* ]] || [[ $message != *"$expected"* ]]; then
+    echo "FAIL ($*): expected status 2 and one line with \"$expected\" and --headless," \
+      "got status $status: $message" >&2
+    failed=1
+  else
+    echo "$*: \"$message\""
+  fi
+}
+check "no display: DISPLAY and WAYLAND_DISPLAY are not set"
+check 'the X display "unix:99999" cannot be reached' DISPLAY=unix:99999
+check 'the Wayland display "wayland-99" needs XDG_RUNTIME_DIR' WAYLAND_DISPLAY=wayland-99
+check 'SDL_VIDEODRIVER=x11' SDL_VIDEODRIVER=x11
+exit $failed

@@ -28,12 +28,23 @@ class PresenterTest : public ::testing::Test {
 
   // Presents frame in a window of the given size and reads the window's pixels back.
   std::vector<uint32_t> show(const machine::DisplayFrame& frame, int width, int height) {
+    return show_in_turn({frame}, width, height);
+  }
+
+  // Presents the frames one after the other in one window and reads its pixels back.
+  std::vector<uint32_t> show_in_turn(const std::vector<machine::DisplayFrame>& frames, int width,
+                                     int height) {
+    if (window_) SDL_DestroyWindow(window_);
     window_ = SDL_CreateWindow("presenter test", 0, 0, width, height, SDL_WINDOW_RESIZABLE);
     EXPECT_NE(window_, nullptr) << SDL_GetError();
     if (!window_) return {};
     WindowPresenter presenter;
     EXPECT_TRUE(presenter.open(window_)) << SDL_GetError();
-    presenter.present(frame);
+    for (const machine::DisplayFrame& frame : frames) presenter.present(frame);
+    return window_pixels(width, height);
+  }
+
+  std::vector<uint32_t> window_pixels(int width, int height) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     EXPECT_NE(surface, nullptr) << SDL_GetError();
     if (!surface) return {};
@@ -160,6 +171,23 @@ TEST_F(PresenterTest, AWideWindowShowsThePictureInFourByThreeWithBlackBars) {
     EXPECT_EQ(row[160], kWhite) << "row " << y;
     EXPECT_EQ(row[1119], kWhite) << "row " << y;
     EXPECT_EQ(row[1120], kBlack) << "row " << y;
+  }
+}
+
+TEST_F(PresenterTest, FramesShownInTurnEndAsTheLastShownAlone) {
+  // Bands that move by a line, then a switch to text mode and back: each frame after the first
+  // redraws only what changed, or everything when the mode changes.
+  const auto first = banded_rows(320, 400, 8);
+  const auto moved = banded_rows(320, 400, 9);
+  const auto text = banded_columns(720, 400, 9);
+  const std::vector<machine::DisplayFrame> frames = {
+      frame_of(first, 320, false), frame_of(moved, 320, false), frame_of(text, 720, true),
+      frame_of(first, 320, false), frame_of(moved, 320, false)};
+  const auto in_turn = show_in_turn(frames, 1000, 700);
+  const auto alone = show(frame_of(moved, 320, false), 1000, 700);
+  ASSERT_EQ(in_turn.size(), alone.size());
+  for (size_t i = 0; i < alone.size(); ++i) {
+    ASSERT_EQ(in_turn[i], alone[i]) << "pixel " << i % 1000 << "," << i / 1000;
   }
 }
 

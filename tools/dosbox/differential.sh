@@ -4,18 +4,16 @@
 # one for one, zoomshow's pictures in order), that the final text screens match, and that
 # zoomshow's sample is heard in DOSBox's wave capture.
 #   tools/dosbox/differential.sh [OUTDIR]      (default build/dosbox; BUILD_DIR, DOS_BUILD_DIR)
-# Needs the normal build and the DOS build (./build-dos.sh); tools/setup.sh installs DOSBox,
-# Xvfb, xdotool and ffmpeg. Status 0 when every show matches.
+# Installs DOSBox, xdotool and ffmpeg with the build's packages and makes both builds
+# (./build-dos.sh). Status 0 when every show matches.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+SETUP_EXTRA_PACKAGES="dosbox xdotool ffmpeg ${SETUP_EXTRA_PACKAGES:-}" ./build-dos.sh >/dev/null
 build=${BUILD_DIR:-build}
 dos=${DOS_BUILD_DIR:-build-dos}
 out=${1:-$build/dosbox}
 compare=$build/tools/dosbox/dosbox_compare
 dumper=$build/tools/dosbox/SCRDUMP.COM
-for file in "$compare" "$dumper" "$dos/SCROLL.EXE" "$dos/SCRLDEMO.EXE" "$dos/ZOOMSHOW.EXE"; do
-  [ -e "$file" ] || { echo "differential.sh: $file is missing (build, then ./build-dos.sh)" >&2; exit 2; }
-done
 trace=(--trace-events int,frame,out --trace-ports 3D4h,3D5h,22Ch)
 # Our first run goes on this much longer than DOSBox's, so that DOSBox's end is found in it.
 late_ms=30000

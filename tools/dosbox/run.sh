@@ -39,7 +39,7 @@ fi
 program=$1 out=$2
 : "${DISPLAY:?run.sh needs an X display of its own}"
 for tool in dosbox xdotool ffmpeg stdbuf; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (tools/setup.sh installs it)" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (differential.sh installs it)" >&2; exit 2; }
 done
 
 # Milliseconds from a time of the shows' --keys form: 250, 1.5s, 20s.

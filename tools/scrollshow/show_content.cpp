@@ -1,9 +1,6 @@
 #include "tools/scrollshow/show_content.h"
 
-#include <png.h>
-
 #include <cctype>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +9,8 @@
 #include <sstream>
 
 #include "scrollshow/scroll_text.h"
+#include "tools/content/cp437_text.h"
+#include "tools/content/file_fault.h"
 
 namespace scrollshow_tools {
 
@@ -492,61 +491,6 @@ bool parse_show_description(const std::string& file_name, const std::string& tex
 
 namespace {
 
-// Code page 437 from 80h on, as Unicode code points.
-constexpr char32_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-// Decodes one UTF-8 character at text[i]; false on a malformed sequence.
-bool next_code_point(const std::string& text, size_t& i, char32_t& cp) {
-  const unsigned char c = static_cast<unsigned char>(text[i]);
-  int extra = 0;
-  if (c < 0x80) {
-    cp = c;
-  } else if ((c & 0xE0) == 0xC0) {
-    cp = c & 0x1F;
-    extra = 1;
-  } else if ((c & 0xF0) == 0xE0) {
-    cp = c & 0x0F;
-    extra = 2;
-  } else if ((c & 0xF8) == 0xF0) {
-    cp = c & 0x07;
-    extra = 3;
-  } else {
-    return false;
-  }
-  ++i;
-  for (int k = 0; k < extra; ++k, ++i) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-  }
-  return true;
-}
-
-bool to_cp437(char32_t cp, uint8_t& byte) {
-  if (cp >= 0x20 && cp < 0x7F) {
-    byte = static_cast<uint8_t>(cp);
-    return true;
-  }
-  for (int k = 0; k < 128; ++k) {
-    if (kCp437High[k] == cp) {
-      byte = static_cast<uint8_t>(0x80 + k);
-      return true;
-    }
-  }
-  return false;
-}
-
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
@@ -567,7 +511,7 @@ bool parse_end_screen(const std::string& file_name, const std::string& text,
     for (int column = 0; i < line.size(); ++column) {
       char32_t cp = 0;
       const size_t at = i;
-      if (!next_code_point(line, i, cp)) {
+      if (!content_tools::next_code_point(line, i, cp)) {
         error =
             place(file_name, row + 1) + "byte " + std::to_string(at + 1) + " is not valid UTF-8";
         return false;
@@ -577,14 +521,9 @@ bool parse_end_screen(const std::string& file_name, const std::string& text,
         return false;
       }
       uint8_t byte = 0;
-      if (!to_cp437(cp, byte)) {
+      if (!content_tools::cp437_byte_of(cp, byte)) {
         error = place(file_name, row + 1) + "column " + std::to_string(column + 1) +
-                ": the character U+" +
-                [&] {
-                  char hex[16];
-                  std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(cp));
-                  return std::string(hex);
-                }() +
+                ": the character " + content_tools::code_point_name(cp) +
                 " is not in code page 437";
         return false;
       }
@@ -658,83 +597,26 @@ bool parse_end_screen_attributes(const std::string& file_name, const std::string
   return true;
 }
 
-namespace {
-
-struct PngReader {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
-};
-
-void png_fault(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  *error = message;
-  png_longjmp(png, 1);
-}
-
-void png_warning_ignored(png_structp, png_const_charp) {}
-
-}  // namespace
-
 bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = path + ": cannot be opened";
+  auto fail = [&](const std::string& fault) {
+    error = path + ": " + fault;
     return false;
+  };
+  content_tools::PngFile file;
+  content_tools::FileFault fault;
+  if (!file.open(path, fault)) return fail(fault.place + ": " + fault.fault);
+  const content_tools::PngHeader& header = file.header();
+  if (header.colour_type != content_tools::PngHeader::kIndexedColour || header.bit_depth != 8) {
+    return fail("must be an indexed PNG with 8 bits per pixel (colour type " +
+                std::to_string(header.colour_type) + ", " + std::to_string(header.bit_depth) +
+                " bits found)");
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-  uint8_t signature[8] = {};
-  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-    error = path + ": not a PNG file";
-    return false;
+  if (header.interlaced) return fail("must not be interlaced");
+  if (header.width != kScreenWidth || header.height != kScreenHeight) {
+    return fail("must be 320 x 200 pixels, not " + std::to_string(header.width) + " x " +
+                std::to_string(header.height));
   }
-  std::string png_error;
-  PngReader reader;
-  reader.png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_error, png_fault, png_warning_ignored);
-  reader.info = png_create_info_struct(reader.png);
-  std::vector<png_bytep> rows;
-  image.pixels.clear();
-  image.palette_rgb8.clear();
-  if (setjmp(png_jmpbuf(reader.png))) {
-    error = path + ": " + png_error;
-    return false;
-  }
-  png_init_io(reader.png, file);
-  png_set_sig_bytes(reader.png, 8);
-  png_read_info(reader.png, reader.info);
-  const int color_type = png_get_color_type(reader.png, reader.info);
-  const int bit_depth = png_get_bit_depth(reader.png, reader.info);
-  if (color_type != PNG_COLOR_TYPE_PALETTE || bit_depth != 8) {
-    error = path + ": must be an indexed PNG with 8 bits per pixel (colour type " +
-            std::to_string(color_type) + ", " + std::to_string(bit_depth) + " bits found)";
-    return false;
-  }
-  if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE) {
-    error = path + ": must not be interlaced";
-    return false;
-  }
-  image.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
-  image.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
-  if (image.width != kScreenWidth || image.height != kScreenHeight) {
-    error = path + ": must be 320 x 200 pixels, not " + std::to_string(image.width) + " x " +
-            std::to_string(image.height);
-    return false;
-  }
-  png_colorp palette = nullptr;
-  int entries = 0;
-  png_get_PLTE(reader.png, reader.info, &palette, &entries);
-  for (int k = 0; k < entries; ++k) {
-    image.palette_rgb8.push_back(palette[k].red);
-    image.palette_rgb8.push_back(palette[k].green);
-    image.palette_rgb8.push_back(palette[k].blue);
-  }
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  rows.resize(image.height);
-  for (int y = 0; y < image.height; ++y)
-    rows[y] = &image.pixels[static_cast<size_t>(y) * image.width];
-  png_read_image(reader.png, rows.data());
-  png_read_end(reader.png, nullptr);
+  if (!file.decode(image, fault)) return fail(fault.place + ": " + fault.fault);
   return true;
 }
 
@@ -743,7 +625,7 @@ namespace {
 bool read_file(const std::string& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = path + ": cannot be opened";
+    error = path + ": " + content_tools::cannot_open_fault();
     return false;
   }
   std::ostringstream s;

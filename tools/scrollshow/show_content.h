@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scrollshow/show_image.h"
+#include "tools/content/png_file.h"
 
 namespace scrollshow_tools {
 
@@ -29,12 +30,8 @@ bool parse_end_screen(const std::string& file_name, const std::string& text,
 bool parse_end_screen_attributes(const std::string& file_name, const std::string& text,
                                  uint8_t cells[scrollshow::kTextScreenBytes], std::string& error);
 
-struct IndexedImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;        // width x height colour numbers
-  std::vector<uint8_t> palette_rgb8;  // 3 bytes per palette entry, 8 bits each
-};
+// An indexed PNG of 8 bits a pixel and 320 x 200, its size checked before anything is decoded.
+using IndexedImage = content_tools::IndexedPicture;
 bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error);
 
 }  // namespace scrollshow_tools

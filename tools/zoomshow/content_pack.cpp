@@ -1,10 +1,12 @@
 #include "tools/zoomshow/content_pack.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "tools/content/file_fault.h"
 #include "tools/zoomshow/content_error.h"
 #include "tools/zoomshow/credits_text.h"
 #include "tools/zoomshow/indexed_png.h"
@@ -30,39 +32,36 @@ struct SharedPalette {
 };
 
 void expect_palette(const IndexedPng& png, const std::string& path, const SharedPalette& shared) {
-  for (int i = 0; i < 256; ++i) {
-    const bool here = i < png.palette_entries;
-    const bool there = i < shared.png.palette_entries;
-    const bool same =
-        here == there &&
-        (!here || std::memcmp(&png.palette_rgb8[3 * i], &shared.png.palette_rgb8[3 * i], 3) == 0);
-    if (!same) {
-      throw ContentError(path, "palette entry " + std::to_string(i),
-                         "differs from the shared palette of " + shared.source);
-    }
-  }
+  const std::vector<uint8_t>& here = png.palette_rgb8;
+  const std::vector<uint8_t>& there = shared.png.palette_rgb8;
+  if (here == there) return;
+  const auto first_difference = std::mismatch(here.begin(), here.end(), there.begin(), there.end());
+  const auto entry = (first_difference.first - here.begin()) / 3;
+  throw ContentError(path, "palette entry " + std::to_string(entry),
+                     "differs from the shared palette of " + shared.source);
 }
 
 IndexedPng read_picture(const std::string& path, int width, int height,
                         const SharedPalette& shared) {
-  IndexedPng png = read_indexed_png(path);
-  expect_size(png, path, width, height);
+  IndexedPng png = read_indexed_png(path, width, height);
   expect_palette(png, path, shared);
   return png;
 }
 
 void pack_palette(const SharedPalette& shared, ZoomImage& image) {
-  const IndexedPng& png = shared.png;
-  if (png.palette_entries < 1 || png.palette_rgb8[0] != 0 || png.palette_rgb8[1] != 0 ||
-      png.palette_rgb8[2] != 0) {
+  const std::vector<uint8_t>& rgb8 = shared.png.palette_rgb8;
+  if (rgb8.size() < 3 || rgb8[0] != 0 || rgb8[1] != 0 || rgb8[2] != 0) {
     throw ContentError(shared.source, "palette entry 0", "colour 0 must be black (0, 0, 0)");
   }
-  for (int i = 0; i < zoomshow::kPaletteBytes; ++i) image.palette[i] = to_dac(png.palette_rgb8[i]);
+  // A palette of fewer than 256 colours leaves the rest black.
+  for (size_t i = 0; i < zoomshow::kPaletteBytes; ++i) {
+    image.palette[i] = i < rgb8.size() ? to_dac(rgb8[i]) : 0;
+  }
 }
 
 void pack_stamp_offsets(const std::string& path, ZoomImage& image) {
   std::ifstream in(path);
-  if (!in) throw ContentError(path, "file", "cannot be opened");
+  if (!in) throw ContentError(path, "file", content_tools::cannot_open_fault());
   std::string line;
   int count = 0;
   int line_number = 0;
@@ -92,7 +91,9 @@ void pack_stamp_offsets(const std::string& path, ZoomImage& image) {
 
 void pack(const std::string& dir, ZoomImage& image) {
   SharedPalette shared{dir + "/palette.png", {}};
-  shared.png = read_indexed_png(shared.source);
+  // Only its palette is used; a swatch larger than the screen is no swatch.
+  shared.png =
+      read_indexed_png(shared.source, zoomshow::kScreenWidth, kScreenHeight, SizeRule::at_most);
   pack_palette(shared, image);
 
   auto copy = [](const IndexedPng& png, uint8_t* out) {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/content/cp437_text.h"
+#include "tools/content/file_fault.h"
 #include "tools/zoomshow/content_error.h"
 
 namespace zoomshow_tools {
@@ -19,61 +21,47 @@ constexpr uint8_t kHorizontal = 0xC4;
 constexpr uint8_t kUpLeftCorner = 0xD9;
 constexpr uint8_t kUpRightCorner = 0xC0;
 
-struct BoxCharacter {
-  uint32_t code_point;
-  uint8_t cp437;
+// What the DOS print service does with these bytes instead of showing their characters.
+struct PrintControl {
+  uint8_t byte;
+  const char* hex;
+  const char* action;
 };
-
-// The box characters the layout uses, and a few more that credits may want.
-constexpr BoxCharacter kBoxCharacters[] = {
-    {0x2502, kVertical}, {0x2500, kHorizontal}, {0x2518, kUpLeftCorner}, {0x2514, kUpRightCorner},
-    {0x250C, 0xDA},      {0x2510, 0xBF},        {0x00B7, 0xFA},          {0x2022, 0x07},
+constexpr PrintControl kPrintControls[] = {
+    {0x07, "07h", "rings the bell"},      {0x08, "08h", "moves back a column"},
+    {0x09, "09h", "moves to a tab stop"}, {0x0A, "0Ah", "starts a new line"},
+    {0x0D, "0Dh", "returns to column 0"},
 };
 
 std::string where(size_t line, size_t column) {
   return "line " + std::to_string(line + 1) + ", column " + std::to_string(column + 1);
 }
 
-// One line of UTF-8 into code page 437 bytes.
+// One line of UTF-8 into code page 437 bytes, each a character that the print service shows.
 std::vector<uint8_t> encode_line(const std::string& utf8, size_t line, const std::string& path) {
   std::vector<uint8_t> out;
   size_t i = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    uint32_t code_point = 0;
-    size_t length = 1;
-    if (lead < 0x80) {
-      code_point = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      code_point = lead & 0x1F, length = 2;
-    } else if ((lead & 0xF0) == 0xE0) {
-      code_point = lead & 0x0F, length = 3;
-    } else {
-      throw ContentError(path, where(line, out.size()), "not a UTF-8 character we map");
+    char32_t code_point = 0;
+    uint8_t byte = 0;
+    if (!content_tools::next_code_point(utf8, i, code_point)) {
+      throw ContentError(path, where(line, out.size()), "not valid UTF-8");
     }
-    if (i + length > utf8.size())
-      throw ContentError(path, where(line, out.size()), "cut-off UTF-8");
-    for (size_t k = 1; k < length; ++k) {
-      code_point = code_point << 6 | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+    const std::string character = "character " + content_tools::code_point_name(code_point);
+    if (!content_tools::cp437_byte_of(code_point, byte)) {
+      throw ContentError(path, where(line, out.size()), character + " is not in code page 437");
     }
-    if (code_point >= 0x20 && code_point < 0x7F) {
-      if (code_point == '$') {
-        throw ContentError(path, where(line, out.size()), "\"$\" would end the text early");
-      }
-      out.push_back(static_cast<uint8_t>(code_point));
-    } else {
-      bool mapped = false;
-      for (const BoxCharacter& box : kBoxCharacters) {
-        if (box.code_point == code_point) out.push_back(box.cp437), mapped = true;
-      }
-      if (!mapped) {
-        std::ostringstream fault;
-        fault << "character U+" << std::hex << std::uppercase << code_point
-              << " has no code page 437 byte here";
-        throw ContentError(path, where(line, out.size()), fault.str());
+    if (byte == '$') {
+      throw ContentError(path, where(line, out.size()), "\"$\" would end the text early");
+    }
+    for (const PrintControl& control : kPrintControls) {
+      if (byte == control.byte) {
+        throw ContentError(path, where(line, out.size()),
+                           character + " is byte " + control.hex +
+                               ", which the DOS print service does not show: it " + control.action);
       }
     }
-    i += length;
+    out.push_back(byte);
   }
   return out;
 }
@@ -153,7 +141,7 @@ std::vector<uint8_t> credits_from_utf8(const std::string& text, const std::strin
 
 std::vector<uint8_t> read_credits_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path, "file", "cannot be opened");
+  if (!in) throw ContentError(path, "file", content_tools::cannot_open_fault());
   std::ostringstream text;
   text << in.rdbuf();
   return credits_from_utf8(text.str(), path);

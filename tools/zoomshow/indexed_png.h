@@ -1,25 +1,21 @@
-// Reading an indexed PNG: one palette index per pixel and the file's palette.
+// Reading an indexed PNG of a known size: one palette index per pixel and the file's palette.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "tools/content/png_file.h"
 
 namespace zoomshow_tools {
 
-struct IndexedPng {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;                 // width x height, row-major
-  std::array<uint8_t, 768> palette_rgb8 = {};  // 8-bit red, green, blue; unused entries 0
-  int palette_entries = 0;
-};
+using IndexedPng = content_tools::IndexedPicture;
 
-// Throws ContentError for anything but an 8-bit-or-less palette PNG.
-IndexedPng read_indexed_png(const std::string& path);
+enum class SizeRule : uint8_t { exact, at_most };
 
-// Checks the size; throws ContentError naming the file.
-void expect_size(const IndexedPng& png, const std::string& path, int width, int height);
+// Reads a palette PNG of up to 8 bits a pixel whose header gives width x height (or at most
+// that); the size is checked before any pixel is decoded. Throws ContentError naming the file,
+// the place and the fault.
+IndexedPng read_indexed_png(const std::string& path, int width, int height,
+                            SizeRule rule = SizeRule::exact);
 
 }  // namespace zoomshow_tools

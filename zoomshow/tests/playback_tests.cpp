@@ -3,9 +3,11 @@
 // answer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "machine/bios.h"
 #include "zoomshow/playback.h"
 #include "zoomshow/retrace.h"
 #include "zoomshow/tests/zoom_pc.h"
@@ -254,19 +256,25 @@ TEST(DspRoutines, GiveUpAfterTheirReads) {
 }
 
 // A card that never signals the end: after about twice the sample's length the program puts
-// back the vector and the mask, resets the card and goes on without sound.
+// back the vector and the mask, resets the card and goes on without sound. The bound is kept in
+// BIOS ticks, so it holds across midnight, when the tick count starts again from 0.
 TEST(WaitForPlaybackEnd, GivesUpOnACardThatDoesNotAnswer) {
   struct Case {
     const char* name;
     machine::SoundBlasterFault fault;
     bool present;
+    uint32_t ticks_at_start;  // 0 leaves the count the PC starts with
   };
-  const Case cases[] = {{"no interrupt", machine::SoundBlasterFault::no_interrupt, true},
-                        {"no card", machine::SoundBlasterFault::none, false}};
+  const Case cases[] = {
+      {"no interrupt", machine::SoundBlasterFault::no_interrupt, true, 0},
+      {"no card", machine::SoundBlasterFault::none, false, 0},
+      {"no card, across midnight", machine::SoundBlasterFault::none, false, 0x1800B0 - 20},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ZoomPc pc(card_config(0x0A00, c.fault, c.present));
     answer_the_dialogue(pc);
+    if (c.ticks_at_start != 0) std::memcpy(pc.pc().memory() + 0x46C, &c.ticks_at_start, 4);
     const uint16_t old_offset = pc.vector_offset(kVector);
     const uint16_t old_segment = pc.vector_segment(kVector);
     static int64_t waited_ns;
@@ -285,8 +293,29 @@ TEST(WaitForPlaybackEnd, GivesUpOnACardThatDoesNotAnswer) {
     EXPECT_EQ(masks[1], static_cast<uint8_t>(masks[0] | (1u << kIrq)));
     EXPECT_EQ(pc.recorder.writes_to(kBase + 0x06), (std::vector<uint8_t>{1, 0, 1, 0}))
         << "the card is reset when the program gives up";
-    EXPECT_GT(waited_ns, 7'500'000'000);
-    EXPECT_LT(waited_ns, 8'100'000'000);
+    // 141 to 142 tick periods of 54.9 ms, as the wait begins somewhere in one.
+    EXPECT_GT(waited_ns, 7'740'000'000);
+    EXPECT_LT(waited_ns, 7'810'000'000);
+  }
+}
+
+// A working card plays its two blocks to the end whatever the display's rate: the wait counts
+// no retraces.
+TEST(WaitForPlaybackEnd, WaitsForAWorkingCardAtAnyDisplayRate) {
+  for (const int64_t dot_clock_hz : {int64_t{25'175'000}, int64_t{60'000'000}}) {
+    SCOPED_TRACE(::testing::Message() << "dot clock " << dot_clock_hz << " Hz");
+    machine::PcConfig config = card_config();
+    config.timing.mode13h_dot_clock_hz = dot_clock_hz;
+    ZoomPc pc(config);
+    answer_the_dialogue(pc);
+    pc.run([] {
+      machine::set_video_mode(machine::kMode13h);
+      start_playback();
+      wait_for_playback_end();
+    });
+    EXPECT_EQ(interrupts(pc.recorder).size(), 2u) << "both blocks ended";
+    EXPECT_EQ(pc.image().sound_enabled, 1);
+    EXPECT_EQ(pc.image().playback_finished, 1);
   }
 }
 

@@ -110,37 +110,61 @@ TEST(ZoomShow, AKeyIsLookedAtOnlyBetweenPasses) {
       << "one pass of 1801 + 3000 waits, then the fade";
 }
 
-TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
-  machine::PcConfig config = ZoomPc::default_config();
-  config.sound_blaster.present = true;
-  ZoomPc pc(config);
-  tap(pc.pc(), 0x15, 0);  // "y"
-  tap(pc.pc(), 0x03, 0);  // "2": 220h
-  tap(pc.pc(), 0x08, 0);  // "7": IRQ 7
-  tap(pc.pc(), kSpace, 20'000 * kMs);
-  const machine::RunResult result = pc.run_program();
-  ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
-  EXPECT_EQ(result.exit_code, 0);
-  expect_credits_on_screen(pc.pc().text_screen(), pc.image().CreditsText);
-  EXPECT_EQ(pc.image().sound_enabled, 1) << "the card answered throughout";
-  EXPECT_EQ(pc.image().playback_finished, 1);
-
-  // Every playback but the one cut off by the first pass ends in its two blocks.
-  // A start is the time constant command: 40h, then its value (a block length byte may be 40h).
-  size_t starts = 0;
-  size_t irqs = 0;
-  int previous_dsp_byte = -1;
-  for (const auto& e : pc.recorder.events) {
-    if (e.kind == machine::TraceKind::port_out && e.port == 0x22C) {
-      starts += previous_dsp_byte == 0x40 && e.value == 0x67;
-      previous_dsp_byte = e.value;
-    }
-    irqs += e.kind == machine::TraceKind::irq && e.line == 7;
+// F11 has no code for the older keyboard services that the key loop uses: the BIOS takes it out
+// unseen, and the show goes on until a key they know.
+TEST(ZoomShow, TheLoopDoesNotEndOnAKeyTheBiosDrops) {
+  constexpr uint8_t kF11 = 0x57;
+  size_t waits[2] = {};
+  for (const bool with_f11 : {false, true}) {
+    ZoomPc pc;
+    tap(pc.pc(), 0x31, 0);  // "n"
+    if (with_f11) tap(pc.pc(), kF11, 10'000 * kMs);
+    tap(pc.pc(), kSpace, 20'000 * kMs);
+    const machine::RunResult result = pc.run_program();
+    ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
+    EXPECT_GT(result.end_ns, 20'000 * kMs) << (with_f11 ? "with F11" : "without");
+    waits[with_f11] = pc.recorder.retrace_reads.size();
   }
-  EXPECT_GE(starts, 4u) << "before the stamps and in each pass until 20 s";
-  // The first playback, cut off by the first pass, may have ended its first block.
-  EXPECT_GE(irqs, 2 * (starts - 1));
-  EXPECT_LE(irqs, 2 * (starts - 1) + 1);
+  EXPECT_EQ(waits[1], waits[0]) << "the same passes, F11 or not";
+}
+
+// Also with a display far faster than the VGA's 70 Hz: the wait for the end of a playback is
+// bounded in BIOS ticks, not in retraces.
+TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
+  for (const int64_t dot_clock_hz : {int64_t{25'175'000}, int64_t{60'000'000}}) {
+    SCOPED_TRACE(::testing::Message() << "dot clock " << dot_clock_hz << " Hz");
+    machine::PcConfig config = ZoomPc::default_config();
+    config.sound_blaster.present = true;
+    config.timing.mode13h_dot_clock_hz = dot_clock_hz;
+    ZoomPc pc(config);
+    tap(pc.pc(), 0x15, 0);  // "y"
+    tap(pc.pc(), 0x03, 0);  // "2": 220h
+    tap(pc.pc(), 0x08, 0);  // "7": IRQ 7
+    tap(pc.pc(), kSpace, 20'000 * kMs);
+    const machine::RunResult result = pc.run_program();
+    ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
+    EXPECT_EQ(result.exit_code, 0);
+    expect_credits_on_screen(pc.pc().text_screen(), pc.image().CreditsText);
+    EXPECT_EQ(pc.image().sound_enabled, 1) << "the card answered throughout";
+    EXPECT_EQ(pc.image().playback_finished, 1);
+
+    // Every playback but the one cut off by the first pass ends in its two blocks.
+    // A start is the time constant command: 40h, then its value (a block length byte may be 40h).
+    size_t starts = 0;
+    size_t irqs = 0;
+    int previous_dsp_byte = -1;
+    for (const auto& e : pc.recorder.events) {
+      if (e.kind == machine::TraceKind::port_out && e.port == 0x22C) {
+        starts += previous_dsp_byte == 0x40 && e.value == 0x67;
+        previous_dsp_byte = e.value;
+      }
+      irqs += e.kind == machine::TraceKind::irq && e.line == 7;
+    }
+    EXPECT_GE(starts, 4u) << "before the stamps and in each pass until 20 s";
+    // The first playback, cut off by the first pass, may have ended its first block.
+    EXPECT_GE(irqs, 2 * (starts - 1));
+    EXPECT_LE(irqs, 2 * (starts - 1) + 1);
+  }
 }
 
 // The executable, headless, as a user runs it.

@@ -1,6 +1,14 @@
 #include "dos/tools/near_offsets.h"
 
+#include "scrollshow/show_image.h"
+
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -55,6 +63,41 @@ TEST(NearOffsets, AddressComputationsBranchesAndNegativeDisplacementsPass) {
   const auto found = dos_tools::find_far_accesses(kDisassembly, 0x20000);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].offset, 0x1FFF0u);
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+uint32_t symbol(const std::string& symbols, const std::string& name) {
+  std::istringstream lines(symbols);
+  std::string value, kind, n;
+  while (lines >> value >> kind >> n) {
+    if (n == name) return static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+  }
+  ADD_FAILURE() << "no symbol " << name;
+  return 0;
+}
+
+// The check against the compiler's real output: the linked scrollshow passes, and the same code
+// fails as soon as the show description is declared far, since the scroll engine reads the
+// script in place.
+TEST(NearOffsets, SeesTheRealProgramsAccesses) {
+  const std::string base = std::string(DOS_BUILD_DIR) + "/programs/scrollshow/SCROLL.EXE.elf";
+  const std::string disassembly = read(base + ".disassembly");
+  const std::string symbols = read(base + ".symbols");
+  if (disassembly.empty()) GTEST_SKIP() << "no DOS build in " << DOS_BUILD_DIR;
+  const uint32_t image = symbol(symbols, "program_image_bytes");
+  EXPECT_TRUE(dos_tools::find_far_accesses(disassembly, image + symbol(symbols, "image_far_offset"))
+                  .empty());
+  const auto found = dos_tools::find_far_accesses(
+      disassembly, image + offsetof(scrollshow::ShowImage, description));
+  bool script_reader = false;
+  for (const auto& f : found) script_reader |= f.function.find("scrollshow::") == 0;
+  EXPECT_TRUE(script_reader) << found.size() << " accesses found";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,23 @@ TEST(EndScreen, LineCharactersBecomeCodePage437) {
   EXPECT_EQ(cells[3998], ' ');  // and the rows below
 }
 
+// The faces, suits, arrows and the house (01h to 1Fh, 7Fh) are characters of the screen too.
+TEST(EndScreen, TheLowCharactersAreTheirUsualUnicodeForms) {
+  const struct {
+    const char* utf8;
+    uint8_t byte;
+  } cases[] = {
+      {"\u263A", 0x01}, {"\u2665", 0x03}, {"\u2022", 0x07}, {"\u266A", 0x0D},
+      {"\u263C", 0x0F}, {"\u2191", 0x18}, {"\u25BC", 0x1F}, {"\u2302", 0x7F},
+  };
+  for (const auto& c : cases) {
+    uint8_t cells[4000] = {};
+    std::string error;
+    EXPECT_TRUE(parse_end_screen("end.txt", std::string("x") + c.utf8, cells, error)) << error;
+    EXPECT_EQ(cells[2], c.byte) << c.utf8;
+  }
+}
+
 TEST(EndScreen, FaultsNameTheLine) {
   const struct {
     std::string text;
@@ -181,6 +199,8 @@ TEST(EndScreen, FaultsNameTheLine) {
       {std::string(25, '\n') + "x", "more than 25 lines", "end.txt:26:"},
       {"ok\n\xE2\x82\xAC", "U+20AC is not in code page 437", "end.txt:2:"},
       {"\xC3", "not valid UTF-8", "end.txt:1:"},
+      {"ok\n\xC0\xA0", "not valid UTF-8", "end.txt:2:"},  // a space in an overlong form
+      {"a\tb", "U+0009 is not in code page 437", "end.txt:1:"},
   };
   for (const auto& c : cases) {
     uint8_t cells[4000] = {};
@@ -296,6 +316,34 @@ TEST(ContentDirectory, PicturesOfTheWrongKindStopTheBuild) {
   EXPECT_FALSE(scrollshow_tools::load_show_content(dir.string(), bytes, error));
   EXPECT_NE(error.find("show.txt: cannot be opened"), std::string::npos) << error;
   std::filesystem::remove_all(dir);
+}
+
+// A cut file names the chunk it ends in and the last byte it holds.
+TEST(ContentDirectory, ACutPictureNamesWhereItEnds) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("scrollshow_cut_" + std::to_string(getpid()));
+  const struct {
+    const char* file;
+    size_t after_image_start;  // bytes kept from the start of the first IDAT chunk on
+  } cases[] = {{"picture.png", 100}, {"font.png", 8}};
+  for (const auto& c : cases) {
+    fs::remove_all(dir);
+    fs::copy(SCROLLSHOW_DEMO_CONTENT_DIR, dir);
+    std::string bytes;
+    {
+      std::ifstream in(dir / c.file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t image = bytes.find("IDAT") - 4;
+    const size_t kept = image + c.after_image_start;
+    std::ofstream(dir / c.file, std::ios::binary) << bytes.substr(0, kept);
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_FALSE(scrollshow_tools::load_show_content(dir.string(), out, error));
+    EXPECT_EQ(error, (dir / c.file).string() + ": chunk IDAT at byte " + std::to_string(image) +
+                         ": truncated after byte " + std::to_string(kept));
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

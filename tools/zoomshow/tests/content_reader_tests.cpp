@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,16 @@ TEST(CreditsText, TheLayoutBecomesTheDollarText) {
   EXPECT_EQ(credits_from_utf8(crlf, "credits.txt"), bytes);
 }
 
+// Any character that the print service shows may stand in the text, as its usual Unicode form.
+TEST(CreditsText, TheCharactersOfCodePage437AreTheirUnicodeForms) {
+  std::vector<std::string> lines = good_credits_lines();
+  lines[4].replace(30, 4, "é☺⌂▼");
+  const std::vector<uint8_t> bytes = credits_from_utf8(join(lines), "credits.txt");
+  const size_t line5 = 80 + 80 + 80 + 2;
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + line5 + 30, bytes.begin() + line5 + 34),
+            (std::vector<uint8_t>{0x82, 0x01, 0x7F, 0x1F}));
+}
+
 TEST(CreditsText, FaultsNameTheLineAndColumn) {
   struct Case {
     const char* name;
@@ -91,8 +102,15 @@ TEST(CreditsText, FaultsNameTheLineAndColumn) {
       {"no spaces on line 5", [](auto& l) { l[4][3] = 'x'; },
        "credits.txt: line 5, column 4: expected a space"},
       {"a dollar sign", [](auto& l) { l[0][2] = '$'; }, "credits.txt: line 1, column 3: \"$\""},
-      {"an unmapped character", [](auto& l) { l[4].replace(30, 1, "é"); },
-       "credits.txt: line 5, column 31: character U+E9"},
+      {"a character not on the PC", [](auto& l) { l[4].replace(30, 1, "€"); },
+       "credits.txt: line 5, column 31: character U+20AC is not in code page 437"},
+      {"the bell", [](auto& l) { l[4].replace(30, 1, "•"); },
+       "credits.txt: line 5, column 31: character U+2022 is byte 07h, which the DOS print "
+       "service does not show: it rings the bell"},
+      {"a tab", [](auto& l) { l[4].replace(30, 1, "\t"); },
+       "credits.txt: line 5, column 31: character U+0009 is not in code page 437"},
+      {"a cut sequence", [](auto& l) { l[4].replace(30, 3, "\xE2@\""); },
+       "credits.txt: line 5, column 31: not valid UTF-8"},
       {"too long", [](auto& l) { l[4] += "d"; },
        "credits.txt: whole text: 290 bytes with CR LF and \"$\", expected 289"},
   };
@@ -157,6 +175,18 @@ TEST(WavSample, ReadsEightBitMonoAndNamesEveryOtherFormat) {
   }
 }
 
+TEST(WavSample, ACutFileNamesTheChunkAndItsLastByte) {
+  const std::string path = write_wav("cut.wav", 1, 1, 6500, 8, 1000);
+  std::filesystem::resize_file(path, 500);
+  try {
+    read_wav_sample(path, 6500);
+    ADD_FAILURE() << "a cut file was accepted";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              path + ": chunk \"data\" at byte 36: truncated after byte 500");
+  }
+}
+
 // An 8-bit PNG of the given colour type, written with libpng.
 std::string write_png(const std::string& name, int width, int height, int colour_type) {
   const std::string path = ::testing::TempDir() + name;
@@ -183,25 +213,32 @@ std::string write_png(const std::string& name, int width, int height, int colour
 
 TEST(IndexedPng, ReadsIndicesAndPaletteAndRejectsOtherKinds) {
   const std::string good = write_png("indexed.png", 5, 3, PNG_COLOR_TYPE_PALETTE);
-  const IndexedPng png = read_indexed_png(good);
+  const IndexedPng png = read_indexed_png(good, 5, 3);
   EXPECT_EQ(png.width, 5);
   EXPECT_EQ(png.height, 3);
-  EXPECT_EQ(png.palette_entries, 4);
+  EXPECT_EQ(png.palette_rgb8.size(), 4u * 3);
   EXPECT_EQ(png.palette_rgb8[3], 255);
   EXPECT_EQ(png.pixels[1 * 5 + 2], 3);
-  try {
-    expect_size(png, good, 43, 35);
-    ADD_FAILURE() << "a wrong size was accepted";
-  } catch (const ContentError& e) {
-    EXPECT_EQ(std::string(e.what()), good + ": header: size 5x3, expected 43x35");
-  }
+  EXPECT_EQ(read_indexed_png(good, 5, 4, SizeRule::at_most).pixels, png.pixels);
 
   const std::string rgb = write_png("rgb.png", 5, 3, PNG_COLOR_TYPE_RGB);
-  try {
-    read_indexed_png(rgb);
-    ADD_FAILURE() << "an RGB PNG was accepted";
-  } catch (const ContentError& e) {
-    EXPECT_EQ(std::string(e.what()), rgb + ": header: not an indexed (palette) PNG");
+  const struct {
+    std::string path;
+    int width, height;
+    SizeRule rule;
+    std::string message;
+  } cases[] = {
+      {good, 43, 35, SizeRule::exact, good + ": header: size 5x3, expected 43x35"},
+      {good, 5, 2, SizeRule::at_most, good + ": header: size 5x3, expected at most 5x2"},
+      {rgb, 5, 3, SizeRule::exact, rgb + ": header: not an indexed (palette) PNG"},
+  };
+  for (const auto& c : cases) {
+    try {
+      read_indexed_png(c.path, c.width, c.height, c.rule);
+      ADD_FAILURE() << c.message << ": accepted";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
   }
 }
 

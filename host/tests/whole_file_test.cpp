@@ -1,0 +1,65 @@
+#include "host/whole_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WholeFile : public ::testing::Test {
+ protected:
+  WholeFile() { fs::create_directories(dir); }
+  ~WholeFile() override { fs::remove_all(dir); }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  fs::path dir = fs::temp_directory_path() / ("whole_file_test_" + std::to_string(getpid()));
+};
+
+TEST_F(WholeFile, AppearsUnderItsNameOnlyWhenWritten) {
+  const std::string path = (dir / "a.png").string();
+  ASSERT_EQ(check_creatable(path), "");
+  EXPECT_TRUE(names().empty());  // the check leaves nothing
+  std::ofstream(path) << "an older, longer file";
+  ASSERT_EQ(write_whole_file(path, "new", 3), "");
+  EXPECT_EQ(names(), std::vector<std::string>{"a.png"});
+  std::ifstream file(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "new");
+}
+
+TEST_F(WholeFile, FailuresNameTheFileAndTheReasonAndLeaveNothing) {
+  fs::create_directory(dir / "sub");
+  struct Case {
+    std::string path;
+    std::string check;  // check_creatable's message
+    std::string write;  // write_whole_file's
+  };
+  const std::string missing = (dir / "missing" / "a.png").string();
+  const std::string sub = (dir / "sub").string();
+  const Case cases[] = {
+      {missing, "cannot create " + missing + ": No such file or directory",
+       "cannot create " + missing + ": No such file or directory"},
+      {sub, "cannot create " + sub + ": Is a directory",
+       "cannot write " + sub + ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(check_creatable(c.path), c.check);
+    EXPECT_EQ(write_whole_file(c.path, "x", 1), c.write);
+    EXPECT_EQ(names(), std::vector<std::string>{"sub"}) << c.path;
+    EXPECT_TRUE(fs::is_empty(dir / "sub"));
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,70 @@
+#include "host/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+namespace {
+
+std::string failure(const char* what, const std::string& path, int error) {
+  return std::string(what) + " " + path + ": " + std::strerror(error);
+}
+
+bool is_directory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int create(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+bool write_all(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string temporary_name(const std::string& path) {
+  return path + ".tmp";
+}
+
+std::string write_whole_file(const std::string& path, const void* bytes, size_t size) {
+  const std::string temporary = temporary_name(path);
+  const int fd = create(temporary);
+  if (fd < 0) return failure("cannot create", path, errno);
+  int error = 0;
+  if (!write_all(fd, static_cast<const char*>(bytes), size)) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0) return {};
+  ::unlink(temporary.c_str());
+  return failure("cannot write", path, error);
+}
+
+std::string check_creatable(const std::string& path) {
+  // A directory under the name would only fail at the rename, after the run.
+  if (is_directory(path)) return failure("cannot create", path, EISDIR);
+  const std::string temporary = temporary_name(path);
+  const int fd = create(temporary);
+  if (fd < 0) return failure("cannot create", path, errno);
+  ::close(fd);
+  ::unlink(temporary.c_str());
+  return {};
+}
+
+}  // namespace host

@@ -1,0 +1,62 @@
+// A PNG content file, read in two steps. Opening walks its chunks without decoding anything, so
+// a truncated file or a broken chunk is named with its place, and the header's size is known
+// before any memory is taken for the pixels; decoding then reads an indexed picture.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/content/file_fault.h"
+
+namespace content_tools {
+
+// The fields of the IHDR chunk that decide whether a picture is read on.
+struct PngHeader {
+  static constexpr int kIndexedColour = 3;  // the colour type of a palette picture
+
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int bit_depth = 0;
+  int colour_type = 0;
+  bool interlaced = false;
+};
+
+// An indexed picture: one palette index a pixel and the palette's 8-bit colours.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;        // width x height, row-major
+  std::vector<uint8_t> palette_rgb8;  // red, green and blue of each palette entry
+};
+
+class PngFile {
+ public:
+  // Checks the signature and that every chunk up to IEND is whole, and reads the header.
+  bool open(const std::string& path, FileFault& fault);
+
+  const PngHeader& header() const { return header_; }
+
+  // Decodes an indexed picture of up to 8 bits a pixel, one byte a pixel: width x height bytes,
+  // so the caller checks the header's size first.
+  bool decode(IndexedPicture& picture, FileFault& fault);
+
+ private:
+  struct Chunk {
+    std::string type;
+    uint64_t start = 0;
+    uint64_t end = 0;  // one past its CRC
+  };
+
+  bool walk_chunks(FileFault& fault);
+  std::string place_of(uint64_t offset) const;
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, std::fclose};
+  uint64_t size_ = 0;
+  std::vector<Chunk> chunks_;
+  PngHeader header_;
+};
+
+}  // namespace content_tools
