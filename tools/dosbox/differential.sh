@@ -4,6 +4,7 @@
 # one for one, zoomshow's pictures in order), that the final text screens match, and that
 # zoomshow's sample is heard in DOSBox's wave capture.
 #   tools/dosbox/differential.sh [OUTDIR]      (default build/dosbox; BUILD_DIR, DOS_BUILD_DIR)
+# DOSBOX_CYCLES sets DOSBox's fixed cycles per millisecond (default 30000).
 # Installs DOSBox, xdotool and ffmpeg with the build's packages and makes both builds
 # (./build-dos.sh). Status 0 when every show matches.
 set -euo pipefail
@@ -31,7 +32,8 @@ show() {
     ours_keys+="0:$entry,"
     at=$((at + 500))
   done
-  host/tests/with_xvfb.sh tools/dosbox/run.sh --dumper "$dumper" --keys "$dosbox_keys$key_at:$key" \
+  host/tests/with_xvfb.sh tools/dosbox/run.sh --dumper "$dumper" --cycles "${DOSBOX_CYCLES:-30000}" \
+    --keys "$dosbox_keys$key_at:$key" \
     --screenshot "$shot_at" "$dos/$exe" "$dir/dosbox"
 
   # A first run of ours finds the frame at which DOSBox's show took the key; the second takes
