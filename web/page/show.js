@@ -20,13 +20,13 @@ const startButton = document.getElementById('start');
 const statusLine = document.getElementById('status');
 
 // What a test or a curious user can read: the state, the captured frames and sound, the
-// result and the counts of sound underruns and pacing restarts.
+// result, the counts of sound underruns and pacing restarts, and the time the emulation ran.
 const show = {
   state: 'loading',
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
   result: null,
-  stats: { frames: 0, underruns: 0, restarts: 0 },
+  stats: { frames: 0, underruns: 0, restarts: 0, runMs: 0 },
 };
 window.show = show;
 const captureFrames = new Set((params.get('capture') || '').split(',').filter(Boolean).map(Number));
@@ -181,7 +181,9 @@ const page = {
       }
       present();
       show.stats.restarts = module._web_pacing_restarts();
+      const resumed = performance.now();
       resume();
+      show.stats.runMs += performance.now() - resumed;
     };
     requestAnimationFrame(refresh);
   },
