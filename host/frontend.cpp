@@ -111,10 +111,11 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
       if (interrupted) {
         std::fprintf(stderr, "%s: interrupted by %s at %s\n", program.name, signal_name(signal),
                      seconds_text(result.end_ns).c_str());
+        status = kStatusSignalBase + signal;
       } else {
         std::fprintf(stderr, "%s: window closed during the show\n", program.name);
+        status = kStatusWindowClosed;
       }
-      status = kStatusWindowClosed;
       break;
     case machine::RunOutcome::exited:
       break;
@@ -122,10 +123,8 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   for (const std::string& error : outputs.errors()) {
     std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
   }
-  if (interrupted) return kStatusSignalBase + signal;
-  if (result.outcome == machine::RunOutcome::fault) return status;
-  if (!outputs_written) return kStatusOutputFailed;
-  return status;
+  if (interrupted || result.outcome == machine::RunOutcome::fault) return status;
+  return outputs_written ? status : kStatusOutputFailed;
 }
 
 }  // namespace host
