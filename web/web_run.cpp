@@ -35,13 +35,16 @@ namespace {
 // Without a yield for this long the page would stop answering, however late the run is.
 constexpr double kMaxRunWithoutYieldMs = 50;
 
-// The frames are handed over as they are, so the page rejects options that would write files.
-const char* unavailable_option(const host::Options& options) {
-  if (!options.screenshots.empty()) return "--screenshot";
-  if (!options.record_dir.empty()) return "--record";
-  if (!options.trace_file.empty()) return "--trace";
-  if (!options.wav_file.empty()) return "--wav";
-  return nullptr;
+// What the page cannot do: write files, or run without showing the run.
+std::string unavailable_option(const host::Options& options) {
+  const char* writes_file = !options.screenshots.empty()  ? "--screenshot"
+                            : !options.record_dir.empty() ? "--record"
+                            : !options.trace_file.empty() ? "--trace"
+                            : !options.wav_file.empty()   ? "--wav"
+                                                          : nullptr;
+  if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";
+  if (options.headless) return "--headless: the page always shows the run";
+  return "";
 }
 
 // The page's sound goes through a message queue to the audio thread and a display refresh can
@@ -128,8 +131,8 @@ EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
       host::parse_options(static_cast<int>(argv.size()), argv.data());
   if (!parsed.ok) return web_failed(parsed.error.c_str());
   const host::Options& options = parsed.options;
-  if (const char* option = unavailable_option(options)) {
-    return web_failed((std::string(option) + " writes a file, which the page cannot").c_str());
+  if (const std::string refusal = unavailable_option(options); !refusal.empty()) {
+    return web_failed(refusal.c_str());
   }
 
   const machine::PcConfig config = host::pc_config(options, kProgram);

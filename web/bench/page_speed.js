@@ -1,5 +1,6 @@
-// The page's speed in Chromium: main-thread CPU per emulated second for each show, and whether
-// it keeps real time with the CPU throttled (sound underruns, pacing restarts).
+// The page's speed in Chromium: main-thread CPU per emulated second for each show (all of the
+// page's tasks, and the emulation's own share), and whether it keeps real time with the CPU
+// throttled (sound underruns, pacing restarts).
 //   node bench/page_speed.js [SECONDS] [THROTTLE]     defaults: 20 s, 4x
 // Needs the site (./build-web.sh) and the page tests' packages (npm ci in web/).
 import { launchBrowser, openShow, serveSite } from '../tests/harness.js';
@@ -31,7 +32,8 @@ async function measure(browser, siteUrl, show, args, rate) {
   return {
     show,
     throttle: rate,
-    cpu_ms_per_emulated_s: Math.round(((end.task - start.task) * 1000) / emulated),
+    page_cpu_ms_per_emulated_s: Math.round(((end.task - start.task) * 1000) / emulated),
+    emulation_ms_per_emulated_s: Math.round((end.runMs - start.runMs) / emulated),
     emulated_per_real: +(emulated / ((end.now - start.now) / 1000)).toFixed(3),
     underruns: end.underruns - start.underruns,
     restarts: end.restarts - start.restarts,

@@ -20,13 +20,13 @@ const startButton = document.getElementById('start');
 const statusLine = document.getElementById('status');
 
 // What a test or a curious user can read: the state, the captured frames and sound, the
-// result and the counts of sound underruns and pacing restarts.
+// result, the counts of sound underruns and pacing restarts, and the time the emulation ran.
 const show = {
   state: 'loading',
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
   result: null,
-  stats: { frames: 0, underruns: 0, restarts: 0 },
+  stats: { frames: 0, underruns: 0, restarts: 0, runMs: 0 },
 };
 window.show = show;
 const captureFrames = new Set((params.get('capture') || '').split(',').filter(Boolean).map(Number));
@@ -46,15 +46,15 @@ function fail(text) {
   setStatus(text, true);
 }
 
-// --- The picture: the frame at its own size, enlarged by whole factors, reduced smoothly.
+// --- The picture: the frame at its own size, enlarged by whole factors on the canvas, reduced
+// smoothly to its 4:3 place by the page's compositor.
 
 const source = document.createElement('canvas');
 const sourceContext = source.getContext('2d');
-const prescaled = document.createElement('canvas');
-const prescaledContext = prescaled.getContext('2d');
 const screenContext = screen.getContext('2d');
 let latest = null;  // the last frame the PC displayed: its number and pixels in module memory
 let presentedNumber = -1;
+let placedFor = '';  // the stage and frame sizes the screen was last placed for
 
 // The module's 0x00RRGGBB pixels as the canvas's RGBA bytes.
 function frameImage(frame) {
@@ -68,24 +68,26 @@ function frameImage(frame) {
   return image;
 }
 
-function drawScreen() {
-  if (source.width === 0) return;
-  const [x, y, width, height, xFactor, yFactor] = layout(screen.width, screen.height);
-  if (prescaled.width !== source.width * xFactor || prescaled.height !== source.height * yFactor) {
-    prescaled.width = source.width * xFactor;
-    prescaled.height = source.height * yFactor;
-  }
-  prescaledContext.imageSmoothingEnabled = false;
-  prescaledContext.drawImage(source, 0, 0, prescaled.width, prescaled.height);
-  screenContext.fillStyle = '#000';
-  screenContext.fillRect(0, 0, screen.width, screen.height);
-  screenContext.imageSmoothingEnabled = true;
-  screenContext.drawImage(prescaled, x, y, width, height);
+// Sizes the screen canvas to the whole-number enlargement and places it on the 4:3 area.
+function placeScreen() {
+  const scale = window.devicePixelRatio || 1;
+  const areaWidth = Math.max(1, Math.round(stage.clientWidth * scale));
+  const areaHeight = Math.max(1, Math.round(stage.clientHeight * scale));
+  const key = [areaWidth, areaHeight, source.width, source.height].join();
+  if (key === placedFor) return;
+  placedFor = key;
+  const at = module._web_layout(areaWidth, areaHeight, source.width, source.height) >> 2;
+  const [x, y, width, height, xFactor, yFactor] = module.HEAP32.subarray(at, at + 6);
+  screen.width = source.width * xFactor;
+  screen.height = source.height * yFactor;
+  Object.assign(screen.style, {
+    left: `${x / scale}px`, top: `${y / scale}px`, width: `${width / scale}px`, height: `${height / scale}px`,
+  });
 }
 
-function layout(areaWidth, areaHeight) {
-  const at = module._web_layout(areaWidth, areaHeight, source.width, source.height) >> 2;
-  return Array.from(module.HEAP32.subarray(at, at + 6));
+function drawScreen() {
+  screenContext.imageSmoothingEnabled = false;
+  screenContext.drawImage(source, 0, 0, screen.width, screen.height);
 }
 
 function present() {
@@ -96,16 +98,15 @@ function present() {
   }
   sourceContext.putImageData(frameImage(latest), 0, 0);
   presentedNumber = latest.number;
+  placeScreen();
   drawScreen();
 }
 
-function fitScreen() {
-  const scale = window.devicePixelRatio || 1;
-  screen.width = Math.max(1, Math.round(stage.clientWidth * scale));
-  screen.height = Math.max(1, Math.round(stage.clientHeight * scale));
-  if (module) drawScreen();
-}
-new ResizeObserver(fitScreen).observe(stage);
+new ResizeObserver(() => {
+  if (presentedNumber < 0) return;
+  placeScreen();
+  drawScreen();
+}).observe(stage);
 
 // --- The sound: chunks to the worklet, its reports back.
 
@@ -180,7 +181,9 @@ const page = {
       }
       present();
       show.stats.restarts = module._web_pacing_restarts();
+      const resumed = performance.now();
       resume();
+      show.stats.runMs += performance.now() - resumed;
     };
     requestAnimationFrame(refresh);
   },
@@ -278,7 +281,6 @@ async function load() {
   module.audioTargetMs = module._web_audio_target_ms();
   show.state = 'ready';
   startButton.textContent = 'Press a key or click to start';
-  fitScreen();
 }
 
 load();
