@@ -1,5 +1,6 @@
 // Compares a show's run in DOSBox (tools/dosbox/run.sh) with the same show on our emulated PC.
 //   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] [--vgaonly]
+//                         [--screenshots DIR]
 //   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]
 //   dosbox_compare text --ours FILE --dosbox FILE
 //   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
@@ -30,6 +31,14 @@
 namespace dc = dosbox_compare;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] "
+    "[--vgaonly] [--screenshots DIR]\n"
+    "       dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]\n"
+    "       dosbox_compare text --ours FILE --dosbox FILE\n"
+    "       dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE "
+    "[--threshold R]\n";
 
 // How DOSBox's machine type draws mode 13h, and how each side's frames are taken to compare.
 struct MachineType {
@@ -342,9 +351,7 @@ int main(int argc, char** argv) {
     throw std::invalid_argument("unknown command " + command);
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "dosbox_compare: %s\n", e.what());
-    std::fprintf(
-        stderr,
-        "usage: dosbox_compare frames|key-time|text|sound OPTIONS (see the source's head)\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dosbox_compare: %s\n", e.what());
