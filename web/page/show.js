@@ -235,6 +235,13 @@ document.addEventListener('keyup', (event) => {
   }
 });
 window.addEventListener('blur', releaseAll);
+// A hidden page gets no display refreshes, so the run waits; the sound waits with it rather than
+// running dry, and the pacing restarts when the page is seen again.
+document.addEventListener('visibilitychange', () => {
+  if (!sound.context) return;
+  if (document.hidden) sound.context.suspend();
+  else sound.context.resume();
+});
 
 for (const button of document.querySelectorAll('#keys button')) {
   const name = button.dataset.key;
