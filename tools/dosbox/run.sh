@@ -183,8 +183,19 @@ hotkey() {
 sleep 1
 hotkey ctrl+alt+F5 "Capturing Video to"
 hotkey ctrl+F6 "Capturing Wave Output to"
-send Return
-start=$(date +%s%N)
+# The window's title names the running program: the Return that ends the pause is repeated
+# only when it has not started the program after a while.
+started=
+for _ in 1 2 3; do
+  send Return
+  start=$(date +%s%N)
+  for _ in $(seq 60); do
+    xdotool getwindowname "$window" 2>/dev/null | grep -q "Program: *${name%.*}\$" && started=1 && break
+    sleep 0.05
+  done
+  [ -n "$started" ] && break
+done
+[ -n "$started" ] || { echo "run.sh: $name did not start" >&2; exit 1; }
 
 for event in "${events[@]}"; do
   read -r at kind what <<<"$event"
@@ -207,10 +218,12 @@ done
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 hotkey ctrl+alt+F5 "Stopped capturing video."
 hotkey ctrl+F6 "Stopped capturing wave output."
-send Return
-for _ in $(seq 50); do
-  kill -0 "$dosbox_pid" 2>/dev/null || break
-  sleep 0.1
+for _ in 1 2 3; do
+  send Return
+  for _ in $(seq 30); do
+    kill -0 "$dosbox_pid" 2>/dev/null || break 2
+    sleep 0.1
+  done
 done
 cp "$drive/SCREEN.BIN" "$out/screen.bin"
 echo "$elapsed_ms" >"$out/elapsed_ms"
