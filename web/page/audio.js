@@ -42,7 +42,7 @@ class ShowSound extends AudioWorkletProcessor {
     }
     this.consumed += filled;
     if (++this.quanta % kReportEvery === 0) {
-      this.port.postMessage({ consumed: this.consumed, underruns: this.underruns });
+      this.port.postMessage({consumed: this.consumed, underruns: this.underruns});
     }
     return true;
   }
