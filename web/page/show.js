@@ -168,6 +168,8 @@ function queueSound(samples) {
 
 // --- The module's calls (web/web_library.js).
 
+let lastRefreshMs = 0;  // the time of the last display refresh seen
+
 const page = {
   frame(number, textMode, width, height, bytes) {
     latest = {number, textMode, width, height, bytes};
@@ -181,7 +183,10 @@ const page = {
   // Resumes the run at the display refresh that shows the frame closest to its due time.
   wait(deadlineMs, resume) {
     const refresh = (time) => {
-      if (time + 8 < deadlineMs) {
+      // Half a refresh interval early is closer than half an interval late.
+      const interval = Math.min(Math.max(time - lastRefreshMs, 4), 50);
+      lastRefreshMs = time;
+      if (time + interval / 2 < deadlineMs) {
         requestAnimationFrame(refresh);
         return;
       }
