@@ -38,9 +38,17 @@ show() {
     ours_keys+="0:$entry,"
     at=$((at + 500))
   done
-  host/tests/with_xvfb.sh tools/dosbox/run.sh --dumper "$dumper" --cycles "${DOSBOX_CYCLES:-30000}" \
-    --machine "$machine" --keys "$dosbox_keys$key_at:$key" \
-    --screenshot "$shot_at" "$dos/$exe" "$dir/dosbox"
+  # A DOSBox that finds no display (seen now and then while other X servers come and go on the
+  # machine) gets a new X server.
+  local status
+  for _ in 1 2 3; do
+    status=0
+    host/tests/with_xvfb.sh tools/dosbox/run.sh --dumper "$dumper" --cycles "${DOSBOX_CYCLES:-30000}" \
+      --machine "$machine" --keys "$dosbox_keys$key_at:$key" \
+      --screenshot "$shot_at" "$dos/$exe" "$dir/dosbox" || status=$?
+    ((status == 3)) || break
+  done
+  ((status == 0)) || return 1
 
   # A first run of ours finds the frame at which DOSBox's show took the key; the second takes
   # it at that frame too.
@@ -54,7 +62,7 @@ show() {
     --trace "$dir/ours.jsonl" "${trace[@]}" --wav "$dir/ours.wav" --text-dump=ansi >"$dir/ours.txt"
   echo "our key at ${key_time} ms"
 
-  local status=0
+  status=0
   "$compare" frames $mode "${compare_options[@]}" --ours "$dir/ours" --trace "$dir/ours.jsonl" \
     --dosbox "$dir/dosbox" --screenshots "$dir/dosbox/capture" || status=1
   "$compare" text --ours "$dir/ours.txt" --dosbox "$dir/dosbox/screen.bin" || status=1

@@ -15,7 +15,8 @@
 # sent to DOSBox's window without ever giving it the focus, so nothing else may share it.
 # OUTDIR receives dosbox.conf, dosbox.log, screen.bin (4,000 bytes of B800:0000, the BIOS mode,
 # cursor column and row, cursor end and start lines), capture/ (AVI, WAV, screenshots as DOSBox
-# wrote them) and video-NNN/NNNNNN.png, the frames of each AVI.
+# wrote them) and video-NNN/NNNNNN.png, the frames of each AVI. Status 0 when the program ran
+# to its end, 3 when DOSBox found no display, 1 for any other failure.
 set -euo pipefail
 
 dumper= keys= machine=svga_s3 cycles=30000 timeout=120
@@ -142,7 +143,7 @@ for _ in 1 2 3; do
   dosbox_pid=
   sleep 1
 done
-[ -n "$window" ] || { echo "run.sh: DOSBox opened no window:" >&2; cat "$log" >&2; exit 1; }
+[ -n "$window" ] || { echo "run.sh: DOSBox opened no window:" >&2; cat "$log" >&2; exit 3; }
 
 send() { xdotool key --window "$window" "$@" 2>&1 | grep -v XGetInputFocus >&2 || true; }
 
