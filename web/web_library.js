@@ -1,8 +1,7 @@
 // The module's imports: each hands on to the page (Module.page, set by web/page/show.js).
 mergeInto(LibraryManager.library, {
-  web_frame: function(number, textMode, width, height, rgb) {
-    Module.page.frame(
-        number, textMode !== 0, width, height, HEAPU8.subarray(rgb, rgb + width * height * 4));
+  web_frame: function(number, width, height, rgb) {
+    Module.page.frame(number, width, height, HEAPU8.subarray(rgb, rgb + width * height * 4));
   },
   web_audio: function(
       samples, count) { Module.page.audio(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); },

@@ -21,7 +21,7 @@ extern const machine::ProgramInfo kProgram;
 
 // The page's side, in web/web_library.js.
 extern "C" {
-void web_frame(double number, int text_mode, int width, int height, const uint32_t* rgb);
+void web_frame(double number, int width, int height, const uint32_t* rgb);
 void web_audio(const int16_t* samples, int count);
 double web_now_ms();
 double web_audio_queued_ms();       // below zero while no sound plays
@@ -57,8 +57,7 @@ class WebRun final : public machine::PcObserver {
   explicit WebRun(machine::Pc& pc) : pc_(pc) {}
 
   void on_frame(const machine::DisplayFrame& frame) override {
-    web_frame(static_cast<double>(frame.number), frame.text_mode, frame.width, frame.height,
-              frame.rgb);
+    web_frame(static_cast<double>(frame.number), frame.width, frame.height, frame.rgb);
     const double queued_ms = web_audio_queued_ms();
     std::optional<int64_t> queued_ns;
     if (queued_ms >= 0) queued_ns = static_cast<int64_t>(queued_ms * 1e6);

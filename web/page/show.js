@@ -41,7 +41,6 @@ function setStatus(text, failed = false) {
 
 function fail(text) {
   show.state = 'failed';
-  show.error = text;
   startButton.hidden = true;
   setStatus(text, true);
 }
@@ -129,7 +128,8 @@ async function openSound() {
     await sound.context.audioWorklet.addModule('audio.js');
     sound.node = new AudioWorkletNode(sound.context, 'show-sound', {outputChannelCount: [1]});
     sound.node.port.onmessage = (event) => {
-      sound.consumed = event.data.consumed;
+      // A report from before a 'clear' reached the worklet counts less than is gone.
+      sound.consumed = Math.max(sound.consumed, event.data.consumed);
       show.stats.underruns = event.data.underruns;
     };
     sound.node.connect(sound.context.destination);
@@ -168,9 +168,11 @@ function queueSound(samples) {
 
 // --- The module's calls (web/web_library.js).
 
+let lastRefreshMs = 0;  // the time of the last display refresh seen
+
 const page = {
-  frame(number, textMode, width, height, bytes) {
-    latest = {number, textMode, width, height, bytes};
+  frame(number, width, height, bytes) {
+    latest = {number, width, height, bytes};
     show.stats.frames = number;
     if (captureFrames.has(number)) {
       show.frames[number] = {width, height, rgba: frameImage(latest).data};
@@ -181,7 +183,10 @@ const page = {
   // Resumes the run at the display refresh that shows the frame closest to its due time.
   wait(deadlineMs, resume) {
     const refresh = (time) => {
-      if (time + 8 < deadlineMs) {
+      // Half a refresh interval early is closer than half an interval late.
+      const interval = Math.min(Math.max(time - lastRefreshMs, 4), 50);
+      lastRefreshMs = time;
+      if (time + interval / 2 < deadlineMs) {
         requestAnimationFrame(refresh);
         return;
       }
