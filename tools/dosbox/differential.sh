@@ -43,8 +43,8 @@ show() {
   local status
   for _ in 1 2 3; do
     status=0
-    host/tests/with_xvfb.sh tools/dosbox/run.sh --dumper "$dumper" --cycles "${DOSBOX_CYCLES:-30000}" \
-      --machine "$machine" --keys "$dosbox_keys$key_at:$key" \
+    host/tests/with_xvfb.sh tools/dosbox/run.sh --dumper "$dumper" \
+      --cycles "${DOSBOX_CYCLES:-30000}" --machine "$machine" --keys "$dosbox_keys$key_at:$key" \
       --screenshot "$shot_at" "$dos/$exe" "$dir/dosbox" || status=$?
     ((status == 3)) || break
   done
@@ -58,8 +58,9 @@ show() {
   key_time=$("$compare" key-time "${compare_options[@]}" --ours "$dir/long" \
     --trace "$dir/long.jsonl" --dosbox "$dir/dosbox")
   rm -rf "$dir/long" "$dir/long.jsonl"
-  "$build/$program" --headless "${ours_options[@]}" --keys "$ours_keys$key_time:$key" --record "$dir/ours" \
-    --trace "$dir/ours.jsonl" "${trace[@]}" --wav "$dir/ours.wav" --text-dump=ansi >"$dir/ours.txt"
+  "$build/$program" --headless "${ours_options[@]}" --keys "$ours_keys$key_time:$key" \
+    --record "$dir/ours" --trace "$dir/ours.jsonl" "${trace[@]}" --wav "$dir/ours.wav" \
+    --text-dump=ansi >"$dir/ours.txt"
   echo "our key at ${key_time} ms"
 
   status=0
@@ -84,13 +85,14 @@ show() {
 # How fast DOSBox ran the show: the frame rate of its mode 13h video (of size MODE13H), and its
 # frames against the wall time of the whole program.
 frame_rate() {
-  local dir=$1 mode13h=$2 n=0 avi size rate
+  local dir=$1 mode13h=$2 n=0 avi size rate frames hz
   for avi in $(sed -n 's/^Capturing Video to //p' "$dir/dosbox.log"); do
     read -r size rate < <(ffprobe -v error -select_streams v:0 \
       -show_entries stream=width,height,r_frame_rate -of csv=s=x:p=0 "$avi" | sed 's/x/ /2')
     if [ "$size" = "$mode13h" ]; then
-      echo "DOSBox mode 13h: $(find "$(printf '%s/video-%03d' "$dir" "$n")" -name '*.png' | wc -l)" \
-        "frames at $(awk -v r="$rate" 'BEGIN { split(r, p, "/"); printf "%.3f", p[1] / p[2] }') Hz," \
+      frames=$(find "$(printf '%s/video-%03d' "$dir" "$n")" -name '*.png' | wc -l)
+      hz=$(awk -v r="$rate" 'BEGIN { split(r, p, "/"); printf "%.3f", p[1] / p[2] }')
+      echo "DOSBox mode 13h: $frames frames at $hz Hz," \
         "the whole program in $(cat "$dir/elapsed_ms") ms of wall time"
     fi
     n=$((n + 1))
@@ -111,7 +113,8 @@ demo_vgaonly=$!
 show zoomshow ZOOMSHOW.EXE zoomshow "y,2,7" space 12000 9000 "" >"$out/zoomshow.log" 2>&1 &
 zoom=$!
 # Without a card: each pass of the loop is the animation and a pause.
-show zoomshow-silent ZOOMSHOW.EXE zoomshow "n" space 10000 8000 "" >"$out/zoomshow-silent.log" 2>&1 &
+show zoomshow-silent ZOOMSHOW.EXE zoomshow "n" space 10000 8000 "" \
+  >"$out/zoomshow-silent.log" 2>&1 &
 silent=$!
 
 failed=0

@@ -40,7 +40,10 @@ fi
 program=$1 out=$2
 : "${DISPLAY:?run.sh needs an X display of its own}"
 for tool in dosbox xdotool ffmpeg stdbuf; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (differential.sh installs it)" >&2; exit 2; }
+  if ! command -v "$tool" >/dev/null; then
+    echo "run.sh: $tool is missing (differential.sh installs it)" >&2
+    exit 2
+  fi
 done
 
 # Milliseconds from a time of the shows' --keys form: 250, 1.5s, 20s.
@@ -133,7 +136,8 @@ for _ in 1 2 3; do
   SDL_AUDIODRIVER=dummy stdbuf -oL -eL dosbox -conf "$out/dosbox.conf" -noconsole >"$log" 2>&1 &
   dosbox_pid=$!
   for _ in $(seq 100); do
-    window=$(xdotool search --pid "$dosbox_pid" --class dosbox 2>/dev/null | head -1) && [ -n "$window" ] && break
+    window=$(xdotool search --pid "$dosbox_pid" --class dosbox 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
     kill -0 "$dosbox_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -191,7 +195,10 @@ for _ in 1 2 3; do
   send Return
   start=$(date +%s%N)
   for _ in $(seq 60); do
-    xdotool getwindowname "$window" 2>/dev/null | grep -q "Program: *${name%.*}\$" && started=1 && break
+    if xdotool getwindowname "$window" 2>/dev/null | grep -q "Program: *${name%.*}\$"; then
+      started=1
+      break
+    fi
     sleep 0.05
   done
   [ -n "$started" ] && break
