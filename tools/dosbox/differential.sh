@@ -65,7 +65,8 @@ show() {
   status=0
   "$compare" frames $mode "${compare_options[@]}" --ours "$dir/ours" --trace "$dir/ours.jsonl" \
     --dosbox "$dir/dosbox" --screenshots "$dir/dosbox/capture" || status=1
-  "$compare" text --ours "$dir/ours.txt" --dosbox "$dir/dosbox/screen.bin" || status=1
+  "$compare" text --ours "$dir/ours.txt" --trace "$dir/ours.jsonl" \
+    --dosbox "$dir/dosbox/screen.bin" || status=1
   if grep -q '"port":556' "$dir/ours.jsonl"; then
     "$compare" sound --capture "$(ls "$dir"/dosbox/capture/*.wav)" --ours "$dir/ours.wav" \
       --trace "$dir/ours.jsonl" --sample content/zoomshow/sample.wav || status=1

@@ -2,7 +2,7 @@
 //   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] [--vgaonly]
 //                         [--screenshots DIR]
 //   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]
-//   dosbox_compare text --ours FILE --dosbox FILE
+//   dosbox_compare text --ours FILE --trace FILE --dosbox FILE
 //   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
 // --vgaonly: DOSBox ran with machine=vgaonly and our frames were recorded with --scanlines.
 // Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage.
@@ -24,6 +24,7 @@
 #include "tools/dosbox/frame_sequence.h"
 #include "tools/dosbox/picture.h"
 #include "tools/dosbox/saved_screen.h"
+#include "tools/dosbox/teletype.h"
 #include "tools/dosbox/trace_facts.h"
 #include "tools/dosbox/wave.h"
 #include "tools/dosbox/wrapped_split.h"
@@ -36,7 +37,7 @@ constexpr const char* kUsage =
     "usage: dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] "
     "[--vgaonly] [--screenshots DIR]\n"
     "       dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]\n"
-    "       dosbox_compare text --ours FILE --dosbox FILE\n"
+    "       dosbox_compare text --ours FILE --trace FILE --dosbox FILE\n"
     "       dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE "
     "[--threshold R]\n";
 
@@ -277,6 +278,15 @@ int text(const Arguments& arguments) {
   std::printf("DOSBox's text screen: mode %02Xh, cursor at row %d column %d\n", saved.mode,
               saved.cursor_row, saved.cursor_column);
   int failures = 0;
+  const dc::Cursor cursor =
+      dc::cursor_after(dc::read_trace_facts(arguments.get("trace")).printed_since_mode_set);
+  if (cursor != dc::Cursor{saved.cursor_row, saved.cursor_column}) {
+    std::printf(
+        "difference: the text our run printed since its last mode set leaves the cursor "
+        "at row %d column %d\n",
+        cursor.row, cursor.column);
+    ++failures;
+  }
   if (saved.mode != 0x03) {
     std::printf("difference: DOSBox ended in mode %02Xh, not 03h\n", saved.mode);
     ++failures;
@@ -294,7 +304,7 @@ int text(const Arguments& arguments) {
       ++failures;
     }
   }
-  std::printf("%s\n", failures ? "text screens DIFFER" : "text screens match");
+  std::printf("%s\n", failures ? "text screens DIFFER" : "text screens and cursor match");
   return failures ? 1 : 0;
 }
 
