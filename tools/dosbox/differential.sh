@@ -2,7 +2,7 @@
 # The differential test of the DOS executables: each show runs in DOSBox (run.sh) and on our
 # emulated PC with the same keys, and dosbox_compare checks that the frames match (scrollshow's
 # one for one, zoomshow's pictures in order), that the final text screens match, and that
-# zoomshow's sample is heard in DOSBox's wave capture.
+# zoomshow's sample is heard in DOSBox's wave capture (and nothing where our run played nothing).
 #   tools/dosbox/differential.sh [OUTDIR]      (default build/dosbox; BUILD_DIR, DOS_BUILD_DIR)
 # DOSBOX_CYCLES sets DOSBox's fixed cycles per millisecond (default 30000).
 # Installs DOSBox, xdotool and ffmpeg with the build's packages and makes both builds
@@ -67,9 +67,13 @@ show() {
     --dosbox "$dir/dosbox" --screenshots "$dir/dosbox/capture" || status=1
   "$compare" text --ours "$dir/ours.txt" --trace "$dir/ours.jsonl" \
     --dosbox "$dir/dosbox/screen.bin" || status=1
+  local wave
+  wave=$(ls "$dir"/dosbox/capture/*.wav)
   if grep -q '"port":556' "$dir/ours.jsonl"; then
-    "$compare" sound --capture "$(ls "$dir"/dosbox/capture/*.wav)" --ours "$dir/ours.wav" \
-      --trace "$dir/ours.jsonl" --sample content/zoomshow/sample.wav || status=1
+    "$compare" sound --capture "$wave" --ours "$dir/ours.wav" --trace "$dir/ours.jsonl" \
+      --sample content/zoomshow/sample.wav || status=1
+  else
+    "$compare" silence --capture "$wave" || status=1
   fi
   local mode13h=320x200
   [ "$machine" = vgaonly ] && mode13h=640x400
@@ -106,10 +110,13 @@ demo_vgaonly=$!
 # The screenshot comes in the animation loop, away from any mode change.
 show zoomshow ZOOMSHOW.EXE zoomshow "y,2,7" space 12000 9000 "" >"$out/zoomshow.log" 2>&1 &
 zoom=$!
+# Without a card: each pass of the loop is the animation and a pause.
+show zoomshow-silent ZOOMSHOW.EXE zoomshow "n" space 10000 8000 "" >"$out/zoomshow-silent.log" 2>&1 &
+silent=$!
 
 failed=0
 for job in "scrollshow $scroll" "scrollshow-demo $demo" "scrollshow-demo-vgaonly $demo_vgaonly" \
-  "zoomshow $zoom"; do
+  "zoomshow $zoom" "zoomshow-silent $silent"; do
   read -r name pid <<<"$job"
   if wait "$pid"; then result=matches; else result=DIFFERS; failed=1; fi
   echo "== $name: $result"

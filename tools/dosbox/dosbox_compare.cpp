@@ -4,9 +4,11 @@
 //   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]
 //   dosbox_compare text --ours FILE --trace FILE --dosbox FILE
 //   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
+//   dosbox_compare silence --capture FILE
 // --vgaonly: DOSBox ran with machine=vgaonly and our frames were recorded with --scanlines.
 // Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +41,8 @@ constexpr const char* kUsage =
     "       dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]\n"
     "       dosbox_compare text --ours FILE --trace FILE --dosbox FILE\n"
     "       dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE "
-    "[--threshold R]\n";
+    "[--threshold R]\n"
+    "       dosbox_compare silence --capture FILE\n";
 
 // How DOSBox's machine type draws mode 13h, and how each side's frames are taken to compare.
 struct MachineType {
@@ -347,6 +350,18 @@ int sound(const Arguments& arguments) {
   return heard ? 0 : 1;
 }
 
+// A run of ours that played nothing: DOSBox's capture must hold only silence too.
+int silence(const Arguments& arguments) {
+  const dc::Wave capture = dc::read_wave(arguments.get("capture"));
+  float peak = 0;
+  for (float v : capture.samples) peak = std::max(peak, std::abs(v));
+  std::printf("DOSBox's capture: %.2f s, peak %.2f (of 128)\n",
+              double(capture.samples.size()) / capture.rate_hz, double(peak));
+  std::printf("%s\n",
+              peak == 0 ? "silent, as our run" : "NOT silent, where our run played nothing");
+  return peak == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -358,6 +373,7 @@ int main(int argc, char** argv) {
     if (command == "key-time") return key_time(arguments);
     if (command == "text") return text(arguments);
     if (command == "sound") return sound(arguments);
+    if (command == "silence") return silence(arguments);
     throw std::invalid_argument("unknown command " + command);
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "dosbox_compare: %s\n", e.what());
