@@ -155,9 +155,18 @@ EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
   current_run = nullptr;
 }
 
-// A key of the page by its --keys name, pressed or let go now.
-EMSCRIPTEN_KEEPALIVE void web_key(const char* name, int down) {
-  if (current_run) current_run->key(name, down != 0);
+// A key of the page by its --keys name, pressed or let go now. Keys come while the run is
+// suspended, when the module's stack must stay as it is, so the page writes the name into
+// key_name instead of passing a string on the stack.
+char key_name[16];
+
+EMSCRIPTEN_KEEPALIVE char* web_key_name() {
+  return key_name;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_key(int down) {
+  key_name[sizeof key_name - 1] = '\0';
+  if (current_run) current_run->key(key_name, down != 0);
 }
 
 // How much sound the page keeps queued ahead of the audio thread.

@@ -220,7 +220,10 @@ function sendKey(name, down) {
     held.add(name);
   else
     held.delete(name);
-  module.ccall('web_key', null, ['string', 'number'], [name, down ? 1 : 0]);
+  // Names are short and ASCII; web_key takes it from the module's own buffer.
+  const at = module._web_key_name();
+  module.HEAPU8.set([...name].map((c) => c.charCodeAt(0)).concat(0), at);
+  module._web_key(down ? 1 : 0);
 }
 
 function releaseAll() {
