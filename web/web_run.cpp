@@ -158,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
 // A key of the page by its --keys name, pressed or let go now. Keys come while the run is
 // suspended, when the module's stack must stay as it is, so the page writes the name into
 // key_name instead of passing a string on the stack.
-char key_name[16];
+static char key_name[16];
 
 EMSCRIPTEN_KEEPALIVE char* web_key_name() {
   return key_name;
