@@ -28,6 +28,7 @@ constexpr uint16_t kBreakFlag = 0x71;
 constexpr uint16_t kBufferStartPointer = 0x80;
 constexpr uint16_t kBufferEndPointer = 0x82;
 constexpr uint16_t kScreenRowsLess1 = 0x84;
+constexpr uint16_t kVideoControl = 0x87;    // bit 7: the last mode set kept video memory
 constexpr uint16_t kKeyboardFlags3 = 0x96;  // E0/E1 prefix seen, right ctrl and alt
 }  // namespace bda
 
@@ -56,6 +57,11 @@ constexpr uint8_t kRightCtrlHeld = 0x04;
 constexpr uint8_t kRightAltHeld = 0x08;
 constexpr uint8_t kEnhancedKeyboard = 0x10;
 }  // namespace shift
+
+// The enhanced keyboard's marks in the buffer: E0h where the character goes for a grey key (as
+// the scan code for keypad Enter and "/"), F0h for a key that the older keyboard had no code for.
+constexpr uint8_t kGreyKeyFill = 0xE0;
+constexpr uint8_t kEnhancedOnlyFill = 0xF0;
 
 // Bytes and words of the BIOS data area, in the PC's memory.
 inline uint8_t& bda_byte(uint8_t* memory, uint16_t offset) {

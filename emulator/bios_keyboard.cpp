@@ -1,5 +1,5 @@
-// The keyboard BIOS: the handler on vector 9 that turns scan codes into keys in the buffer with
-// the US layout, and INT 16h, which takes them out.
+// The keyboard BIOS's handler on vector 9: turns scan codes into keys in the buffer with the US
+// layout, in the enhanced keyboard's forms (bios_key_services.cpp takes them out).
 #include "emulator/bios_data.h"
 #include "emulator/pc_impl.h"
 #include "emulator/services.h"
@@ -81,7 +81,10 @@ uint16_t main_key(uint8_t make, uint8_t flags) {
   if (flags & shift::kAlt) {
     if (make == kSpace) return key_word(make, ' ');
     if (make >= 0x02 && make <= 0x0D) return key_word(static_cast<uint8_t>(make + 0x76), 0);
-    return key_word(make, 0);
+    if (is_letter(make)) return key_word(make, 0);
+    if (make == kTab) return key_word(0xA5, 0);
+    // The other Alt keys came with the enhanced keyboard: marked for its services only.
+    return key_word(make, kEnhancedOnlyFill);
   }
   if (flags & shift::kCtrl) {
     if (is_letter(make)) return key_word(make, static_cast<uint8_t>(plain - 0x60));
@@ -141,12 +144,13 @@ uint16_t pad_key(uint8_t make, uint8_t flags, bool extended) {
   if (flags & shift::kAlt) {
     return extended ? key_word(static_cast<uint8_t>(make + 0x50), 0) : kNoKey;
   }
-  if (flags & shift::kCtrl) return key_word(kPadCtrlScan[i], 0);
+  const uint8_t fill = extended ? kGreyKeyFill : 0;
+  if (flags & shift::kCtrl) return key_word(kPadCtrlScan[i], fill);
   const bool shifted = (flags & (shift::kLeftShift | shift::kRightShift)) != 0;
   const bool digits = !extended && (((flags & shift::kNumLock) != 0) != shifted);
   if (digits) return key_word(make, static_cast<uint8_t>(kPadDigits[i]));
   if (make == kPad5) return kNoKey;
-  return key_word(make, 0);
+  return key_word(make, fill);
 }
 
 bool store_key(uint8_t* memory, uint16_t word) {
@@ -257,11 +261,13 @@ bool take_scan_code(uint8_t* memory, uint8_t scan) {
   uint16_t word = kNoKey;
   if (extended) {
     if (make == kEnter) {
-      word = (flags & shift::kAlt) ? key_word(0xA6, 0) : main_key(kEnter, flags);
+      word = (flags & shift::kAlt)    ? key_word(0xA6, 0)
+             : (flags & shift::kCtrl) ? key_word(kGreyKeyFill, '\n')
+                                      : key_word(kGreyKeyFill, '\r');
     } else if (make == kPadSlash) {
       word = (flags & shift::kAlt)    ? key_word(0xA4, 0)
              : (flags & shift::kCtrl) ? key_word(0x95, 0)
-                                      : key_word(make, '/');
+                                      : key_word(kGreyKeyFill, '/');
     } else if (make >= kPadFirst && make <= kPadLast && make != kPadMinus && make != kPadPlus &&
                make != kPad5) {
       word = pad_key(make, flags, true);
@@ -274,7 +280,7 @@ bool take_scan_code(uint8_t* memory, uint8_t scan) {
     word = main_key(make, flags);
   }
   if (word == kNoKey) return false;
-  if (word == key_word(kPadInsert, 0)) {
+  if (word == key_word(kPadInsert, 0) || word == key_word(kPadInsert, kGreyKeyFill)) {
     // Insert toggles once per press; its repeats are neither counted nor stored.
     if (flags2 & shift::kInsertHeld) return false;
     flags2 |= shift::kInsertHeld;
@@ -282,10 +288,6 @@ bool take_scan_code(uint8_t* memory, uint8_t scan) {
   }
   store_key(memory, word);
   return false;
-}
-
-bool buffer_empty(uint8_t* memory) {
-  return bda_word(memory, bda::kBufferHead) == bda_word(memory, bda::kBufferTail);
 }
 
 }  // namespace
@@ -309,40 +311,6 @@ void bios_keyboard_interrupt() {
 
 void bios_irq_interrupt() {
   current_pc().bios_out(kPicCommand, kEndOfInterrupt);
-}
-
-void keyboard_bios(PcImpl& pc, Regs& regs) {
-  uint8_t* memory = pc.memory();
-  switch (regs.ah()) {
-    case 0x00:
-    case 0x10: {
-      // The BIOS waits with interrupts enabled, so the keyboard's interrupts can fill the buffer.
-      const bool interrupts = pc.interrupts_enabled();
-      pc.set_interrupts_enabled(true);
-      for (;;) {
-        pc.end_operation();
-        if (!buffer_empty(memory)) break;
-        pc.idle_until_next_event();
-      }
-      pc.set_interrupts_enabled(interrupts);
-      const uint16_t head = bda_word(memory, bda::kBufferHead);
-      regs.ax = bda_word(memory, head);
-      uint16_t next = static_cast<uint16_t>(head + 2);
-      if (next == bda::kBufferEnd) next = bda::kBufferStart;
-      set_bda_word(memory, bda::kBufferHead, next);
-      break;
-    }
-    case 0x01:
-    case 0x11:
-      regs.zf = buffer_empty(memory);
-      if (!regs.zf) regs.ax = bda_word(memory, bda_word(memory, bda::kBufferHead));
-      break;
-    case 0x02:
-      regs.set_ax(regs.ah(), bda_byte(memory, bda::kShiftFlags));
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace machine

@@ -1,8 +1,8 @@
 // INT 10h, the video BIOS: mode sets, the text cursor, and blocks of DAC registers.
-#include "machine/bios.h"
 #include "emulator/bios_data.h"
 #include "emulator/pc_impl.h"
 #include "emulator/services.h"
+#include "machine/bios.h"
 
 namespace machine {
 namespace {
@@ -18,11 +18,15 @@ void set_mode(PcImpl& pc, uint8_t requested) {
   // Only the two modes of this PC's programs exist; the BIOS ignores a request for another.
   if (mode != kMode13h && mode != kMode03h) return;
   pc.spend(pc.timing().mode_set_ns);
-  const int64_t clear_ns = pc.vga().set_mode(mode);
+  // Bit 7 of the request keeps video memory as it is, and the BIOS notes it for AH=0Fh.
+  const bool keep_memory = (requested & kNoClearBit) != 0;
+  const int64_t clear_ns = pc.vga().set_mode(mode, !keep_memory);
   pc.reschedule();
   pc.spend(clear_ns);
   uint8_t* memory = pc.memory();
   bda_byte(memory, bda::kVideoMode) = mode;
+  uint8_t& control = bda_byte(memory, bda::kVideoControl);
+  control = static_cast<uint8_t>(keep_memory ? (control | kNoClearBit) : (control & ~kNoClearBit));
   set_bda_word(memory, bda::kScreenColumns, mode == kMode13h ? 40 : 80);
   bda_byte(memory, bda::kScreenRowsLess1) = 24;
   set_text_cursor(pc, 0, 0);
@@ -77,9 +81,10 @@ void video_bios(PcImpl& pc, Regs& regs) {
                                       bda_byte(memory, bda::kCursorPage0));
       regs.cx = kCursorShape;
       break;
-    case 0x0F:  // get the mode: AL mode, AH columns, BH page
+    case 0x0F:  // get the mode: AL mode (bit 7: memory was kept), AH columns, BH page
       regs.set_ax(static_cast<uint8_t>(bda_word(memory, bda::kScreenColumns)),
-                  bda_byte(memory, bda::kVideoMode));
+                  static_cast<uint8_t>(bda_byte(memory, bda::kVideoMode) |
+                                       (bda_byte(memory, bda::kVideoControl) & kNoClearBit)));
       regs.bx &= 0x00FF;
       break;
     case 0x10:

@@ -42,7 +42,8 @@ constexpr uint16_t kInputStatus1 = Vga::kInputStatusPort;
 class VgaImpl {
  public:
   VgaImpl(const Clock& clock, const TimingModel& timing) : clock_(clock), timing_model_(timing) {
-    load_mode(kTextMode, clock_.now_ns());  // power-on: the BIOS sets text mode, DAC 64-255 zero
+    load_mode(kTextMode, clock_.now_ns(),
+              true);  // power-on: the BIOS sets text mode, DAC 64-255 zero
   }
 
   void attach(PortBus& bus) {
@@ -61,14 +62,15 @@ class VgaImpl {
   uint8_t* text_memory() { return text_memory_; }
   uint8_t mode() const { return mode_; }
 
-  int64_t set_mode(uint8_t mode) {
+  int64_t set_mode(uint8_t mode, bool clear_memory) {
     if (mode != kGraphicsMode && mode != kTextMode) return 0;
     catch_up();
     // The BIOS clears 64 KB through the window: in mode 13h its planar writes reach all four
     // planes (256 KB) at once; in text mode it is the 32 KB at B800h.
     const int64_t cleared_bytes = mode == kGraphicsMode ? kGraphicsWindowBytes : kTextMemoryBytes;
-    const int64_t clear_ns = cleared_bytes * timing_model_.vram_write_ns_per_byte;
-    load_mode(mode, clock_.now_ns() + clear_ns);
+    const int64_t clear_ns =
+        clear_memory ? cleared_bytes * timing_model_.vram_write_ns_per_byte : 0;
+    load_mode(mode, clock_.now_ns() + clear_ns, clear_memory);
     return clear_ns;
   }
 
@@ -203,18 +205,18 @@ class VgaImpl {
     return self(device).read_input_status();
   }
 
-  void load_mode(uint8_t mode, int64_t origin_ns) {
+  void load_mode(uint8_t mode, int64_t origin_ns, bool clear_memory) {
     mode_ = mode;
     crtc_load_mode_defaults(crtc_, mode);
     attribute_load_mode_defaults(attribute_, mode);
     if (mode == kGraphicsMode) {
-      std::memset(video_memory_, 0, sizeof video_memory_);
+      if (clear_memory) std::memset(video_memory_, 0, sizeof video_memory_);
       dac_load(dac_, 0, VgaDac::kColours, kMode13hDefaultPalette);
       timing_.dot_clock_hz = timing_model_.mode13h_dot_clock_hz;
       timing_.dots_per_line = 800;
       timing_.dots_shown = 640;
     } else {
-      for (int i = 0; i < kTextMemoryBytes; i += 2) {
+      for (int i = 0; clear_memory && i < kTextMemoryBytes; i += 2) {
         text_memory_[i] = kBlankCharacter;
         text_memory_[i + 1] = kDefaultTextAttribute;
       }
@@ -394,8 +396,8 @@ uint8_t* Vga::video_memory() {
 void Vga::catch_up() {
   impl_->catch_up();
 }
-int64_t Vga::set_mode(uint8_t mode) {
-  return impl_->set_mode(mode);
+int64_t Vga::set_mode(uint8_t mode, bool clear_memory) {
+  return impl_->set_mode(mode, clear_memory);
 }
 uint8_t Vga::mode() const {
   return impl_->mode();

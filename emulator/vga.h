@@ -34,12 +34,12 @@ class Vga {
   // DAC or the CRTC made other than through the ports): the beam first draws up to now.
   void catch_up();
 
-  // The BIOS mode set (INT 10h AH=00h, modes 13h and 03h): registers, palettes, memory cleared.
-  // Returns its cost in ns besides the timing model's mode_set_ns (clearing memory at video
-  // memory speed): the caller charges mode_set_ns before the call and the returned cost after
-  // it, and the beam restarts at the top of a new frame when that cost has passed. Other modes
-  // are not supported: nothing changes and the cost is 0.
-  int64_t set_mode(uint8_t mode);
+  // The BIOS mode set (INT 10h AH=00h, modes 13h and 03h): registers, palettes, memory cleared
+  // unless the caller asks to keep it. Returns its cost in ns besides the timing model's
+  // mode_set_ns (clearing memory at video memory speed): the caller charges mode_set_ns before
+  // the call and the returned cost after it, and the beam restarts at the top of a new frame
+  // when that cost has passed. Other modes are not supported: nothing changes and the cost is 0.
+  int64_t set_mode(uint8_t mode, bool clear_memory = true);
   uint8_t mode() const;
 
   // INT 10h AX=1012h and AX=1017h, through the DAC as the BIOS does (cost is charged by the

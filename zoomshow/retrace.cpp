@@ -1,5 +1,7 @@
 #include "zoomshow/retrace.h"
 
+#include <cstdint>
+
 #include "machine/ports.h"
 #include "zoomshow/image.h"
 
@@ -15,7 +17,9 @@ constexpr uint16_t kRetracePauseCalls = 3000;
 }  // namespace
 
 void wait_retrace() {
-  while ((machine::in8(kInputStatus1) & kVerticalRetrace) == 0) {
+  // A poll stops after 65,535 reads (about four frames) without the bit: then it polls again.
+  while ((machine::poll_port(kInputStatus1, kVerticalRetrace, kVerticalRetrace, UINT16_MAX).value &
+          kVerticalRetrace) == 0) {
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "emulator/keyboard.h"
 #include "machine/bios.h"
+#include "machine/interrupts.h"
 #include "machine/ports.h"
 #include "pc_fixture.h"
 
@@ -53,6 +54,7 @@ const PcKey kEsc = key(0x01), kEnter = key(0x1C), kPadMinus = key(0x4A), kPadPlu
 const PcKey kPad7 = key(0x47), kPad5 = key(0x4C), kF1 = key(0x3B), kF12 = key(0x58);
 const PcKey kUp = extended_key(0x48), kPadEnter = extended_key(0x1C);
 const PcKey kPadSlash = extended_key(0x35), kRCtrl = extended_key(0x1D);
+const PcKey kF11 = key(0x57), kTab = key(0x0F), kGreyInsert = extended_key(0x52);
 
 std::vector<Stroke> tap(PcKey k) {
   return {down(k), up(k)};
@@ -103,17 +105,24 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"right_ctrl_letter", with(kRCtrl, kC), {0x2E03}},
         TranslationCase{"alt_letter", with(kAlt, kX), {0x2D00}},
         TranslationCase{"alt_digit", with(kAlt, k1), {0x7800}},
+        TranslationCase{"alt_tab", with(kAlt, kTab), {0xA500}},
+        TranslationCase{"alt_esc_is_enhanced_only", with(kAlt, kEsc), {0x01F0}},
         TranslationCase{"esc", tap(kEsc), {0x011B}},
         TranslationCase{"enter", tap(kEnter), {0x1C0D}},
-        TranslationCase{"keypad_enter", tap(kPadEnter), {0x1C0D}},
-        TranslationCase{"keypad_slash", tap(kPadSlash), {0x352F}},
+        TranslationCase{"keypad_enter", tap(kPadEnter), {0xE00D}},
+        TranslationCase{"ctrl_keypad_enter", with(kCtrl, kPadEnter), {0xE00A}},
+        TranslationCase{"keypad_slash", tap(kPadSlash), {0xE02F}},
         TranslationCase{"keypad_minus", tap(kPadMinus), {0x4A2D}},
         TranslationCase{"keypad_plus", tap(kPadPlus), {0x4E2B}},
         TranslationCase{"keypad_digit_num_lock_on", tap(kPad7), {0x4737}},
         TranslationCase{"keypad_num_lock_off", join(tap(kNumLock), tap(kPad7)), {0x4700}},
         TranslationCase{"keypad_shift_inverts_num_lock", with(kLShift, kPad7), {0x4700}},
         TranslationCase{"keypad_5_num_lock_off", join(tap(kNumLock), tap(kPad5)), {}},
-        TranslationCase{"grey_arrow_ignores_num_lock", tap(kUp), {0x4800}},
+        TranslationCase{"grey_arrow_ignores_num_lock", tap(kUp), {0x48E0}},
+        TranslationCase{"ctrl_grey_arrow", with(kCtrl, kUp), {0x8DE0}},
+        TranslationCase{"alt_grey_arrow", with(kAlt, kUp), {0x9800}},
+        TranslationCase{
+            "grey_insert_toggles_once", join(tap(kGreyInsert), tap(kGreyInsert)), {0x52E0, 0x52E0}},
         TranslationCase{"function_key", tap(kF1), {0x3B00}},
         TranslationCase{"shifted_function_key", with(kLShift, kF1), {0x5400}},
         TranslationCase{"f12", tap(kF12), {0x8600}},
@@ -298,6 +307,91 @@ TEST(KeyboardBios, WaitLetsTimePassAndKeyWaitingLeavesTheKey) {
     EXPECT_EQ(r.ax, 0x1E61);
     EXPECT_TRUE(key_waiting()) << "still there";
   });
+}
+
+// The services give each stored key in the older keyboard's form (AH=00h, 01h: grey keys as the
+// keypad's codes, keys it lacked taken out unseen) or in the enhanced keyboard's (AH=10h, 11h).
+TEST(KeyboardBios, OlderAndEnhancedServicesGiveTheirOwnForms) {
+  struct Case {
+    const char* name;
+    std::vector<Stroke> strokes;
+    uint16_t classic;   // what AH=00h returns first; the letter "a" after keys it drops
+    uint16_t enhanced;  // what AH=10h returns first
+  };
+  constexpr uint16_t kLetterA = 0x1E61;
+  const Case cases[] = {
+      {"letter", tap(kA), kLetterA, kLetterA},
+      {"grey arrow", tap(kUp), 0x4800, 0x48E0},
+      {"keypad enter", tap(kPadEnter), 0x1C0D, 0xE00D},
+      {"ctrl keypad enter", with(kCtrl, kPadEnter), 0x1C0A, 0xE00A},
+      {"keypad slash", tap(kPadSlash), 0x352F, 0xE02F},
+      {"f11", tap(kF11), kLetterA, 0x8500},
+      {"f12", tap(kF12), kLetterA, 0x8600},
+      {"shifted f12", with(kLShift, kF12), kLetterA, 0x8800},
+      {"ctrl grey arrow", with(kCtrl, kUp), kLetterA, 0x8DE0},
+      {"alt grey arrow", with(kAlt, kUp), kLetterA, 0x9800},
+      {"alt esc", with(kAlt, kEsc), kLetterA, 0x0100},
+      {"alt tab", with(kAlt, kTab), kLetterA, 0xA500},
+      {"f1", tap(kF1), 0x3B00, 0x3B00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool enhanced : {false, true}) {
+      TestPc t;
+      int64_t at = 0;
+      for (const Stroke& s : join(c.strokes, tap(kA))) {
+        if (s.press) {
+          t.pc.press_key(s.key, at);
+        } else {
+          t.pc.release_key(s.key, at);
+        }
+        at += 10 * kMs;
+      }
+      const uint8_t function = enhanced ? 0x10 : 0x00;
+      static Regs status, read;
+      t.call([&] {
+        pass_time_until(t.pc, at + 10 * kMs);
+        status.set_ax(static_cast<uint8_t>(function + 1), 0);
+        int86(0x16, status);
+        read.set_ax(function, 0);
+        int86(0x16, read);
+      });
+      const uint16_t expected = enhanced ? c.enhanced : c.classic;
+      EXPECT_FALSE(status.zf) << "AH=" << int{function} + 1;
+      EXPECT_EQ(status.ax, expected) << "AH=" << int{function} + 1;
+      EXPECT_EQ(read.ax, expected) << "AH=" << int{function};
+    }
+  }
+}
+
+TEST(KeyboardBios, StatusOfTheOlderKindSaysNothingWaitsWhenOnlyEnhancedKeysDo) {
+  TestPc t;
+  t.pc.press_key(kF11, 0);
+  t.pc.release_key(kF11, 10 * kMs);
+  t.pc.press_key(kF12, 20 * kMs);
+  t.pc.release_key(kF12, 30 * kMs);
+  static bool waiting = true;
+  t.call([&] {
+    pass_time_until(t.pc, 40 * kMs);
+    waiting = key_waiting();
+  });
+  EXPECT_FALSE(waiting);
+  EXPECT_TRUE(buffer_words(t.pc).empty()) << "taken out unseen, as the BIOS does";
+}
+
+TEST(KeyboardBios, ExtendedShiftFlagsTellLeftFromRight) {
+  TestPc t;
+  t.pc.press_key(kRCtrl, 0);
+  t.pc.press_key(kAlt, 10 * kMs);
+  t.pc.press_key(kCaps, 20 * kMs);
+  static Regs r;
+  t.call([&] {
+    pass_time_until(t.pc, 30 * kMs);
+    r.set_ax(0x12, 0);
+    int86(0x16, r);
+  });
+  EXPECT_EQ(r.al(), 0x20 | 0x40 | 0x04 | 0x08) << "num lock, caps lock, ctrl, alt";
+  EXPECT_EQ(r.ah(), 0x04 | 0x02 | 0x40) << "right ctrl, left alt, caps lock held";
 }
 
 }  // namespace

@@ -123,6 +123,55 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Bit 7 of the mode number keeps video memory as it is (and costs no clearing); AH=0Fh reports
+// it in bit 7 of the mode until a mode set clears again.
+TEST(ModeSet, BitSevenKeepsVideoMemory) {
+  struct Case {
+    const char* name;
+    uint8_t first, second;
+    FarPtr window;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"93h after 13h", 0x13, 0x93, kGraphicsMemory, true},
+      {"83h after 03h", 0x03, 0x83, kTextMemory, true},
+      {"13h after 13h", 0x13, 0x13, kGraphicsMemory, false},
+      {"03h after 03h", 0x03, 0x03, kTextMemory, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPc t;
+    static const Case* current;
+    current = &c;
+    static uint8_t seen[4];
+    static uint8_t reported_mode;
+    static int64_t took_ns;
+    t.call([] {
+      set_video_mode(current->first);
+      for (uint16_t i = 0; i < 4; ++i) poke8(current->window + i, static_cast<uint8_t>(0x41 + i));
+      const int64_t before = current_now_ns();
+      set_video_mode(current->second);
+      took_ns = current_now_ns() - before;
+      for (uint16_t i = 0; i < 4; ++i) seen[i] = peek8(current->window + i);
+      Regs r;
+      r.set_ax(0x0F, 0);
+      int86(0x10, r);
+      reported_mode = r.al();
+    });
+    const TimingModel timing;
+    const bool graphics = c.window == kGraphicsMemory;
+    for (int i = 0; i < 4; ++i) {
+      const uint8_t cleared = graphics ? 0 : (i % 2 ? 0x07 : ' ');
+      EXPECT_EQ(seen[i], c.kept ? 0x41 + i : cleared) << "byte " << i;
+    }
+    EXPECT_EQ(reported_mode, c.second);
+    EXPECT_EQ(t.pc.memory()[0x449], c.second & 0x7F);
+    const int64_t clear_ns = (graphics ? 65536 : 32768) * timing.vram_write_ns_per_byte;
+    EXPECT_EQ(took_ns, timing.int_call_ns + timing.mode_set_ns + (c.kept ? 0 : clear_ns))
+        << "besides the call and the register work, only the clearing";
+  }
+}
+
 TEST(Dac, BlockWriteAndReadThroughTheBiosRoundTrip) {
   TestPc t;
   uint8_t* image = t.image_bytes();

@@ -110,6 +110,24 @@ TEST(ZoomShow, AKeyIsLookedAtOnlyBetweenPasses) {
       << "one pass of 1801 + 3000 waits, then the fade";
 }
 
+// F11 has no code for the older keyboard services that the key loop uses: the BIOS takes it out
+// unseen, and the show goes on until a key they know.
+TEST(ZoomShow, TheLoopDoesNotEndOnAKeyTheBiosDrops) {
+  constexpr uint8_t kF11 = 0x57;
+  size_t waits[2] = {};
+  for (const bool with_f11 : {false, true}) {
+    ZoomPc pc;
+    tap(pc.pc(), 0x31, 0);  // "n"
+    if (with_f11) tap(pc.pc(), kF11, 10'000 * kMs);
+    tap(pc.pc(), kSpace, 20'000 * kMs);
+    const machine::RunResult result = pc.run_program();
+    ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
+    EXPECT_GT(result.end_ns, 20'000 * kMs) << (with_f11 ? "with F11" : "without");
+    waits[with_f11] = pc.recorder.retrace_reads.size();
+  }
+  EXPECT_EQ(waits[1], waits[0]) << "the same passes, F11 or not";
+}
+
 // Also with a display far faster than the VGA's 70 Hz: the wait for the end of a playback is
 // bounded in BIOS ticks, not in retraces.
 TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
