@@ -58,6 +58,11 @@ constexpr uint8_t kRightAltHeld = 0x08;
 constexpr uint8_t kEnhancedKeyboard = 0x10;
 }  // namespace shift
 
+// The enhanced keyboard's marks in the buffer: E0h where the character goes for a grey key (as
+// the scan code for keypad Enter and "/"), F0h for a key that the older keyboard had no code for.
+constexpr uint8_t kGreyKeyFill = 0xE0;
+constexpr uint8_t kEnhancedOnlyFill = 0xF0;
+
 // Bytes and words of the BIOS data area, in the PC's memory.
 inline uint8_t& bda_byte(uint8_t* memory, uint16_t offset) {
   return memory[uint32_t{kBiosDataSegment} * 16 + offset];

@@ -7,8 +7,6 @@
 namespace machine {
 namespace {
 
-constexpr uint8_t kGreyKeyFill = 0xE0;
-constexpr uint8_t kEnhancedOnlyFill = 0xF0;
 constexpr uint8_t kLastClassicScan = 0x84;  // Ctrl+PgUp; F11 (85h) and after are enhanced only
 constexpr uint8_t kEnter = 0x1C;
 constexpr uint8_t kPadSlash = 0x35;

@@ -65,11 +65,6 @@ constexpr char kPadDigits[] = "789-456+1230.";
 constexpr uint8_t kPadCtrlScan[] = {0x77, 0x8D, 0x84, 0x8E, 0x73, 0x8F, 0x74,
                                     0x90, 0x75, 0x91, 0x76, 0x92, 0x93};
 
-// The enhanced keyboard's own forms: grey keys carry E0h where the character goes (E0h as the
-// scan code for keypad Enter and "/"), keys that the older keyboard had no code for carry F0h.
-constexpr uint8_t kGreyKeyFill = 0xE0;
-constexpr uint8_t kEnhancedOnlyFill = 0xF0;
-
 uint16_t key_word(uint8_t scan, uint8_t character) {
   return static_cast<uint16_t>(scan << 8 | character);
 }

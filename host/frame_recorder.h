@@ -33,8 +33,10 @@ class FrameRecorder {
 
  private:
   struct Job {
-    machine::DisplayFrame frame;  // rgb points into pixels
-    std::vector<uint32_t> pixels;
+    uint64_t number = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // the picture's rows only, one after another
   };
 
   void work();

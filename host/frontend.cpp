@@ -2,14 +2,13 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "emulator/pc.h"
 #include "host/options.h"
 #include "host/run_outputs.h"
+#include "host/run_setup.h"
 #include "host/stop_signals.h"
 #include "host/text_dump.h"
 #include "host/window.h"
@@ -24,8 +23,6 @@ constexpr int kStatusMachineFault = 4;
 constexpr int kStatusWindowClosed = 5;
 constexpr int kStatusOutputFailed = 6;
 constexpr int kStatusSignalBase = 128;  // the shell's convention: 130 for SIGINT, 143 for SIGTERM
-
-constexpr uint32_t kConventionalMemoryEnd = 0xA0000;
 
 void print_text_screen(const machine::TextScreen& screen, TextDumpMode mode) {
   if (mode == TextDumpMode::automatic) {
@@ -44,30 +41,6 @@ std::string seconds_text(int64_t time_ns) {
   return text;
 }
 
-machine::PcConfig pc_config(const Options& options, const machine::ProgramInfo& program) {
-  machine::PcConfig config;
-  config.timing = options.timing;
-  if (options.load_segment) config.load_segment = *options.load_segment;
-  config.program_name = program.name;
-  config.sound_blaster = options.sound_blaster;
-  config.trace_mask = options.trace_file.empty() ? 0 : options.trace_mask;
-  return config;
-}
-
-// In time order, and in the order given among keys of the same time: keys at time 0 wait in the
-// BIOS buffer in the order they were typed.
-void schedule_keys(machine::Pc& pc, std::vector<ScheduledKey> keys) {
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const ScheduledKey& a, const ScheduledKey& b) { return a.at_ns < b.at_ns; });
-  for (const ScheduledKey& key : keys) {
-    if (key.action == KeyAction::press) {
-      pc.press_key(key.key, key.at_ns);
-    } else {
-      pc.release_key(key.key, key.at_ns);
-    }
-  }
-}
-
 }  // namespace
 
 int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
@@ -84,7 +57,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   }
 
   machine::PcConfig config = pc_config(options, program);
-  if (uint32_t{config.load_segment} * 16 + program.image_size > kConventionalMemoryEnd) {
+  if (!image_fits(config, program)) {
     std::fprintf(stderr,
                  "%s: --load-segment: an image of %zu bytes at %X does not fit below A000\n",
                  program.name, program.image_size, config.load_segment);
@@ -138,10 +111,11 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
       if (interrupted) {
         std::fprintf(stderr, "%s: interrupted by %s at %s\n", program.name, signal_name(signal),
                      seconds_text(result.end_ns).c_str());
+        status = kStatusSignalBase + signal;
       } else {
         std::fprintf(stderr, "%s: window closed during the show\n", program.name);
+        status = kStatusWindowClosed;
       }
-      status = kStatusWindowClosed;
       break;
     case machine::RunOutcome::exited:
       break;
@@ -149,10 +123,8 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   for (const std::string& error : outputs.errors()) {
     std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
   }
-  if (interrupted) return kStatusSignalBase + signal;
-  if (result.outcome == machine::RunOutcome::fault) return status;
-  if (!outputs_written) return kStatusOutputFailed;
-  return status;
+  if (interrupted || result.outcome == machine::RunOutcome::fault) return status;
+  return outputs_written ? status : kStatusOutputFailed;
 }
 
 }  // namespace host

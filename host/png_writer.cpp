@@ -1,137 +1,154 @@
 #include "host/png_writer.h"
 
-#include <png.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
-#include <csetjmp>
-#include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "host/whole_file.h"
 
 namespace host {
 namespace {
 
+// libdeflate's levels: 1 packs a mode 13h picture in half the time of zlib's level 1 or less, and
+// smaller; 12 is its tightest.
+constexpr int kFastLevel = 1;
+constexpr int kSmallLevel = 12;
+
 constexpr int kSlotBits = 10;  // 1,024 slots for at most 256 colours: short probe runs
 constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
 
-struct PngFailure {
-  char message[200] = {};
-};
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kColourTypeRgb = 2;
+constexpr uint8_t kColourTypePalette = 3;
+constexpr uint8_t kFilterSub = 1;
 
-void on_png_error(png_structp png, png_const_charp message) {
-  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
-  std::snprintf(failure->message, sizeof failure->message, "%s", message);
-  png_longjmp(png, 1);
+void put32(uint8_t* at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value >> 24);
+  at[1] = static_cast<uint8_t>(value >> 16);
+  at[2] = static_cast<uint8_t>(value >> 8);
+  at[3] = static_cast<uint8_t>(value);
 }
-
-void on_png_warning(png_structp, png_const_charp) {}
-
-void append_bytes(png_structp png, png_bytep bytes, size_t count) {
-  auto* file = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  file->insert(file->end(), bytes, bytes + count);
-}
-
-void flush_nothing(png_structp) {}
 
 }  // namespace
+
+PngWriter::PngWriter(PngPacking packing)
+    : compressor_(
+          libdeflate_alloc_compressor(packing == PngPacking::fast ? kFastLevel : kSmallLevel)) {
+  if (compressor_ == nullptr) throw std::bad_alloc();
+}
+
+PngWriter::~PngWriter() {
+  libdeflate_free_compressor(compressor_);
+}
 
 bool PngWriter::index_colours(const uint32_t* rgb, int width, int height, int line_step) {
   slots_.assign(size_t{1} << kSlotBits, kEmptySlot);
   palette_.clear();
-  pixels_.resize(static_cast<size_t>(width) * height);
-  uint8_t* out = pixels_.data();
-  // A slot holds the colour in its low 24 bits and its index in the high 8.
-  uint32_t last_colour = kEmptySlot;
-  uint8_t last_index = 0;
+  rows_.resize(static_cast<size_t>(width + 1) * height);
+  // A slot holds the colour in its low 24 bits and its index in the high 8. Each pixel is looked
+  // up afresh: in a picture the colour changes too often for a branch on it to pay. The table
+  // is reached through a local pointer, which the byte stores cannot be taken to change.
+  uint32_t* const slots = slots_.data();
+  uint8_t* out = rows_.data();
   for (int y = 0; y < height; ++y) {
     const uint32_t* line = rgb + static_cast<size_t>(y) * line_step * width;
+    *out++ = 0;  // filter: none
     for (int x = 0; x < width; ++x) {
       const uint32_t colour = line[x] & 0xFFFFFF;
-      if (colour != last_colour) {
-        uint32_t slot = (colour * 2654435761u) >> (32 - kSlotBits);
-        while (slots_[slot] != kEmptySlot && (slots_[slot] & 0xFFFFFF) != colour) {
-          slot = (slot + 1) & ((1u << kSlotBits) - 1);
-        }
-        if (slots_[slot] == kEmptySlot) {
+      uint32_t slot = (colour * 2654435761u) >> (32 - kSlotBits);
+      uint32_t entry = slots[slot];
+      while ((entry & 0xFFFFFF) != colour || entry == kEmptySlot) {
+        if (entry == kEmptySlot) {
           const size_t index = palette_.size() / 3;
           if (index == 256) return false;
-          slots_[slot] = colour | static_cast<uint32_t>(index << 24);
+          entry = slots[slot] = colour | static_cast<uint32_t>(index << 24);
           palette_.push_back(static_cast<uint8_t>(colour >> 16));
           palette_.push_back(static_cast<uint8_t>(colour >> 8));
           palette_.push_back(static_cast<uint8_t>(colour));
+          break;
         }
-        last_colour = colour;
-        last_index = static_cast<uint8_t>(slots_[slot] >> 24);
+        slot = (slot + 1) & ((1u << kSlotBits) - 1);
+        entry = slots[slot];
       }
-      *out++ = last_index;
+      out[x] = static_cast<uint8_t>(entry >> 24);
     }
+    out += width;
   }
   return true;
 }
 
 void PngWriter::pack_rgb(const uint32_t* rgb, int width, int height, int line_step) {
-  pixels_.resize(static_cast<size_t>(width) * height * 3);
-  uint8_t* out = pixels_.data();
+  rows_.resize(static_cast<size_t>(width * 3 + 1) * height);
+  uint8_t* out = rows_.data();
   for (int y = 0; y < height; ++y) {
     const uint32_t* line = rgb + static_cast<size_t>(y) * line_step * width;
+    // Filter Sub: each byte as the difference from the same component of the pixel to its
+    // left, which makes the smooth runs of a picture pack several times smaller.
+    *out++ = kFilterSub;
+    uint32_t left = 0;
     for (int x = 0; x < width; ++x) {
-      out[0] = static_cast<uint8_t>(line[x] >> 16);
-      out[1] = static_cast<uint8_t>(line[x] >> 8);
-      out[2] = static_cast<uint8_t>(line[x]);
+      const uint32_t pixel = line[x];
+      out[0] = static_cast<uint8_t>((pixel >> 16) - (left >> 16));
+      out[1] = static_cast<uint8_t>((pixel >> 8) - (left >> 8));
+      out[2] = static_cast<uint8_t>(pixel - left);
+      left = pixel;
       out += 3;
     }
   }
 }
 
-bool PngWriter::write(const std::string& path, const machine::DisplayFrame& frame, bool scanlines) {
-  // Mode 13h double-scans: a pixel row is shown by two scan lines, the first of which stands
-  // for it; text frames are shown line for line.
+PictureRows picture_rows(const machine::DisplayFrame& frame, bool scanlines) {
   const int line_step = frame.text_mode || scanlines ? 1 : 2;
-  const int height = frame.height / line_step;
-  const bool indexed = index_colours(frame.rgb, frame.width, height, line_step);
-  if (!indexed) pack_rgb(frame.rgb, frame.width, height, line_step);
-  if (!encode(path, frame.width, height, indexed)) return false;
+  return {line_step, frame.height / line_step};
+}
+
+bool PngWriter::write(const std::string& path, const machine::DisplayFrame& frame, bool scanlines) {
+  const PictureRows rows = picture_rows(frame, scanlines);
+  return write_picture(path, frame.rgb, frame.width, rows.height, rows.line_step);
+}
+
+bool PngWriter::write_rows(const std::string& path, const uint32_t* rgb, int width, int height) {
+  return write_picture(path, rgb, width, height, 1);
+}
+
+bool PngWriter::write_picture(const std::string& path, const uint32_t* rgb, int width, int height,
+                              int line_step) {
+  const bool indexed = index_colours(rgb, width, height, line_step);
+  if (!indexed) pack_rgb(rgb, width, height, line_step);
+  encode(width, height, indexed);
   error_ = write_whole_file(path, file_.data(), file_.size());
   return error_.empty();
 }
 
-bool PngWriter::encode(const std::string& path, int width, int height, bool indexed) {
-  file_.clear();
-  PngFailure failure;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
-  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error_ = "cannot write " + path + ": " + failure.message;
-    return false;
-  }
-  png_set_write_fn(png, &file_, append_bytes, flush_nothing);
-  if (packing_ == PngPacking::fast) {
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  } else {
-    png_set_compression_level(png, 6);
-  }
-  const int channels = indexed ? 1 : 3;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  if (indexed) {
-    png_color colours[256];
-    const int count = static_cast<int>(palette_.size() / 3);
-    for (int i = 0; i < count; ++i) {
-      colours[i] = png_color{palette_[3 * i], palette_[3 * i + 1], palette_[3 * i + 2]};
-    }
-    png_set_PLTE(png, info, colours, count);
-  }
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, pixels_.data() + static_cast<size_t>(y) * width * channels);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
+void PngWriter::add_chunk(const char (&type)[5], const uint8_t* data, size_t size) {
+  const size_t start = file_.size();
+  file_.resize(start + 12 + size);
+  uint8_t* chunk = file_.data() + start;
+  put32(chunk, static_cast<uint32_t>(size));
+  std::memcpy(chunk + 4, type, 4);
+  if (size > 0) std::memcpy(chunk + 8, data, size);
+  put32(chunk + 8 + size, libdeflate_crc32(0, chunk + 4, 4 + size));
+}
+
+void PngWriter::encode(int width, int height, bool indexed) {
+  uint8_t header[13];
+  put32(header, static_cast<uint32_t>(width));
+  put32(header + 4, static_cast<uint32_t>(height));
+  header[8] = 8;  // bits per sample
+  header[9] = indexed ? kColourTypePalette : kColourTypeRgb;
+  header[10] = 0;  // deflate
+  header[11] = 0;  // the standard filters
+  header[12] = 0;  // not interlaced
+  deflated_.resize(libdeflate_zlib_compress_bound(compressor_, rows_.size()));
+  deflated_.resize(libdeflate_zlib_compress(compressor_, rows_.data(), rows_.size(),
+                                            deflated_.data(), deflated_.size()));
+
+  file_.assign(kSignature, kSignature + sizeof kSignature);
+  add_chunk("IHDR", header, sizeof header);
+  if (indexed) add_chunk("PLTE", palette_.data(), palette_.size());
+  add_chunk("IDAT", deflated_.data(), deflated_.size());
+  add_chunk("IEND", nullptr, 0);
 }
 
 }  // namespace host

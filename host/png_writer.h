@@ -8,34 +8,54 @@
 
 #include "emulator/pc.h"
 
+struct libdeflate_compressor;
+
 namespace host {
 
 // Screenshots are packed tightly; recordings are written fast enough to keep up with a
 // headless run.
 enum class PngPacking : uint8_t { small, fast };
 
+// Which scan lines of a frame its picture shows: every line_step-th from the first, height of
+// them. Mode 13h double-scans: a pixel row is shown by two scan lines, the first of which stands
+// for it; text frames, and mode 13h with scanlines, are shown line for line.
+struct PictureRows {
+  int line_step = 1;
+  int height = 0;
+};
+PictureRows picture_rows(const machine::DisplayFrame& frame, bool scanlines);
+
 class PngWriter {
  public:
-  explicit PngWriter(PngPacking packing) : packing_(packing) {}
+  explicit PngWriter(PngPacking packing);
+  ~PngWriter();
+  PngWriter(const PngWriter&) = delete;
+  PngWriter& operator=(const PngWriter&) = delete;
 
   // Writes frame to path, which shows either the whole file or nothing (see whole_file.h);
   // false (with error() saying why) when the file could not be written.
   bool write(const std::string& path, const machine::DisplayFrame& frame, bool scanlines);
+  // The same for the rows of a picture, one after another (as picture_rows chose them).
+  bool write_rows(const std::string& path, const uint32_t* rgb, int width, int height);
   const std::string& error() const { return error_; }
 
  private:
-  // Turns the frame into palette indices when it shows at most 256 colours (almost every frame
-  // of mode 13h); false when it shows more.
+  // Turns the frame into rows of palette indices when it shows at most 256 colours (almost
+  // every frame of mode 13h); false when it shows more.
   bool index_colours(const uint32_t* rgb, int width, int height, int line_step);
   void pack_rgb(const uint32_t* rgb, int width, int height, int line_step);
-  // The PNG file into file_.
-  bool encode(const std::string& path, int width, int height, bool indexed);
+  bool write_picture(const std::string& path, const uint32_t* rgb, int width, int height,
+                     int line_step);
+  // The PNG file of rows_ into file_.
+  void encode(int width, int height, bool indexed);
+  void add_chunk(const char (&type)[5], const uint8_t* data, size_t size);
 
-  PngPacking packing_ = PngPacking::small;
-  std::vector<uint8_t> pixels_;   // rows of indices or of RGB triples
-  std::vector<uint8_t> palette_;  // RGB triples of the indexed colours
-  std::vector<uint32_t> slots_;   // open-addressed colour -> index table
-  std::vector<uint8_t> file_;     // the encoded file
+  libdeflate_compressor* compressor_ = nullptr;
+  std::vector<uint8_t> rows_;      // each a filter byte, then indices or RGB triples
+  std::vector<uint8_t> palette_;   // RGB triples of the indexed colours
+  std::vector<uint32_t> slots_;    // open-addressed colour -> index table
+  std::vector<uint8_t> deflated_;  // the rows compressed
+  std::vector<uint8_t> file_;      // the encoded file
   std::string error_;
 };
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "host/run_setup.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_keymap.h"
 #include "host/window_pacer.h"
 #include "host/window_presenter.h"
-#include "machine/bios.h"
 
 namespace host {
 namespace {
@@ -69,13 +69,6 @@ bool is_fullscreen_hotkey(const SDL_KeyboardEvent& key) {
   const bool enter =
       key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
   return enter && (key.keysym.mod & KMOD_ALT) != 0;
-}
-
-// Keeps the final screen up after the program has ended: the PC waits for a key at the DOS
-// prompt's level, so its display (cursor blink included) goes on, while the window decides
-// when to stop.
-void wait_at_prompt() {
-  for (;;) machine::read_key();
 }
 
 // Sits between the running PC and the host: paces the run to the wall clock, shows the frames,

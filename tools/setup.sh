@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build needs (as root; otherwise prints the apt-get line), then configures and
-# builds everything into build/. Sourced by run-show.sh and run-tests.sh.
+# builds everything into build/. Sourced by run-show.sh and run-tests.sh; SETUP_EXTRA_PACKAGES
+# names more packages that a script needs (build-web.sh).
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          zlib1g-dev libsdl2-dev console-setup-linux xvfb xauth clang-14 libclang-rt-14-dev
-          time bc g++-multilib)
+          zlib1g-dev libdeflate-dev libsdl2-dev console-setup-linux xvfb xauth clang-14
+          libclang-rt-14-dev time bc g++-multilib
+          ${SETUP_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

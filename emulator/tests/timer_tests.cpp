@@ -124,6 +124,32 @@ TEST(BiosTick, CallsIntOneChAfterCountingAndBeforeTheEndOfInterrupt) {
   EXPECT_EQ(g_hook.in_service & 0x01, 0x01) << "IRQ 0 still in service";
 }
 
+FarPtr g_saved_timer_vector;
+int g_own_ticks = 0;
+
+void own_timer_handler() {
+  ++g_own_ticks;
+  chain_to(g_saved_timer_vector);
+}
+
+// A program that hooks vector 8 and passes each tick on keeps the BIOS's count going.
+TEST(BiosTick, AProgramsHookOnVectorEightChainsToTheBios) {
+  TestPc t;
+  g_own_ticks = 0;
+  static uint8_t in_service;
+  t.call([&] {
+    g_saved_timer_vector = get_vector(8);
+    register_handler(t.image(0x100), own_timer_handler);
+    set_vector(8, t.image(0x100));
+    pass_time_until(120 * kMs);
+    out8(0x20, 0x0B);  // OCW3: read the in-service register
+    in_service = in8(0x20);
+  });
+  EXPECT_EQ(g_own_ticks, 2);
+  EXPECT_EQ(tick_count(t.pc), kBootTicks + 2);
+  EXPECT_EQ(in_service, 0) << "the BIOS ended each interrupt";
+}
+
 TEST(BiosTick, TicksWhileInterruptsAreDisabledAreLostButOne) {
   TestPc t;
   t.call([] {

@@ -19,38 +19,50 @@ machine::DisplayFrame frame_of(uint64_t number, const std::vector<uint32_t>& pix
   return frame;
 }
 
+uint32_t colour_of(uint32_t frame, int scan_line) {
+  return (frame * 0x030507u + static_cast<uint32_t>(scan_line) * 0x000103u) & 0xFFFFFF;
+}
+
 // The caller reuses its pixel buffer for the next frame at once, as the VGA does: every file
-// must still hold the frame as it was handed over.
+// must still hold the frame as it was handed over, each row from its own scan line (the first of
+// each pair, or every line with scanlines: 400 colours, so written as RGB).
 TEST(FrameRecorder, EachFileHoldsItsOwnFrame) {
-  const fs::path dir = fs::temp_directory_path() / ("frame_recorder_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  std::vector<uint32_t> pixels(320 * 400);
-  constexpr uint32_t kFrames = 40;
-  {
-    FrameRecorder recorder(dir.string(), false);
+  for (const bool scanlines : {false, true}) {
+    const fs::path dir = fs::temp_directory_path() / ("frame_recorder_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::vector<uint32_t> pixels(320 * 400);
+    constexpr uint32_t kFrames = 40;
+    {
+      FrameRecorder recorder(dir.string(), scanlines);
+      for (uint32_t n = 0; n < kFrames; ++n) {
+        for (int y = 0; y < 400; ++y) {
+          std::fill_n(pixels.begin() + y * 320, 320, colour_of(n, y));
+        }
+        recorder.add(frame_of(n, pixels));
+      }
+      ASSERT_TRUE(recorder.finish()) << recorder.error();
+    }
+    const int line_step = scanlines ? 1 : 2;
     for (uint32_t n = 0; n < kFrames; ++n) {
-      std::fill(pixels.begin(), pixels.end(), n * 0x030507u);
-      recorder.add(frame_of(n, pixels));
+      char name[32];
+      std::snprintf(name, sizeof name, "%06u.png", n);
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / name).c_str())) << name;
+      image.format = PNG_FORMAT_RGB;
+      std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+      ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+      ASSERT_EQ(image.width, 320u);
+      ASSERT_EQ(image.height, 400u / line_step);
+      for (size_t i = 0; i < rgb.size(); i += 3) {
+        const int row = static_cast<int>(i / 3 / 320);
+        ASSERT_EQ((uint32_t{rgb[i]} << 16) | (rgb[i + 1] << 8) | rgb[i + 2],
+                  colour_of(n, row * line_step))
+            << name << " row " << row << (scanlines ? " with scanlines" : "");
+      }
     }
-    ASSERT_TRUE(recorder.finish()) << recorder.error();
+    fs::remove_all(dir);
   }
-  for (uint32_t n = 0; n < kFrames; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06u.png", n);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / name).c_str())) << name;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    ASSERT_EQ(image.width, 320u);
-    ASSERT_EQ(image.height, 200u);
-    const uint32_t colour = (n * 0x030507u) & 0xFFFFFF;
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-      ASSERT_EQ((uint32_t{rgb[i]} << 16) | (rgb[i + 1] << 8) | rgb[i + 2], colour) << name;
-    }
-  }
-  fs::remove_all(dir);
 }
 
 TEST(FrameRecorder, AFrameThatCannotBeWrittenIsReported) {

@@ -3,6 +3,9 @@
 # display is missing and points to --headless; no library adds lines of its own.
 # Usage: window_no_display.sh SHOW_EXECUTABLE
 set -uo pipefail
+# A failed X connection leaves allocations inside the system's D-Bus library, which the leak
+# check of a sanitizer build would count against us (as under Xvfb, see with_xvfb.sh).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 show=$1
 failed=0
 # Each case: the environment of the run, then what its line must say.

@@ -146,8 +146,13 @@ std::string PngFile::place_of(uint64_t offset) const {
 
 bool PngFile::decode(IndexedPicture& picture, FileFault& fault) {
   picture = IndexedPicture{};
-  if (header_.colour_type != PngHeader::kIndexedColour || header_.bit_depth > 8) {
+  if (header_.colour_type != PngHeader::kIndexedColour) {
     fault = {"header", "not an indexed (palette) PNG"};
+    return false;
+  }
+  if (header_.bit_depth > 8) {  // one byte a pixel holds no more
+    fault = {"header",
+             std::to_string(header_.bit_depth) + " bits a pixel, more than a palette has"};
     return false;
   }
   Reading reading{file_.get(), size_, 0, {}, {}};

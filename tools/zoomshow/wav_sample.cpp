@@ -36,7 +36,9 @@ std::vector<uint8_t> read_wav_sample(const std::string& path, uint32_t rate_hz) 
     const uint32_t size = le32(chunk + 4);
     const std::string id(reinterpret_cast<const char*>(chunk), 4);
     const std::string place = "chunk \"" + id + "\" at byte " + std::to_string(pos);
-    if (pos + 8 + size > bytes.size()) throw ContentError(path, place, "runs past the file's end");
+    if (pos + 8 + size > bytes.size()) {
+      throw ContentError(path, place, "truncated after byte " + std::to_string(bytes.size()));
+    }
     const uint8_t* body = chunk + 8;
     if (id == "fmt ") {
       if (size < 16) throw ContentError(path, place, "too short for a PCM format");

@@ -147,6 +147,10 @@ TEST(PngFile, DecodingNamesTheChunkAtFault) {
       {"too few pixels",
        kSignature + header_chunk(kWidth, 5) + palette_chunk() + image_chunk() + chunk("IEND", ""),
        "chunk IEND at byte " + std::to_string(kEndAt), "Not enough image data"},
+      {"sixteen bits a pixel",
+       kSignature + header_chunk(kWidth, kHeight, 16) + palette_chunk() + image_chunk() +
+           chunk("IEND", ""),
+       "header", "16 bits a pixel, more than a palette has"},
       {"no palette", kSignature + header_chunk(kWidth, kHeight) + image_chunk() + chunk("IEND", ""),
        "chunk IDAT at byte 33", "Missing PLTE before IDAT"},
   };

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -171,6 +172,18 @@ TEST(WavSample, ReadsEightBitMonoAndNamesEveryOtherFormat) {
       const std::string message = e.what();
       EXPECT_EQ(message.rfind(path + ": chunk \"fmt \" at byte 12: " + c.fault, 0), 0u) << message;
     }
+  }
+}
+
+TEST(WavSample, ACutFileNamesTheChunkAndItsLastByte) {
+  const std::string path = write_wav("cut.wav", 1, 1, 6500, 8, 1000);
+  std::filesystem::resize_file(path, 500);
+  try {
+    read_wav_sample(path, 6500);
+    ADD_FAILURE() << "a cut file was accepted";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              path + ": chunk \"data\" at byte 36: truncated after byte 500");
   }
 }
 

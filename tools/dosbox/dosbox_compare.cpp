@@ -1,0 +1,324 @@
+// Compares a show's run in DOSBox (tools/dosbox/run.sh) with the same show on our emulated PC.
+//   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one]
+//   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR
+//   dosbox_compare text --ours FILE --dosbox FILE
+//   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
+// Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/text_dump.h"
+#include "tools/dosbox/frame_compare.h"
+#include "tools/dosbox/frame_match.h"
+#include "tools/dosbox/frame_sequence.h"
+#include "tools/dosbox/picture.h"
+#include "tools/dosbox/s3_split.h"
+#include "tools/dosbox/saved_screen.h"
+#include "tools/dosbox/trace_facts.h"
+#include "tools/dosbox/wave.h"
+
+namespace dc = dosbox_compare;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+struct Arguments {
+  std::map<std::string, std::string> values;
+  bool has(const std::string& name) const { return values.count(name) != 0; }
+  const std::string& get(const std::string& name) const {
+    const auto it = values.find(name);
+    if (it == values.end()) throw std::invalid_argument("missing --" + name);
+    return it->second;
+  }
+};
+
+Arguments parse(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 2; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option.rfind("--", 0) != 0) throw std::invalid_argument("unexpected " + option);
+    if (option == "--one-for-one") {
+      arguments.values[option.substr(2)] = "";
+    } else {
+      if (i + 1 >= argc) throw std::invalid_argument(option + " needs a value");
+      arguments.values[option.substr(2)] = argv[++i];
+    }
+  }
+  return arguments;
+}
+
+// Our recording's frame number, from its file name NNNNNN.png.
+long frame_number(const std::string& path) {
+  return std::stol(std::filesystem::path(path).stem().string());
+}
+
+struct Runs {
+  dc::FrameSequence ours_sequence;
+  dc::TraceFacts facts;
+  dc::OurFrames ours;
+  dc::DosboxFrames theirs;
+  std::vector<std::string> dosbox_paths;
+  int s3_wrapped = 0;  // frames of ours at Start Address 7FFFh, compared as DOSBox's S3 shows them
+};
+
+// Our frames at Start Address 7FFFh get the hash of the picture that DOSBox's S3 shows of the
+// same memory (s3_split.h). Memory is taken from the last frame shown at Start Address 0 and
+// without a split, so this holds for an effect that changes only the CRTC, as slide_out does.
+int show_as_s3(const std::vector<std::string>& paths, const dc::TraceFacts& facts,
+               std::vector<uint64_t>& hashes) {
+  dc::Picture screen;
+  uint8_t colour0[3] = {};
+  bool colour0_known = false;
+  int changed = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const size_t n = static_cast<size_t>(frame_number(paths[i]));
+    if (n == 0 || n >= facts.frame_ns.size()) continue;
+    const int64_t start = facts.frame_ns[n - 1], end = facts.frame_ns[n];
+    // The start address is latched at the retrace before the frame; the split line is written
+    // right after it.
+    const uint16_t start_address = dc::split_state_at(facts, start).start_address;
+    const uint16_t line_compare = dc::split_state_at(facts, (start + end) / 2).line_compare;
+    if (start_address == 0 && line_compare >= 399) {
+      screen = {};
+      continue;
+    }
+    if (start_address != 0x7FFF) continue;
+    const dc::Picture ours = dc::read_picture(paths[i]);
+    if (!colour0_known && line_compare >= 2) {
+      std::copy(ours.rgb6.begin(), ours.rgb6.begin() + 3, colour0);  // row 0 is above the split
+      colour0_known = true;
+    }
+    if (screen.rgb6.empty()) {
+      if (i == 0) continue;
+      screen = dc::read_picture(paths[i - 1]);
+    }
+    hashes[i] = dc::picture_hash(dc::s3_wrapped_split(screen, colour0, line_compare));
+    ++changed;
+  }
+  return changed;
+}
+
+Runs read_runs(const Arguments& arguments) {
+  Runs runs;
+  runs.ours_sequence = dc::read_frame_sequence(arguments.get("ours"), kWidth, kHeight);
+  runs.facts = dc::read_trace_facts(arguments.get("trace"));
+  runs.ours.hashes = runs.ours_sequence.hashes;
+  for (const std::string& path : runs.ours_sequence.paths) {
+    const long n = frame_number(path);
+    runs.ours.numbers.push_back(n);
+    dc::Exemption exempt = dc::Exemption::none;
+    for (int64_t t : runs.facts.dac_block_write_ns)
+      if (dc::frame_after(runs.facts, t) == static_cast<size_t>(n)) exempt = dc::Exemption::fading;
+    for (int64_t t : runs.facts.mode_set_ns) {
+      const long first = static_cast<long>(dc::frame_after(runs.facts, t));
+      if (n >= first && n < first + dc::kSettleFrames) exempt = dc::Exemption::settling;
+    }
+    runs.ours.exempt.push_back(exempt);
+  }
+  runs.s3_wrapped = show_as_s3(runs.ours_sequence.paths, runs.facts, runs.ours.hashes);
+  std::vector<std::string> videos;
+  for (const auto& entry : std::filesystem::directory_iterator(arguments.get("dosbox")))
+    if (entry.is_directory() && entry.path().filename().string().rfind("video-", 0) == 0)
+      videos.push_back(entry.path().string());
+  std::sort(videos.begin(), videos.end());
+  for (const std::string& video : videos) {
+    const dc::FrameSequence sequence = dc::read_frame_sequence(video, kWidth, kHeight);
+    const size_t count = sequence.hashes.size();
+    for (size_t i = 0; i < count; ++i) {
+      runs.theirs.hashes.push_back(sequence.hashes[i]);
+      runs.theirs.settling.push_back(i < dc::kSettleFrames || i + dc::kSettleFrames >= count);
+      runs.dosbox_paths.push_back(sequence.paths[i]);
+    }
+  }
+  return runs;
+}
+
+// The longest stretch of DOSBox frames that are our frames one for one: the show loop.
+std::pair<size_t, size_t> longest_one_for_one(const std::vector<int>& found) {
+  std::pair<size_t, size_t> best{0, 0};
+  size_t start = 0;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (found[i] == dc::kAbsent) {
+      start = i + 1;
+      continue;
+    }
+    if (i > start && found[i] != found[i - 1] + 1) start = i;
+    if (i + 1 - start > best.second - best.first) best = {start, i + 1};
+  }
+  return best;
+}
+
+int frames(const Arguments& arguments) {
+  const Runs runs = read_runs(arguments);
+  const bool one_for_one = arguments.has("one-for-one");
+  const dc::FrameReport report = dc::compare_frames(runs.ours, runs.theirs, one_for_one);
+  const auto [first, last] = longest_one_for_one(report.found);
+  std::printf("mode 13h frames: %zu of ours, %zu of DOSBox\n", runs.ours.hashes.size(),
+              runs.theirs.hashes.size());
+  std::printf("left out: %d settling after a mode set, %d during an unpaced DAC fade\n",
+              report.settling_skipped, report.fading_skipped);
+  if (runs.s3_wrapped)
+    std::printf(
+        "named difference: %d frames at Start Address 7FFFh compared as DOSBox's S3 shows "
+        "them (display address wrapped at 64 KB: the picture shifted right by 4 pixels "
+        "above the split, where the contract has colour 0; the split at pixel row "
+        "(LC + 1) / 2 of 200)\n",
+        runs.s3_wrapped);
+  std::printf("longest stretch one for one: %zu frames (DOSBox %zu to %zu)\n", last - first, first,
+              last ? last - 1 : 0);
+  int failures = 0;
+  if (arguments.has("screenshots")) {
+    for (const auto& entry : std::filesystem::directory_iterator(arguments.get("screenshots"))) {
+      if (entry.path().extension() != ".png") continue;
+      const dc::Picture shot = dc::read_picture(entry.path().string());
+      if (shot.width != kWidth || shot.height != kHeight) continue;
+      const uint64_t hash = dc::picture_hash(shot);
+      const bool among = std::find(runs.ours.hashes.begin(), runs.ours.hashes.end(), hash) !=
+                         runs.ours.hashes.end();
+      std::printf("screenshot %s: %s\n", entry.path().filename().c_str(),
+                  among ? "among our frames" : "NOT among our frames");
+      failures += !among;
+    }
+  }
+  for (const std::string& text : report.faults) std::printf("difference: %s\n", text.c_str());
+  failures += static_cast<int>(report.faults.size());
+  std::printf("%s\n", failures
+                          ? "frames DIFFER"
+                          : (one_for_one ? "frames match one for one" : "pictures match in order"));
+  return failures ? 1 : 0;
+}
+
+// Where DOSBox's show ended among the frames of a longer run of ours: at the first frame after
+// which DOSBox's frames jump far ahead in ours (to the end that ours reached later), else at
+// DOSBox's last frame found.
+constexpr int kFarAheadFrames = 140;
+
+size_t end_of_show(const std::vector<int>& found) {
+  size_t last = found.size();
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (found[i] == dc::kAbsent) continue;
+    if (last != found.size() && found[i] - found[last] > kFarAheadFrames) return last;
+    last = i;
+  }
+  return last;
+}
+
+int key_time(const Arguments& arguments) {
+  const Runs runs = read_runs(arguments);
+  const std::vector<int> found = dc::follow(runs.ours.hashes, runs.theirs.hashes);
+  const size_t end = end_of_show(found);
+  if (end == found.size()) throw std::runtime_error("no DOSBox frame is among ours");
+  const long frame = frame_number(runs.ours_sequence.paths[static_cast<size_t>(found[end])]);
+  if (frame < 1 || static_cast<size_t>(frame) > runs.facts.frame_ns.size())
+    throw std::runtime_error("our frame " + std::to_string(frame) + " is not in the trace");
+  // Both shows test for a key after drawing, right after a retrace: a key half a frame before
+  // the retrace that starts frame N is taken once frame N has been drawn (for zoomshow: in the
+  // pass that showed it).
+  const int64_t frame_ns = runs.facts.frame_ns[1] - runs.facts.frame_ns[0];
+  const int64_t at_ns = runs.facts.frame_ns[static_cast<size_t>(frame - 1)] - frame_ns / 2;
+  std::printf("%.3f\n", static_cast<double>(at_ns) / 1e6);
+  return 0;
+}
+
+int text(const Arguments& arguments) {
+  std::ifstream in(arguments.get("ours"));
+  if (!in) throw std::runtime_error(arguments.get("ours") + ": cannot be read");
+  const std::string ours{std::istreambuf_iterator<char>(in), {}};
+  const dc::SavedScreen saved = dc::read_saved_screen(arguments.get("dosbox"));
+  const std::string theirs = host::text_screen_ansi(saved.screen);
+  std::printf("DOSBox's text screen: mode %02Xh, cursor at row %d column %d\n", saved.mode,
+              saved.cursor_row, saved.cursor_column);
+  int failures = 0;
+  if (saved.mode != 0x03) {
+    std::printf("difference: DOSBox ended in mode %02Xh, not 03h\n", saved.mode);
+    ++failures;
+  }
+  std::istringstream our_lines(ours), their_lines(theirs);
+  std::string a, b;
+  for (int row = 0; row < 25; ++row) {
+    std::getline(our_lines, a);
+    std::getline(their_lines, b);
+    if (a != b) {
+      std::printf(
+          "difference in row %d (characters and attributes):\n  ours:   %s\x1b[0m\n  DOSBox: "
+          "%s\x1b[0m\n",
+          row, a.c_str(), b.c_str());
+      ++failures;
+    }
+  }
+  std::printf("%s\n", failures ? "text screens DIFFER" : "text screens match");
+  return failures ? 1 : 0;
+}
+
+// The playbacks of the sample heard in a capture, printed; the number found.
+size_t hear(const char* whose, const std::string& path, const std::vector<float>& sample,
+            int64_t period_ns, double threshold) {
+  const dc::Wave capture = dc::read_wave(path);
+  const std::vector<float> held =
+      dc::held_at_rate(sample, static_cast<double>(period_ns), capture.rate_hz);
+  const std::vector<dc::Hearing> heard = dc::find_template(capture.samples, held, threshold);
+  const dc::Hearing best = dc::best_match(capture.samples, held);
+  std::printf("%s capture: %.2f s at %u Hz; best correlation %.3f at %.3f s\n", whose,
+              double(capture.samples.size()) / capture.rate_hz, capture.rate_hz, best.correlation,
+              double(best.position) / capture.rate_hz);
+  for (size_t i = 0; i < heard.size(); ++i) {
+    std::printf("  whole playback at %.3f s (correlation %.3f)",
+                double(heard[i].position) / capture.rate_hz, heard[i].correlation);
+    if (i)
+      std::printf(", %.3f s after the one before",
+                  double(heard[i].position - heard[i - 1].position) / capture.rate_hz);
+    std::printf("\n");
+  }
+  return heard.size();
+}
+
+int sound(const Arguments& arguments) {
+  const dc::Wave sample = dc::read_wave(arguments.get("sample"));
+  const int64_t period_ns = dc::read_trace_facts(arguments.get("trace")).sample_period_ns;
+  if (period_ns == 0) throw std::runtime_error("our run set no sample rate: no sound to look for");
+  const double threshold = arguments.has("threshold") ? std::stod(arguments.get("threshold")) : 0.4;
+  std::printf("the sample: %zu bytes held %lld ns each, %.2f s\n", sample.samples.size(),
+              static_cast<long long>(period_ns),
+              double(sample.samples.size()) * double(period_ns) / 1e9);
+  const size_t theirs =
+      hear("DOSBox's", arguments.get("capture"), sample.samples, period_ns, threshold);
+  const size_t ours = hear("our", arguments.get("ours"), sample.samples, period_ns, threshold);
+  const bool heard = theirs > 0 && theirs == ours;
+  std::printf("%s\n", heard ? "the sample is heard as often as in our run"
+                            : "the sample is NOT heard as in our run");
+  return heard ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc < 2) throw std::invalid_argument("no command");
+    const std::string command = argv[1];
+    const Arguments arguments = parse(argc, argv);
+    if (command == "frames") return frames(arguments);
+    if (command == "key-time") return key_time(arguments);
+    if (command == "text") return text(arguments);
+    if (command == "sound") return sound(arguments);
+    throw std::invalid_argument("unknown command " + command);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "dosbox_compare: %s\n", e.what());
+    std::fprintf(
+        stderr,
+        "usage: dosbox_compare frames|key-time|text|sound OPTIONS (see the source's head)\n");
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dosbox_compare: %s\n", e.what());
+    return 2;
+  }
+}

@@ -1,0 +1,124 @@
+#include "tools/dosbox/frame_compare.h"
+
+#include <algorithm>
+
+#include "tools/dosbox/frame_match.h"
+
+namespace dosbox_compare {
+namespace {
+
+constexpr size_t kMaxFaults = 20;
+
+void fault(FrameReport& report, const std::string& text) {
+  if (report.faults.size() < kMaxFaults) report.faults.push_back(text);
+}
+
+std::string dosbox_name(size_t i) {
+  return "DOSBox frame " + std::to_string(i);
+}
+
+class Checker {
+ public:
+  Checker(const OurFrames& ours, const DosboxFrames& theirs, FrameReport& report)
+      : ours_(ours), theirs_(theirs), report_(report) {}
+
+  std::string our_name(int i) const {
+    return "our frame " + std::to_string(ours_.numbers[static_cast<size_t>(i)]);
+  }
+
+  bool ours_exempt(size_t from, size_t to) const {
+    for (size_t i = from; i < to; ++i)
+      if (ours_.exempt[i] == Exemption::none) return false;
+    return true;
+  }
+
+  // A DOSBox frame that is not among ours, after the frame of ours found last.
+  bool theirs_exempt(size_t i, int last_found) const {
+    if (theirs_.settling[i]) return true;
+    const size_t next = static_cast<size_t>(last_found + 1);
+    return next < ours_.exempt.size() && ours_.exempt[next] == Exemption::fading;
+  }
+
+  void count(bool settling) { ++(settling ? report_.settling_skipped : report_.fading_skipped); }
+
+  void check_found() {
+    int last = kAbsent;
+    for (size_t i = 0; i < report_.found.size(); ++i) {
+      if (report_.found[i] != kAbsent) {
+        last = report_.found[i];
+      } else if (theirs_exempt(i, last)) {
+        count(theirs_.settling[i]);
+      } else {
+        fault(report_, dosbox_name(i) + " is not among ours after " +
+                           (last != kAbsent ? our_name(last) : "their start"));
+      }
+    }
+  }
+
+  // A picture of ours is shown when any frame of its run of equal frames is.
+  void check_shown() {
+    std::vector<bool> seen(ours_.hashes.size());
+    for (int at : report_.found)
+      if (at != kAbsent) seen[static_cast<size_t>(at)] = true;
+    for (size_t start = 0; start < ours_.hashes.size();) {
+      size_t end = start + 1;
+      while (end < ours_.hashes.size() && ours_.hashes[end] == ours_.hashes[start]) ++end;
+      if (std::none_of(seen.begin() + long(start), seen.begin() + long(end),
+                       [](bool s) { return s; })) {
+        if (ours_exempt(start, end)) {
+          for (size_t i = start; i < end; ++i) count(ours_.exempt[i] == Exemption::settling);
+        } else {
+          fault(report_,
+                "the picture of " + our_name(int(start)) +
+                    (end - start > 1 ? " to " + std::to_string(ours_.numbers[end - 1]) : "") +
+                    " is not shown by DOSBox");
+        }
+      }
+      start = end;
+    }
+  }
+
+  // Between two found frames as many frames pass on both sides, or the frames of ours that
+  // make the difference are exempt: those ours showed in between when it showed more, those
+  // after the one DOSBox held when DOSBox showed more.
+  void check_one_for_one() {
+    const std::vector<int>& found = report_.found;
+    size_t previous = found.size();
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (found[i] == kAbsent) continue;
+      if (previous != found.size()) {
+        const int expected = found[previous] + static_cast<int>(i - previous);
+        const bool explained =
+            expected == found[i] ||
+            (found[i] > expected
+                 ? ours_exempt(size_t(found[previous] + 1), size_t(found[i]))
+                 : ours_exempt(size_t(found[i] + 1),
+                               std::min(size_t(expected + 1), ours_.exempt.size())));
+        if (!explained)
+          fault(report_, dosbox_name(previous) + " to " + std::to_string(i) + " show " +
+                             our_name(found[previous]) + " to " +
+                             std::to_string(ours_.numbers[size_t(found[i])]) + ": not one for one");
+      }
+      previous = i;
+    }
+  }
+
+ private:
+  const OurFrames& ours_;
+  const DosboxFrames& theirs_;
+  FrameReport& report_;
+};
+
+}  // namespace
+
+FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one) {
+  FrameReport report;
+  report.found = follow(ours.hashes, theirs.hashes);
+  Checker checker(ours, theirs, report);
+  checker.check_found();
+  checker.check_shown();
+  if (one_for_one) checker.check_one_for_one();
+  return report;
+}
+
+}  // namespace dosbox_compare

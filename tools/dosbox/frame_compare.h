@@ -1,0 +1,51 @@
+// The comparison of DOSBox's frames with ours: the same pictures in the same order, and for a
+// show paced frame by frame, the same frames one for one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dosbox_compare {
+
+// After a mode set DOSBox re-programs its renderer 50 ms later: until then (3 to 4 frames) its
+// capture shows the old mode's view of memory, so neither side's frames of that stretch have a
+// counterpart. One frame more covers the frame drawn mixed at the switch.
+constexpr int kSettleFrames = 5;
+
+// Frames of ours that DOSBox cannot show alike, and why.
+enum class Exemption : uint8_t {
+  none,
+  settling,  // within kSettleFrames after a mode set
+  // A DAC block write through the video BIOS ran during the frame: our PC takes the time of 768
+  // port writes for it, DOSBox's BIOS none, so an unpaced fade spans frames here and changes
+  // the colours at once there.
+  fading,
+};
+
+struct OurFrames {
+  std::vector<uint64_t> hashes;  // the mode 13h frames, in order
+  std::vector<long> numbers;     // their frame numbers
+  std::vector<Exemption> exempt;
+};
+
+struct DosboxFrames {
+  std::vector<uint64_t> hashes;  // the mode 13h frames of every video file, in order
+  std::vector<bool> settling;    // within kSettleFrames of the start or end of its file
+};
+
+struct FrameReport {
+  std::vector<int> found;           // per DOSBox frame: index among ours, or kAbsent
+  int settling_skipped = 0;         // frames of either side left out as settling
+  int fading_skipped = 0;           // frames of either side left out as fading
+  std::vector<std::string> faults;  // each names the frames concerned
+};
+
+// Every DOSBox frame is found among ours, in order, and every picture that ours shows is shown
+// by DOSBox too, but for exempt frames: DOSBox's settling ones, ours that are exempt, and
+// DOSBox's frames that are not among ours where ours would show a fading frame next. With
+// one_for_one, also as many frames pass on both sides between two found frames, unless the
+// frames that make the difference are exempt.
+FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one);
+
+}  // namespace dosbox_compare

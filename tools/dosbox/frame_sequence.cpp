@@ -1,0 +1,45 @@
+#include "tools/dosbox/frame_sequence.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <stdexcept>
+
+#include "tools/dosbox/picture.h"
+
+namespace dosbox_compare {
+
+FrameSequence read_frame_sequence(const std::string& dir, int width, int height) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+    if (entry.path().extension() == ".png") paths.push_back(entry.path().string());
+  if (error) throw std::runtime_error(dir + ": " + error.message());
+  std::sort(paths.begin(), paths.end());
+
+  // Decoding is most of the comparison's time: a few files at once.
+  constexpr size_t kWorkers = 4;
+  std::vector<uint64_t> hashes(paths.size());
+  std::vector<char> wanted(paths.size());
+  std::vector<std::future<void>> workers;
+  for (size_t w = 0; w < kWorkers; ++w) {
+    workers.push_back(std::async(std::launch::async, [&, w] {
+      for (size_t i = w; i < paths.size(); i += kWorkers) {
+        const Picture picture = read_picture(paths[i]);
+        wanted[i] = picture.width == width && picture.height == height;
+        hashes[i] = picture_hash(picture);
+      }
+    }));
+  }
+  for (auto& worker : workers) worker.get();
+
+  FrameSequence sequence;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!wanted[i]) continue;
+    sequence.paths.push_back(paths[i]);
+    sequence.hashes.push_back(hashes[i]);
+  }
+  return sequence;
+}
+
+}  // namespace dosbox_compare

@@ -1,0 +1,26 @@
+// Frames as PNG files, reduced to what the VGA's DAC holds: 6 bits per colour channel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dosbox_compare {
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb6;  // red, green, blue of each pixel, each 0..63, rows top to bottom
+};
+
+// Reads a PNG of any format; throws std::runtime_error naming the file when it cannot.
+Picture read_picture(const std::string& path);
+
+// Both our recordings and DOSBox widen a DAC value v to 8 bits with v in the top six bits
+// ((v << 2) | (v >> 4), or v * 255 / 63 rounded): the top six bits give v back.
+Picture reduce_to_dac(int width, int height, const uint8_t* rgb8);
+
+// Equal pictures have equal hashes; different ones practically never do.
+uint64_t picture_hash(const Picture& picture);
+
+}  // namespace dosbox_compare

@@ -1,0 +1,114 @@
+#include "tools/dosbox/frame_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/dosbox/frame_match.h"
+
+namespace dosbox_compare {
+namespace {
+
+struct FollowCase {
+  const char* name;
+  std::vector<uint64_t> ours, theirs;
+  std::vector<int> found;
+};
+
+TEST(Follow, FindsEachFrameOfTheirsFromTheLastFoundOn) {
+  const std::vector<FollowCase> cases = {
+      {"one for one, started later", {1, 2, 3, 4}, {2, 3, 4}, {1, 2, 3}},
+      {"a picture held longer by DOSBox", {1, 2, 3}, {1, 1, 2, 3}, {0, 0, 1, 2}},
+      {"a picture held longer by ours", {1, 1, 1, 2}, {1, 2}, {0, 3}},
+      {"a frame that ours never shows", {1, 2}, {1, 9, 2}, {0, kAbsent, 1}},
+      {"a picture that came earlier", {1, 2, 3}, {3, 1}, {2, kAbsent}},
+      {"a loop showing the same pictures again", {1, 2, 1, 2}, {1, 2, 1, 2}, {0, 1, 2, 3}},
+      {"nothing of ours", {}, {5}, {kAbsent}},
+  };
+  for (const FollowCase& c : cases) EXPECT_EQ(follow(c.ours, c.theirs), c.found) << c.name;
+}
+
+constexpr auto N = Exemption::none;
+constexpr auto S = Exemption::settling;
+constexpr auto F = Exemption::fading;
+
+struct CompareCase {
+  const char* name;
+  std::vector<uint64_t> ours;
+  std::vector<Exemption> exempt;
+  std::vector<uint64_t> theirs;
+  std::vector<bool> settling;
+  bool one_for_one;
+  size_t faults;
+  int settling_skipped, fading_skipped;
+};
+
+TEST(CompareFrames, FaultsAndExemptions) {
+  const std::vector<CompareCase> cases = {
+      {"the same frames", {1, 2, 3}, {N, N, N}, {1, 2, 3}, {0, 0, 0}, true, 0, 0, 0},
+      {"a DOSBox frame not among ours", {1, 2, 3}, {N, N, N}, {1, 7, 3}, {0, 0, 0}, false, 2, 0, 0},
+      {"a settling DOSBox frame not among ours",
+       {1, 2},
+       {N, N},
+       {7, 1, 2},
+       {1, 0, 0},
+       true,
+       0,
+       1,
+       0},
+      {"a picture of ours that DOSBox skips", {1, 2, 3}, {N, N, N}, {1, 3}, {0, 0}, false, 1, 0, 0},
+      {"settling frames of ours that DOSBox skips", {1, 2, 3}, {S, S, N}, {3}, {0}, true, 0, 2, 0},
+      {"held longer: in order", {1, 2, 3}, {N, N, N}, {1, 1, 2, 3}, {0, 0, 0, 0}, false, 0, 0, 0},
+      {"held longer: not one for one",
+       {1, 2, 3},
+       {N, N, N},
+       {1, 1, 2, 3},
+       {0, 0, 0, 0},
+       true,
+       1,
+       0,
+       0},
+      // Ours fades over two frames that DOSBox shows as one mixed frame of its own.
+      {"an unpaced fade", {1, 5, 6, 2}, {N, F, F, N}, {1, 9, 2}, {0, 0, 0}, true, 0, 0, 3},
+      // DOSBox shows the frame before the fade once more where ours already fades.
+      {"a frame before a fade, shown again",
+       {1, 1, 6},
+       {N, N, F},
+       {1, 1, 1},
+       {0, 0, 0},
+       true,
+       0,
+       0,
+       1},
+      {"a skip that no fade explains",
+       {1, 5, 6, 2},
+       {N, N, F, N},
+       {1, 9, 2},
+       {0, 0, 0},
+       true,
+       3,
+       0,
+       1},
+  };
+  for (const CompareCase& c : cases) {
+    OurFrames ours{c.ours, {}, c.exempt};
+    for (size_t i = 0; i < c.ours.size(); ++i) ours.numbers.push_back(long(i) + 10);
+    const DosboxFrames theirs{c.theirs, c.settling};
+    const FrameReport report = compare_frames(ours, theirs, c.one_for_one);
+    EXPECT_EQ(report.faults.size(), c.faults) << c.name;
+    EXPECT_EQ(report.settling_skipped, c.settling_skipped) << c.name;
+    EXPECT_EQ(report.fading_skipped, c.fading_skipped) << c.name;
+  }
+}
+
+TEST(CompareFrames, FaultsNameOurFramesByNumber) {
+  const OurFrames ours{{1, 2}, {40, 41}, {N, N}};
+  const FrameReport report = compare_frames(ours, DosboxFrames{{1, 7}, {false, false}}, false);
+  ASSERT_EQ(report.faults.size(), 2u);
+  EXPECT_EQ(report.faults[0], "DOSBox frame 1 is not among ours after our frame 40");
+  EXPECT_EQ(report.faults[1], "the picture of our frame 41 is not shown by DOSBox");
+}
+
+}  // namespace
+}  // namespace dosbox_compare

@@ -1,0 +1,103 @@
+#include "tools/dosbox/trace_facts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "tools/dosbox/saved_screen.h"
+
+namespace dosbox_compare {
+namespace {
+
+std::string write_temp(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// Mode 13h, then Start Address 7FFFh and a Line Compare of 259 (bit 8 in the Overflow
+// register), a DAC block write, and the DSP given a time constant (whose block length bytes
+// include a 40h that is no command).
+const char* kTrace =
+    R"({"t":100,"ev":"int","vector":16,"ax":19,"bx":0,"cx":0,"dx":0}
+{"t":1000,"ev":"frame","n":0}
+{"t":1100,"ev":"out","port":980,"value":12,"width":8}
+{"t":1101,"ev":"out","port":981,"value":127,"width":8}
+{"t":1102,"ev":"out","port":980,"value":65293,"width":16}
+{"t":1200,"ev":"out","port":980,"value":24,"width":8}
+{"t":1201,"ev":"out","port":981,"value":3,"width":8}
+{"t":1202,"ev":"out","port":980,"value":7,"width":8}
+{"t":1203,"ev":"out","port":981,"value":31,"width":8}
+{"t":1204,"ev":"out","port":980,"value":9,"width":8}
+{"t":1205,"ev":"out","port":981,"value":1,"width":8}
+{"t":1500,"ev":"int","vector":16,"ax":4114,"bx":0,"cx":256,"dx":0}
+{"t":1600,"ev":"out","port":556,"value":72,"width":8}
+{"t":1601,"ev":"out","port":556,"value":1,"width":8}
+{"t":1602,"ev":"out","port":556,"value":64,"width":8}
+{"t":1603,"ev":"out","port":556,"value":64,"width":8}
+{"t":1604,"ev":"out","port":556,"value":103,"width":8}
+{"t":2000,"ev":"frame","n":1}
+{"t":3000,"ev":"frame","n":2}
+{"t":3500,"ev":"int","vector":16,"ax":3,"bx":0,"cx":0,"dx":0}
+)";
+
+TEST(TraceFacts, FramesModeSetsDacWritesCrtcAndSampleRate) {
+  const std::string path = write_temp("dosbox_compare_trace_test.jsonl", kTrace);
+  const TraceFacts facts = read_trace_facts(path);
+  EXPECT_EQ(facts.frame_ns, (std::vector<int64_t>{1000, 2000, 3000}));
+  EXPECT_EQ(facts.mode_set_ns, (std::vector<int64_t>{100, 3500}));
+  EXPECT_EQ(facts.dac_block_write_ns, (std::vector<int64_t>{1500}));
+  EXPECT_EQ(facts.crtc_writes.size(), 5u);
+  EXPECT_EQ(facts.sample_period_ns, (256 - 103) * 1000);
+
+  struct Case {
+    int64_t t;
+    uint16_t start_address, line_compare;
+  };
+  for (const Case& c : std::vector<Case>{{1050, 0, 0x3FF},
+                                         {1150, 0x7FFF, 0x3FF},
+                                         {1201, 0x7FFF, 0x303},
+                                         {1203, 0x7FFF, 0x303},
+                                         {1300, 0x7FFF, 0x103},
+                                         {3600, 0, 0x3FF}}) {
+    const SplitState state = split_state_at(facts, c.t);
+    EXPECT_EQ(state.start_address, c.start_address) << c.t;
+    EXPECT_EQ(state.line_compare, c.line_compare) << c.t;
+  }
+  EXPECT_EQ(frame_after(facts, 999), 0u);
+  EXPECT_EQ(frame_after(facts, 1000), 1u);
+  EXPECT_EQ(frame_after(facts, 3500), 3u);
+  std::remove(path.c_str());
+}
+
+TEST(TraceFacts, FramesOutOfOrderAreAnError) {
+  const std::string path =
+      write_temp("dosbox_compare_trace_order.jsonl", "{\"t\":1,\"ev\":\"frame\",\"n\":1}\n");
+  EXPECT_THROW(read_trace_facts(path), std::runtime_error);
+  std::remove(path.c_str());
+}
+
+TEST(SavedScreen, TextMemoryThenModeAndCursor) {
+  std::string bytes(4000, '\0');
+  bytes[0] = 'A';
+  bytes[1] = 0x1F;
+  bytes += std::string{'\x03', '\x05', '\x17', '\x0E', '\x0D'};
+  const std::string path = write_temp("dosbox_compare_screen.bin", bytes);
+  const SavedScreen saved = read_saved_screen(path);
+  EXPECT_EQ(saved.screen.cells[0], 'A');
+  EXPECT_EQ(saved.screen.cells[1], 0x1F);
+  EXPECT_EQ(saved.mode, 3);
+  EXPECT_EQ(saved.cursor_column, 5);
+  EXPECT_EQ(saved.cursor_row, 23);
+  EXPECT_EQ(saved.cursor_end, 14);
+  EXPECT_EQ(saved.cursor_start, 13);
+
+  write_temp("dosbox_compare_screen.bin", bytes.substr(0, 4000));
+  EXPECT_THROW(read_saved_screen(path), std::runtime_error);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace dosbox_compare

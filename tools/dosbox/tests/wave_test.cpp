@@ -1,0 +1,92 @@
+#include "tools/dosbox/wave.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+namespace dosbox_compare {
+namespace {
+
+// Pseudo-random levels in -100..100, the same in every run.
+std::vector<float> noise(size_t count, uint32_t seed) {
+  std::vector<float> out;
+  for (size_t i = 0; i < count; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    out.push_back(static_cast<float>(seed >> 24) * 200.0f / 255.0f - 100.0f);
+  }
+  return out;
+}
+
+TEST(HeldAtRate, EachSampleLastsItsPeriod) {
+  EXPECT_EQ(held_at_rate({1, 2, 3}, 250e6, 8), (std::vector<float>{1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(held_at_rate({1, 2}, 1e9, 3), (std::vector<float>{1, 1, 1, 2, 2, 2}));
+}
+
+TEST(FindTemplate, FindsEachWholeCopyAndNothingInUnrelatedSound) {
+  const std::vector<float> templ = noise(500, 1);
+  std::vector<float> capture = noise(5000, 2);
+  for (size_t at : {1000u, 3000u})
+    for (size_t i = 0; i < templ.size(); ++i) capture[at + i] = templ[i] * 0.5f + 3;
+
+  const std::vector<Hearing> heard = find_template(capture, templ, 0.4);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].position, 1000u);
+  EXPECT_EQ(heard[1].position, 3000u);
+  EXPECT_NEAR(heard[0].correlation, 1.0, 1e-6);
+
+  const std::vector<float> unrelated = noise(5000, 3);
+  EXPECT_TRUE(find_template(unrelated, templ, 0.4).empty());
+  EXPECT_LT(best_match(unrelated, templ).correlation, 0.4);
+  EXPECT_EQ(best_match(std::vector<float>(5000, 0.0f), templ).correlation, 0.0);
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// A WAV header with one fmt and one data chunk.
+std::vector<uint8_t> wav(uint16_t channels, uint32_t rate, uint16_t bits,
+                         const std::vector<uint8_t>& data) {
+  auto le = [](std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+  };
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+  le(out, uint32_t(36 + data.size()), 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  le(out, 16, 4);
+  le(out, 1, 2);
+  le(out, channels, 2);
+  le(out, rate, 4);
+  le(out, rate * channels * bits / 8, 4);
+  le(out, channels * bits / 8, 2);
+  le(out, bits, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  le(out, uint32_t(data.size()), 4);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+TEST(ReadWave, EightBitMonoAndSixteenBitStereo) {
+  const std::string path = testing::TempDir() + "/dosbox_compare_wave_test.wav";
+  write_file(path, wav(1, 6500, 8, {128, 0, 255}));
+  Wave wave = read_wave(path);
+  EXPECT_EQ(wave.rate_hz, 6500u);
+  EXPECT_EQ(wave.samples, (std::vector<float>{0, -128, 127}));
+
+  // Left 512, right -256: their mean, at the 8-bit scale.
+  write_file(path, wav(2, 44100, 16, {0x00, 0x02, 0x00, 0xFF}));
+  wave = read_wave(path);
+  EXPECT_EQ(wave.rate_hz, 44100u);
+  EXPECT_EQ(wave.samples, (std::vector<float>{0.5f}));
+
+  write_file(path, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '});
+  EXPECT_THROW(read_wave(path), std::runtime_error);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace dosbox_compare

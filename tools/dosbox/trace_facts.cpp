@@ -1,0 +1,115 @@
+#include "tools/dosbox/trace_facts.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <stdexcept>
+
+namespace dosbox_compare {
+namespace {
+
+// The number after "key": in a trace line (each is one flat JSON object); -1 when absent.
+int64_t field(const std::string& line, const char* key) {
+  const std::string quoted = std::string("\"") + key + "\":";
+  const size_t at = line.find(quoted);
+  if (at == std::string::npos) return -1;
+  return std::stoll(line.substr(at + quoted.size()));
+}
+
+// The data bytes that follow a DSP command byte: the time constant, the block lengths.
+int dsp_data_bytes(int command) {
+  switch (command) {
+    case 0x40:
+      return 1;
+    case 0x14:
+    case 0x16:
+    case 0x17:
+    case 0x24:
+    case 0x48:
+    case 0x74:
+    case 0x75:
+    case 0x76:
+    case 0x77:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+TraceFacts read_trace_facts(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(path + ": cannot be read");
+  TraceFacts facts;
+  int crtc_index = -1;
+  int dsp_command = -1, dsp_data_left = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    const int64_t t = field(line, "t");
+    if (line.find("\"ev\":\"frame\"") != std::string::npos) {
+      if (field(line, "n") != static_cast<int64_t>(facts.frame_ns.size()))
+        throw std::runtime_error(path + ": frames out of order at " + line);
+      facts.frame_ns.push_back(t);
+    } else if (line.find("\"ev\":\"int\"") != std::string::npos && field(line, "vector") == 0x10) {
+      const int64_t ax = field(line, "ax");
+      if ((ax >> 8) == 0) facts.mode_set_ns.push_back(t);
+      if (ax == 0x1012) facts.dac_block_write_ns.push_back(t);
+    } else if (line.find("\"ev\":\"out\"") != std::string::npos) {
+      const int64_t port = field(line, "port"), value = field(line, "value");
+      const bool wide = field(line, "width") == 16;
+      if (port == 0x3D4) {
+        crtc_index = static_cast<int>(value & 0xFF);
+        if (wide) facts.crtc_writes.push_back({t, uint8_t(crtc_index), uint8_t(value >> 8)});
+      } else if (port == 0x3D5 && crtc_index >= 0) {
+        facts.crtc_writes.push_back({t, uint8_t(crtc_index), uint8_t(value)});
+      } else if ((port & 0xF0F) == 0x20C) {
+        if (dsp_data_left > 0) {
+          --dsp_data_left;
+          if (dsp_command == 0x40) facts.sample_period_ns = (256 - value) * 1000;
+        } else {
+          dsp_command = static_cast<int>(value);
+          dsp_data_left = dsp_data_bytes(dsp_command);
+        }
+      }
+    }
+  }
+  return facts;
+}
+
+SplitState split_state_at(const TraceFacts& facts, int64_t t_ns) {
+  int64_t since = INT64_MIN;
+  for (int64_t t : facts.mode_set_ns)
+    if (t <= t_ns) since = t;
+  SplitState state;
+  for (const CrtcWrite& write : facts.crtc_writes) {
+    if (write.t_ns < since || write.t_ns > t_ns) continue;
+    switch (write.index) {
+      case 0x0C:
+        state.start_address = uint16_t((state.start_address & 0x00FF) | write.value << 8);
+        break;
+      case 0x0D:
+        state.start_address = uint16_t((state.start_address & 0xFF00) | write.value);
+        break;
+      case 0x18:
+        state.line_compare = uint16_t((state.line_compare & 0x300) | write.value);
+        break;
+      case 0x07:
+        state.line_compare = uint16_t((state.line_compare & 0x2FF) | (write.value & 0x10) << 4);
+        break;
+      case 0x09:
+        state.line_compare = uint16_t((state.line_compare & 0x1FF) | (write.value & 0x40) << 3);
+        break;
+      default:
+        break;
+    }
+  }
+  return state;
+}
+
+size_t frame_after(const TraceFacts& facts, int64_t t_ns) {
+  return static_cast<size_t>(std::upper_bound(facts.frame_ns.begin(), facts.frame_ns.end(), t_ns) -
+                             facts.frame_ns.begin());
+}
+
+}  // namespace dosbox_compare

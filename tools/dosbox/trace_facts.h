@@ -1,0 +1,42 @@
+// What the comparison needs from our run's trace (--trace with int, frame and out events, the
+// ports 3D4h, 3D5h and the Sound Blaster's DSP write port 2x Ch).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dosbox_compare {
+
+struct CrtcWrite {
+  int64_t t_ns = 0;
+  uint8_t index = 0;
+  uint8_t value = 0;
+};
+
+struct TraceFacts {
+  std::vector<int64_t> frame_ns;     // frame_ns[n]: the start of the retrace that ends frame n
+  std::vector<int64_t> mode_set_ns;  // INT 10h AH=00h
+  std::vector<int64_t> dac_block_write_ns;  // INT 10h AX=1012h
+  std::vector<CrtcWrite> crtc_writes;       // data written to 3D5h, with the index in 3D4h
+  // From the Sound Blaster's time constant (DSP command 40h): how long each sample byte is held;
+  // 0 when none was set.
+  int64_t sample_period_ns = 0;
+};
+
+// Throws std::runtime_error when the file cannot be read or its frames are not numbered in order.
+TraceFacts read_trace_facts(const std::string& path);
+
+struct SplitState {
+  uint16_t start_address = 0;
+  uint16_t line_compare = 0x3FF;
+};
+
+// The Start Address and Line Compare the CRTC holds at t_ns: as the last mode set before it left
+// them (0 and 3FFh), changed by the writes since.
+SplitState split_state_at(const TraceFacts& facts, int64_t t_ns);
+
+// The first frame whose retrace starts after t_ns (frame_ns.size() when none does).
+size_t frame_after(const TraceFacts& facts, int64_t t_ns);
+
+}  // namespace dosbox_compare

@@ -1,0 +1,150 @@
+#include "tools/dosbox/wave.h"
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace dosbox_compare {
+namespace {
+
+uint32_t little_endian(const uint8_t* p, int bytes) {
+  uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
+void fft(std::vector<std::complex<double>>& a, bool inverse) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t length = 2; length <= n; length <<= 1) {
+    const double angle = 2 * M_PI / static_cast<double>(length) * (inverse ? 1 : -1);
+    const std::complex<double> step(std::cos(angle), std::sin(angle));
+    for (size_t start = 0; start < n; start += length) {
+      std::complex<double> w(1);
+      for (size_t k = 0; k < length / 2; ++k, w *= step) {
+        const auto u = a[start + k];
+        const auto v = a[start + k + length / 2] * w;
+        a[start + k] = u + v;
+        a[start + k + length / 2] = u - v;
+      }
+    }
+  }
+  if (inverse)
+    for (auto& value : a) value /= static_cast<double>(n);
+}
+
+// The Pearson correlation of templ with the stretch of capture that starts at each place.
+std::vector<double> correlations(const std::vector<float>& capture,
+                                 const std::vector<float>& templ) {
+  const size_t length = templ.size();
+  if (length == 0 || capture.size() < length) return {};
+  double mean = 0;
+  for (float v : templ) mean += v;
+  mean /= static_cast<double>(length);
+  double template_energy = 0;
+  for (float v : templ) template_energy += (v - mean) * (v - mean);
+
+  size_t n = 1;
+  while (n < capture.size() + length) n <<= 1;
+  std::vector<std::complex<double>> x(n), t(n);
+  for (size_t i = 0; i < capture.size(); ++i) x[i] = capture[i];
+  for (size_t i = 0; i < length; ++i) t[i] = templ[i] - mean;
+  fft(x, false);
+  fft(t, false);
+  for (size_t i = 0; i < n; ++i) x[i] *= std::conj(t[i]);
+  fft(x, true);
+
+  std::vector<double> sum(capture.size() + 1), square_sum(capture.size() + 1);
+  for (size_t i = 0; i < capture.size(); ++i) {
+    sum[i + 1] = sum[i] + capture[i];
+    square_sum[i + 1] = square_sum[i] + double(capture[i]) * capture[i];
+  }
+  std::vector<double> r(capture.size() - length + 1);
+  for (size_t lag = 0; lag < r.size(); ++lag) {
+    const double s = sum[lag + length] - sum[lag];
+    const double energy = square_sum[lag + length] - square_sum[lag] - s * s / double(length);
+    const double denominator = std::sqrt(energy * template_energy);
+    r[lag] = denominator > 1e-9 ? x[lag].real() / denominator : 0;
+  }
+  return r;
+}
+
+}  // namespace
+
+Wave read_wave(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot be read");
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    throw std::runtime_error(path + ": not a WAV file");
+  int channels = 0, bits = 0;
+  Wave wave;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const uint8_t* chunk = bytes.data() + at;
+    const size_t size = std::min<size_t>(little_endian(chunk + 4, 4), bytes.size() - at - 8);
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+      if (little_endian(chunk + 8, 2) != 1) throw std::runtime_error(path + ": not PCM");
+      channels = static_cast<int>(little_endian(chunk + 10, 2));
+      wave.rate_hz = little_endian(chunk + 12, 4);
+      bits = static_cast<int>(little_endian(chunk + 22, 2));
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (channels < 1 || (bits != 8 && bits != 16))
+        throw std::runtime_error(path + ": not 8-bit or 16-bit PCM");
+      const size_t frame_bytes = size_t(channels) * bits / 8;
+      for (size_t f = 0; f + frame_bytes <= size; f += frame_bytes) {
+        float mixed = 0;
+        for (int c = 0; c < channels; ++c) {
+          const uint8_t* p = chunk + 8 + f + size_t(c) * bits / 8;
+          mixed += bits == 8 ? float(*p) - 128 : float(int16_t(little_endian(p, 2))) / 256;
+        }
+        wave.samples.push_back(mixed / float(channels));
+      }
+      return wave;
+    }
+    at += 8 + size + (size & 1);
+  }
+  throw std::runtime_error(path + ": no sound data");
+}
+
+std::vector<float> held_at_rate(const std::vector<float>& sample, double period_ns,
+                                uint32_t rate_hz) {
+  const double seconds = static_cast<double>(sample.size()) * period_ns / 1e9;
+  std::vector<float> held(static_cast<size_t>(seconds * rate_hz));
+  for (size_t i = 0; i < held.size(); ++i)
+    held[i] = sample[static_cast<size_t>(static_cast<double>(i) * 1e9 / rate_hz / period_ns)];
+  return held;
+}
+
+std::vector<Hearing> find_template(const std::vector<float>& capture,
+                                   const std::vector<float>& templ, double threshold) {
+  const std::vector<double> r = correlations(capture, templ);
+  std::vector<Hearing> found;
+  for (size_t lag = 0; lag < r.size(); ++lag) {
+    if (r[lag] < threshold) continue;
+    if (!found.empty() && lag - found.back().position < templ.size()) {
+      if (r[lag] > found.back().correlation) found.back() = {r[lag], lag};
+    } else {
+      found.push_back({r[lag], lag});
+    }
+  }
+  return found;
+}
+
+Hearing best_match(const std::vector<float>& capture, const std::vector<float>& templ) {
+  const std::vector<double> r = correlations(capture, templ);
+  Hearing best;
+  for (size_t lag = 0; lag < r.size(); ++lag)
+    if (r[lag] > best.correlation) best = {r[lag], lag};
+  return best;
+}
+
+}  // namespace dosbox_compare

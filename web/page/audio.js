@@ -1,0 +1,51 @@
+// The sound card's output on the audio thread: chunks of samples from the page, played in
+// order; silence, counted as an underrun, when the queue runs dry after the sound has started.
+const kReportEvery = 4;  // render quanta (of 128 samples) between reports to the page
+
+class ShowSound extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.chunks = [];
+    this.offset = 0;  // samples of chunks[0] already played
+    this.started = false;
+    this.consumed = 0;
+    this.underruns = 0;
+    this.quanta = 0;
+    this.port.onmessage = (event) => {
+      if (event.data === 'clear') {
+        this.chunks = [];
+        this.offset = 0;
+      } else {
+        this.chunks.push(event.data);
+        this.started = true;
+      }
+    };
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    let filled = 0;
+    while (filled < out.length && this.chunks.length > 0) {
+      const chunk = this.chunks[0];
+      const count = Math.min(out.length - filled, chunk.length - this.offset);
+      out.set(chunk.subarray(this.offset, this.offset + count), filled);
+      filled += count;
+      this.offset += count;
+      if (this.offset === chunk.length) {
+        this.chunks.shift();
+        this.offset = 0;
+      }
+    }
+    if (filled < out.length) {
+      out.fill(0, filled);
+      if (this.started) this.underruns++;
+    }
+    this.consumed += filled;
+    if (++this.quanta % kReportEvery === 0) {
+      this.port.postMessage({ consumed: this.consumed, underruns: this.underruns });
+    }
+    return true;
+  }
+}
+
+registerProcessor('show-sound', ShowSound);

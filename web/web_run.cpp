@@ -1,0 +1,188 @@
+// The web page's front-end: the show runs on the emulated PC inside the browser's main thread.
+// A browser cannot block, so at each displayed frame that is due later the run is suspended
+// (the module is built with Asyncify) and the page resumes it at a later display refresh; the
+// emulated PC itself is the one that every other front-end runs.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/pc.h"
+#include "host/key_names.h"
+#include "host/options.h"
+#include "host/run_setup.h"
+#include "host/window_geometry.h"
+#include "host/window_pacer.h"
+#include "machine/program_info.h"
+
+extern const machine::ProgramInfo kProgram;
+
+// The page's side, in web/web_library.js.
+extern "C" {
+void web_frame(double number, int text_mode, int width, int height, const uint32_t* rgb);
+void web_audio(const int16_t* samples, int count);
+double web_now_ms();
+double web_audio_queued_ms();       // below zero while no sound plays
+void web_wait(double deadline_ms);  // suspends the run until a display refresh at or after it
+void web_ended(int outcome, int exit_code, const char* message, double end_ms);
+void web_failed(const char* message);
+}
+
+namespace {
+
+// Without a yield for this long the page would stop answering, however late the run is.
+constexpr double kMaxRunWithoutYieldMs = 50;
+
+// What the page cannot do: write files, or run without showing the run.
+std::string unavailable_option(const host::Options& options) {
+  const char* writes_file = !options.screenshots.empty()  ? "--screenshot"
+                            : !options.record_dir.empty() ? "--record"
+                            : !options.trace_file.empty() ? "--trace"
+                            : !options.wav_file.empty()   ? "--wav"
+                                                          : nullptr;
+  if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";
+  if (options.headless) return "--headless: the page always shows the run";
+  return "";
+}
+
+// The page's sound goes through a message queue to the audio thread and a display refresh can
+// be 17 ms apart, so more is kept queued than the window keeps.
+constexpr int64_t kAudioTargetNs = 60'000'000;
+
+// Paces the run to the page's clocks, hands frames and sound to the page and takes its keys.
+class WebRun final : public machine::PcObserver {
+ public:
+  explicit WebRun(machine::Pc& pc) : pc_(pc) {}
+
+  void on_frame(const machine::DisplayFrame& frame) override {
+    web_frame(static_cast<double>(frame.number), frame.text_mode, frame.width, frame.height,
+              frame.rgb);
+    const double queued_ms = web_audio_queued_ms();
+    std::optional<int64_t> queued_ns;
+    if (queued_ms >= 0) queued_ns = static_cast<int64_t>(queued_ms * 1e6);
+    const double now_ms = web_now_ms();
+    const int64_t deadline_ns =
+        pacer_.deadline_ns(frame.t_ns, static_cast<int64_t>(now_ms * 1e6), queued_ns);
+    const double deadline_ms = static_cast<double>(deadline_ns) / 1e6;
+    if (deadline_ms > now_ms || now_ms - last_yield_ms_ > kMaxRunWithoutYieldMs) {
+      web_wait(deadline_ms);
+      last_yield_ms_ = web_now_ms();
+    }
+  }
+
+  void on_audio(const int16_t* samples, size_t count) override {
+    web_audio(samples, static_cast<int>(count));
+  }
+
+  void key(const char* name, bool down) {
+    if (!keys_to_pc_) return;
+    const std::optional<machine::PcKey> key = host::key_by_name(name);
+    if (!key) return;
+    if (down) {
+      pc_.press_key(*key, pc_.now_ns());
+    } else {
+      pc_.release_key(*key, pc_.now_ns());
+    }
+  }
+
+  // After the program's end the screen goes on as the DOS prompt shows it; keys go nowhere.
+  void hold_final_screen() { keys_to_pc_ = false; }
+
+  int restarts() const { return pacer_.restarts(); }
+
+ private:
+  machine::Pc& pc_;
+  host::FramePacer pacer_{host::PacerSettings{.audio_target_ns = kAudioTargetNs}};
+  double last_yield_ms_ = 0;
+  bool keys_to_pc_ = true;
+};
+
+WebRun* current_run = nullptr;
+
+std::vector<std::string> split_arguments(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the show with the options of the command line (docs/cli.md), separated by spaces, then
+// holds its last screen for as long as the page stays open.
+EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
+  std::vector<std::string> words = split_arguments(arguments);
+  words.insert(words.begin(), kProgram.name);
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  const host::ParsedOptions parsed =
+      host::parse_options(static_cast<int>(argv.size()), argv.data());
+  if (!parsed.ok) return web_failed(parsed.error.c_str());
+  const host::Options& options = parsed.options;
+  if (const std::string refusal = unavailable_option(options); !refusal.empty()) {
+    return web_failed(refusal.c_str());
+  }
+
+  const machine::PcConfig config = host::pc_config(options, kProgram);
+  if (!host::image_fits(config, kProgram)) {
+    return web_failed("--load-segment: the image does not fit below A000");
+  }
+  machine::Pc pc(config);
+  pc.load_image(kProgram.image, kProgram.image_bytes, kProgram.image_size);
+  host::schedule_keys(pc, options.keys);
+  pc.set_time_limit_ns(host::time_limit_ns(options));
+
+  WebRun run(pc);
+  current_run = &run;
+  pc.set_observer(&run);
+  const machine::RunResult result = pc.run(kProgram.entry);
+  web_ended(static_cast<int>(result.outcome), result.exit_code, result.message.c_str(),
+            static_cast<double>(result.end_ns) / 1e6);
+  run.hold_final_screen();
+  pc.set_time_limit_ns(machine::kNever);
+  pc.run(host::wait_at_prompt);
+  current_run = nullptr;
+}
+
+// A key of the page by its --keys name, pressed or let go now.
+EMSCRIPTEN_KEEPALIVE void web_key(const char* name, int down) {
+  if (current_run) current_run->key(name, down != 0);
+}
+
+// How much sound the page keeps queued ahead of the audio thread.
+EMSCRIPTEN_KEEPALIVE double web_audio_target_ms() {
+  return kAudioTargetNs / 1e6;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_pacing_restarts() {
+  return current_run ? current_run->restarts() : 0;
+}
+
+// Where a frame goes in an area of the page, and its whole-number enlargement, as the window
+// scales: x, y, width, height, x factor, y factor.
+EMSCRIPTEN_KEEPALIVE const int* web_layout(int area_width, int area_height, int frame_width,
+                                           int frame_height) {
+  static int layout[6];
+  const host::PictureRect rect = host::picture_rect(area_width, area_height);
+  const host::Prescale prescale = host::prescale_for(frame_width, frame_height, rect);
+  layout[0] = rect.x;
+  layout[1] = rect.y;
+  layout[2] = rect.width;
+  layout[3] = rect.height;
+  layout[4] = prescale.x_factor;
+  layout[5] = prescale.y_factor;
+  return layout;
+}
+}
