@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/window.h"
 #include "emulator/pc.h"
 #include "emulator/timing_model.h"
 #include "emulator/trace_event.h"
+#include "host/window.h"
 
 namespace host {
 

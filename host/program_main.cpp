@@ -3,4 +3,6 @@
 
 extern const machine::ProgramInfo kProgram;
 
-int main(int argc, char** argv) { return host::run_frontend(argc, argv, kProgram); }
+int main(int argc, char** argv) {
+  return host::run_frontend(argc, argv, kProgram);
+}

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -14,9 +15,10 @@ constexpr int kDeviceBlockSamples = 480;  // 10 ms: small, so the sound stays cl
 // Below this the device is about to run dry (after a stall of the host): silence is put in
 // first, so the gap is one clean pause instead of a crackle at every block.
 constexpr int64_t kRefillBelowNs = 5'000'000;
-// More than this means the device stopped taking sound; old sound is dropped so that the sound
-// never lags the picture by more when the device comes back.
-constexpr int64_t kDropAboveNs = 250'000'000;
+// The most sound that waits in the queue. More comes only after a stall of the device or of
+// the host, when the emulation catches up on its backlog: the oldest of it is dropped, so that
+// the sound never lags the picture by more.
+constexpr int64_t kMaxQueuedNs = 50'000'000;
 
 int64_t samples_to_ns(int64_t samples) {
   return samples * 1'000'000'000 / kSampleRate;
@@ -79,24 +81,52 @@ void SdlAudio::queue_silence(int64_t duration_ns) {
 
 void SdlAudio::queue(const int16_t* samples, size_t count) {
   if (device_ == 0 || count == 0) return;
-  int64_t queued = queued_ns();
-  if (queued > kDropAboveNs) {
-    SDL_ClearQueuedAudio(device_);
-    queued = 0;
-  }
-  if (!playing_ || queued < kRefillBelowNs) queue_silence(target_queue_ns_ - queued);
-  SDL_QueueAudio(device_, samples, static_cast<Uint32>(count * sizeof(int16_t)));
   if (!playing_) {
-    SDL_PauseAudioDevice(device_, 0);
-    playing_ = true;
+    held_.insert(held_.end(), samples, samples + count);
+    return;
+  }
+  int64_t queued = queued_ns();
+  if (queued < kRefillBelowNs) {
+    // Enough silence that the target is queued with this sound: the pacing restarts from this
+    // frame (take_ran_dry), so no backlog follows.
+    const int64_t silence_ns = std::max<int64_t>(
+        0, target_queue_ns_ - queued - samples_to_ns(static_cast<int64_t>(count)));
+    queue_silence(silence_ns);
+    queued += silence_ns;
+    ran_dry_ = true;
   }
   sound_since_last_level_ = true;
+  const int64_t room = std::max<int64_t>(0, (kMaxQueuedNs - queued) * kSampleRate / 1'000'000'000);
+  if (static_cast<int64_t>(count) > room) {
+    samples += count - room;
+    count = static_cast<size_t>(room);
+  }
+  SDL_QueueAudio(device_, samples, static_cast<Uint32>(count * sizeof(int16_t)));
+}
+
+void SdlAudio::start() {
+  if (device_ == 0 || playing_) return;
+  const size_t target_samples = static_cast<size_t>(target_queue_ns_ * kSampleRate / 1'000'000'000);
+  if (held_.size() > target_samples) {
+    held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(target_samples));
+  }
+  queue_silence(target_queue_ns_ - samples_to_ns(static_cast<int64_t>(held_.size())));
+  SDL_QueueAudio(device_, held_.data(), static_cast<Uint32>(held_.size() * sizeof(int16_t)));
+  held_ = {};
+  SDL_PauseAudioDevice(device_, 0);
+  playing_ = true;
 }
 
 std::optional<int64_t> SdlAudio::take_queue_level_ns() {
   if (device_ == 0 || !sound_since_last_level_) return std::nullopt;
   sound_since_last_level_ = false;
   return queued_ns();
+}
+
+bool SdlAudio::take_ran_dry() {
+  const bool ran_dry = ran_dry_;
+  ran_dry_ = false;
+  return ran_dry;
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace host {
 
@@ -18,11 +19,18 @@ class SdlAudio {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
+  // Sound that comes before start() is held back.
   void queue(const int16_t* samples, size_t count);
+  // Starts the device, with the target queued: the latest of the sound held back, behind
+  // silence where there is less. Called as the first frame is shown, so that the sound the PC
+  // makes before it (its start-up, run at full speed) does not delay all that follows.
+  void start();
 
   // How much sound waits in the queue, while sound flows (some was queued since the last call);
   // nothing without a device or while the PC sends no sound.
   std::optional<int64_t> take_queue_level_ns();
+  // Whether the device was about to run dry (a stall of the host), since the last call.
+  bool take_ran_dry();
 
  private:
   void queue_silence(int64_t duration_ns);
@@ -31,7 +39,9 @@ class SdlAudio {
   SDL_AudioDeviceID device_ = 0;
   int64_t target_queue_ns_ = 0;
   bool playing_ = false;
+  std::vector<int16_t> held_;  // before start()
   bool sound_since_last_level_ = false;
+  bool ran_dry_ = false;
 };
 
 }  // namespace host

@@ -81,6 +81,8 @@ class WindowRun final : public machine::PcObserver {
 
   void on_frame(const machine::DisplayFrame& frame) override {
     if (outputs_) outputs_->on_frame(frame);
+    audio_.start();
+    if (audio_.take_ran_dry()) pacer_.restart();
     const int64_t deadline =
         pacer_.deadline_ns(frame.t_ns, wall_now_ns(), audio_.take_queue_level_ns());
     sleep_until_wall_ns(deadline);

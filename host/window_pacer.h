@@ -11,10 +11,15 @@ struct PacerSettings {
   // just been queued: it drains by a frame (14 ms) and a device block (10 ms) before the next
   // frame's comes, so this rides that out, and the sound stays within 50 ms of the picture.
   int64_t audio_target_ns = 30'000'000;
-  // The most the pacing is trimmed per frame to follow the audio device's own clock (3.5% of a
-  // 70 Hz frame): more than a sound card's clock or a loosely timed sound server is off, too
-  // little to see.
-  int64_t max_trim_ns_per_frame = 500'000;
+  // The most the pacing is trimmed per frame to follow the audio device's own clock (14% of a
+  // 70 Hz frame): a sound card is off by well under a percent, but a device that SDL drives by
+  // a timer takes its blocks late under load and plays up to a tenth slower, and the picture
+  // then follows it rather than the sound piling up.
+  int64_t max_trim_ns_per_frame = 2'000'000;
+  // The share of the queue's excess over the target that one frame's trim takes back: quick
+  // enough to hold the queue within a few milliseconds of the target, slow enough to ride out
+  // the saw-tooth of the device's blocks.
+  int64_t trim_divisor = 4;
   // A frame this late (the host was busy, the window was dragged) restarts the pacing from now
   // instead of rushing through the backlog.
   int64_t max_lag_ns = 200'000'000;
@@ -32,7 +37,15 @@ class FramePacer {
   int64_t deadline_ns(int64_t frame_ns, int64_t wall_now_ns,
                       std::optional<int64_t> audio_queued_ns);
 
-  // How often the pacing restarted after a late frame.
+  // The next frame is due at once and the pacing goes on from it, instead of catching up on
+  // frames that are late: after the sound ran dry in a stall of the host, the backlog's sound
+  // would otherwise pile up behind the silence that filled the gap.
+  void restart() {
+    started_ = false;
+    ++restarts_;
+  }
+
+  // How often the pacing restarted after a late frame or on restart().
   int restarts() const { return restarts_; }
 
  private:

@@ -21,7 +21,7 @@ extern const machine::ProgramInfo kProgram;
 
 // The page's side, in web/web_library.js.
 extern "C" {
-void web_frame(double number, int text_mode, int width, int height, const uint32_t* rgb);
+void web_frame(double number, int width, int height, const uint32_t* rgb);
 void web_audio(const int16_t* samples, int count);
 double web_now_ms();
 double web_audio_queued_ms();       // below zero while no sound plays
@@ -57,8 +57,7 @@ class WebRun final : public machine::PcObserver {
   explicit WebRun(machine::Pc& pc) : pc_(pc) {}
 
   void on_frame(const machine::DisplayFrame& frame) override {
-    web_frame(static_cast<double>(frame.number), frame.text_mode, frame.width, frame.height,
-              frame.rgb);
+    web_frame(static_cast<double>(frame.number), frame.width, frame.height, frame.rgb);
     const double queued_ms = web_audio_queued_ms();
     std::optional<int64_t> queued_ns;
     if (queued_ms >= 0) queued_ns = static_cast<int64_t>(queued_ms * 1e6);
@@ -156,9 +155,18 @@ EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
   current_run = nullptr;
 }
 
-// A key of the page by its --keys name, pressed or let go now.
-EMSCRIPTEN_KEEPALIVE void web_key(const char* name, int down) {
-  if (current_run) current_run->key(name, down != 0);
+// A key of the page by its --keys name, pressed or let go now. Keys come while the run is
+// suspended, when the module's stack must stay as it is, so the page writes the name into
+// key_name instead of passing a string on the stack.
+static char key_name[16];
+
+EMSCRIPTEN_KEEPALIVE char* web_key_name() {
+  return key_name;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_key(int down) {
+  key_name[sizeof key_name - 1] = '\0';
+  if (current_run) current_run->key(key_name, down != 0);
 }
 
 // How much sound the page keeps queued ahead of the audio thread.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/sdl_audio.h"
 
@@ -30,17 +31,39 @@ TEST(WindowAudio, WithoutADeviceTheRunGoesOnInSilenceAfterOneWarning) {
   }
 }
 
-TEST(WindowAudio, SoundStartsBehindASilentLeadAndIsReportedOnlyWhileItFlows) {
+TEST(WindowAudio, SoundStartsWithTheTargetQueuedAndIsReportedOnlyWhileItFlows) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Held back until the start: a little sound goes behind silence, much loses its oldest part.
+  for (const size_t held_samples : {size_t{480}, size_t{4800}}) {
+    SdlAudio audio("zoomshow", 30'000'000);
+    const std::vector<int16_t> samples(held_samples, 0);
+    audio.queue(samples.data(), samples.size());
+    EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "not started";
+    audio.start();
+    EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "no sound since the start";
+    audio.queue(samples.data(), 480);  // 10 ms
+    const auto level = audio.take_queue_level_ns();
+    ASSERT_TRUE(level.has_value());
+    // The 30 ms queued at the start and the 10 ms just queued, less what the device may have
+    // taken already.
+    EXPECT_LE(*level, 40'000'000) << held_samples << " samples held";
+    EXPECT_GE(*level, 10'000'000) << held_samples << " samples held";
+    EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "nothing queued since";
+  }
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(WindowAudio, SoundThatWouldWaitLongerThan50MsIsDroppedOldestFirst) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SdlAudio audio("zoomshow", 30'000'000);
-  EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "no sound sent yet";
-  const int16_t samples[480] = {};  // 10 ms
-  audio.queue(samples, 480);
+  audio.start();
+  // A backlog of 200 ms at once, as after a stall of the host.
+  const std::vector<int16_t> samples(9600, 0);
+  audio.queue(samples.data(), samples.size());
   const auto level = audio.take_queue_level_ns();
   ASSERT_TRUE(level.has_value());
-  // The lead of 30 ms and the 10 ms just queued, less what the device may have taken already.
-  EXPECT_LE(*level, 40'000'000);
-  EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "nothing queued since";
+  EXPECT_LE(*level, 50'000'000);
+  EXPECT_GE(*level, 40'000'000);
   unsetenv("SDL_AUDIODRIVER");
 }
 

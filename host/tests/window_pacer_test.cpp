@@ -41,6 +41,17 @@ TEST(WindowPacer, ALateFrameRestartsThePacingFromNow) {
   EXPECT_EQ(pacer.restarts(), 1);
 }
 
+TEST(WindowPacer, ARestartMakesTheNextFrameDueAtOnceWithoutCatchingUp) {
+  FramePacer pacer;
+  EXPECT_EQ(pacer.deadline_ns(0, 1'000'000'000, std::nullopt), 1'000'000'000);
+  // 30 ms late: on its own kept on schedule; restarted, due now and the next a frame later.
+  const int64_t late_now_ns = 1'000'000'000 + kFrameNs + 30'000'000;
+  pacer.restart();
+  EXPECT_EQ(pacer.deadline_ns(kFrameNs, late_now_ns, std::nullopt), late_now_ns);
+  EXPECT_EQ(pacer.deadline_ns(2 * kFrameNs, late_now_ns, std::nullopt), late_now_ns + kFrameNs);
+  EXPECT_EQ(pacer.restarts(), 1);
+}
+
 // A run with sound, simulated: the emulation queues each frame's samples, then waits for the
 // frame's deadline; the audio device takes 480-sample blocks on its own clock, which runs
 // device_speed times as fast as the host's.
@@ -95,7 +106,10 @@ SoundRun simulate_sound_run(double device_speed, int64_t seconds, PacerSettings 
 }
 
 TEST(WindowPacer, SoundNeitherRunsDryNorPilesUpWhateverTheDeviceClock) {
-  for (double device_speed : {1.0, 0.99, 1.01, 0.995, 1.005, 0.97, 1.03}) {
+  // Sound cards and sound servers are off by well under a percent; a device that SDL drives by
+  // a timer of its own (the dummy device, some remote sessions) takes its blocks late under
+  // load, and so plays up to a tenth slower.
+  for (double device_speed : {1.0, 0.99, 1.01, 0.995, 1.005, 0.97, 1.03, 0.9, 1.05}) {
     const SoundRun run = simulate_sound_run(device_speed, 20 * 60);
     const std::string name = "device clock x" + std::to_string(device_speed);
     EXPECT_EQ(run.underruns, 0) << name;

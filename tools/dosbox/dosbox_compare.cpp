@@ -1,15 +1,20 @@
 // Compares a show's run in DOSBox (tools/dosbox/run.sh) with the same show on our emulated PC.
-//   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one]
-//   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR
-//   dosbox_compare text --ours FILE --dosbox FILE
+//   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] [--vgaonly]
+//                         [--screenshots DIR]
+//   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]
+//   dosbox_compare text --ours FILE --trace FILE --dosbox FILE
 //   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
+//   dosbox_compare silence --capture FILE
+// --vgaonly: DOSBox ran with machine=vgaonly and our frames were recorded with --scanlines.
 // Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,17 +25,49 @@
 #include "tools/dosbox/frame_match.h"
 #include "tools/dosbox/frame_sequence.h"
 #include "tools/dosbox/picture.h"
-#include "tools/dosbox/s3_split.h"
 #include "tools/dosbox/saved_screen.h"
+#include "tools/dosbox/teletype.h"
 #include "tools/dosbox/trace_facts.h"
 #include "tools/dosbox/wave.h"
+#include "tools/dosbox/wrapped_split.h"
 
 namespace dc = dosbox_compare;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr const char* kUsage =
+    "usage: dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] "
+    "[--vgaonly] [--screenshots DIR]\n"
+    "       dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]\n"
+    "       dosbox_compare text --ours FILE --trace FILE --dosbox FILE\n"
+    "       dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE "
+    "[--threshold R]\n"
+    "       dosbox_compare silence --capture FILE\n";
+
+// How DOSBox's machine type draws mode 13h, and how each side's frames are taken to compare.
+struct MachineType {
+  const char* name;
+  dc::FrameFormat ours;    // our recording: --scanlines for 400 lines
+  dc::FrameFormat theirs;  // DOSBox's video, decoded
+  int lines_per_row;       // rendered lines per pixel row of mode 13h
+  const char* split;       // where its lower part starts
+
+  // The row of our frames at which DOSBox starts the lower part for a Line Compare.
+  int first_lower_row(int line_compare) const {
+    return lines_per_row == 1 ? (line_compare + 1) / 2 : line_compare + 1;
+  }
+};
+
+const MachineType kSvgaS3{"svga_s3",
+                          {320, 200},
+                          {320, 200},
+                          1,
+                          "pixel row (LC + 1) / 2 of 200, one row early for an even LC"};
+const MachineType kVgaOnly{"vgaonly",
+                           {320, 400, false, dc::Precision::rgb565},
+                           {640, 400, true, dc::Precision::rgb565},
+                           2,
+                           "scan line LC + 1, as on a VGA; colours compared at RGB565"};
 
 struct Arguments {
   std::map<std::string, std::string> values;
@@ -47,7 +84,7 @@ Arguments parse(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
     if (option.rfind("--", 0) != 0) throw std::invalid_argument("unexpected " + option);
-    if (option == "--one-for-one") {
+    if (option == "--one-for-one" || option == "--vgaonly") {
       arguments.values[option.substr(2)] = "";
     } else {
       if (i + 1 >= argc) throw std::invalid_argument(option + " needs a value");
@@ -68,14 +105,14 @@ struct Runs {
   dc::OurFrames ours;
   dc::DosboxFrames theirs;
   std::vector<std::string> dosbox_paths;
-  int s3_wrapped = 0;  // frames of ours at Start Address 7FFFh, compared as DOSBox's S3 shows them
+  int wrapped = 0;  // frames of ours at Start Address 7FFFh, compared as DOSBox shows them
 };
 
-// Our frames at Start Address 7FFFh get the hash of the picture that DOSBox's S3 shows of the
-// same memory (s3_split.h). Memory is taken from the last frame shown at Start Address 0 and
+// Our frames at Start Address 7FFFh get the hash of the picture that DOSBox shows of the same
+// memory (wrapped_split.h). Memory is taken from the last frame shown at Start Address 0 and
 // without a split, so this holds for an effect that changes only the CRTC, as slide_out does.
-int show_as_s3(const std::vector<std::string>& paths, const dc::TraceFacts& facts,
-               std::vector<uint64_t>& hashes) {
+int show_as_dosbox(const MachineType& machine, const std::vector<std::string>& paths,
+                   const dc::TraceFacts& facts, std::vector<uint64_t>& hashes) {
   dc::Picture screen;
   uint8_t colour0[3] = {};
   bool colour0_known = false;
@@ -93,24 +130,25 @@ int show_as_s3(const std::vector<std::string>& paths, const dc::TraceFacts& fact
       continue;
     }
     if (start_address != 0x7FFF) continue;
-    const dc::Picture ours = dc::read_picture(paths[i]);
+    const dc::Picture ours = *dc::read_frame(paths[i], machine.ours);
     if (!colour0_known && line_compare >= 2) {
       std::copy(ours.rgb6.begin(), ours.rgb6.begin() + 3, colour0);  // row 0 is above the split
       colour0_known = true;
     }
     if (screen.rgb6.empty()) {
       if (i == 0) continue;
-      screen = dc::read_picture(paths[i - 1]);
+      screen = *dc::read_frame(paths[i - 1], machine.ours);
     }
-    hashes[i] = dc::picture_hash(dc::s3_wrapped_split(screen, colour0, line_compare));
+    hashes[i] = dc::picture_hash(dc::wrapped_split(
+        screen, colour0, machine.first_lower_row(line_compare), machine.lines_per_row));
     ++changed;
   }
   return changed;
 }
 
-Runs read_runs(const Arguments& arguments) {
+Runs read_runs(const Arguments& arguments, const MachineType& machine) {
   Runs runs;
-  runs.ours_sequence = dc::read_frame_sequence(arguments.get("ours"), kWidth, kHeight);
+  runs.ours_sequence = dc::read_frame_sequence(arguments.get("ours"), machine.ours);
   runs.facts = dc::read_trace_facts(arguments.get("trace"));
   runs.ours.hashes = runs.ours_sequence.hashes;
   for (const std::string& path : runs.ours_sequence.paths) {
@@ -125,14 +163,14 @@ Runs read_runs(const Arguments& arguments) {
     }
     runs.ours.exempt.push_back(exempt);
   }
-  runs.s3_wrapped = show_as_s3(runs.ours_sequence.paths, runs.facts, runs.ours.hashes);
+  runs.wrapped = show_as_dosbox(machine, runs.ours_sequence.paths, runs.facts, runs.ours.hashes);
   std::vector<std::string> videos;
   for (const auto& entry : std::filesystem::directory_iterator(arguments.get("dosbox")))
     if (entry.is_directory() && entry.path().filename().string().rfind("video-", 0) == 0)
       videos.push_back(entry.path().string());
   std::sort(videos.begin(), videos.end());
   for (const std::string& video : videos) {
-    const dc::FrameSequence sequence = dc::read_frame_sequence(video, kWidth, kHeight);
+    const dc::FrameSequence sequence = dc::read_frame_sequence(video, machine.theirs);
     const size_t count = sequence.hashes.size();
     for (size_t i = 0; i < count; ++i) {
       runs.theirs.hashes.push_back(sequence.hashes[i]);
@@ -158,8 +196,13 @@ std::pair<size_t, size_t> longest_one_for_one(const std::vector<int>& found) {
   return best;
 }
 
+const MachineType& machine_of(const Arguments& arguments) {
+  return arguments.has("vgaonly") ? kVgaOnly : kSvgaS3;
+}
+
 int frames(const Arguments& arguments) {
-  const Runs runs = read_runs(arguments);
+  const MachineType& machine = machine_of(arguments);
+  const Runs runs = read_runs(arguments, machine);
   const bool one_for_one = arguments.has("one-for-one");
   const dc::FrameReport report = dc::compare_frames(runs.ours, runs.theirs, one_for_one);
   const auto [first, last] = longest_one_for_one(report.found);
@@ -167,22 +210,21 @@ int frames(const Arguments& arguments) {
               runs.theirs.hashes.size());
   std::printf("left out: %d settling after a mode set, %d during an unpaced DAC fade\n",
               report.settling_skipped, report.fading_skipped);
-  if (runs.s3_wrapped)
+  if (runs.wrapped)
     std::printf(
-        "named difference: %d frames at Start Address 7FFFh compared as DOSBox's S3 shows "
+        "named difference: %d frames at Start Address 7FFFh compared as DOSBox's %s shows "
         "them (display address wrapped at 64 KB: the picture shifted right by 4 pixels "
-        "above the split, where the contract has colour 0; the split at pixel row "
-        "(LC + 1) / 2 of 200)\n",
-        runs.s3_wrapped);
+        "above the split, where the contract has colour 0; the split at %s)\n",
+        runs.wrapped, machine.name, machine.split);
   std::printf("longest stretch one for one: %zu frames (DOSBox %zu to %zu)\n", last - first, first,
               last ? last - 1 : 0);
   int failures = 0;
   if (arguments.has("screenshots")) {
     for (const auto& entry : std::filesystem::directory_iterator(arguments.get("screenshots"))) {
       if (entry.path().extension() != ".png") continue;
-      const dc::Picture shot = dc::read_picture(entry.path().string());
-      if (shot.width != kWidth || shot.height != kHeight) continue;
-      const uint64_t hash = dc::picture_hash(shot);
+      const std::optional<dc::Picture> shot = dc::read_frame(entry.path().string(), machine.theirs);
+      if (!shot) continue;
+      const uint64_t hash = dc::picture_hash(*shot);
       const bool among = std::find(runs.ours.hashes.begin(), runs.ours.hashes.end(), hash) !=
                          runs.ours.hashes.end();
       std::printf("screenshot %s: %s\n", entry.path().filename().c_str(),
@@ -214,7 +256,7 @@ size_t end_of_show(const std::vector<int>& found) {
 }
 
 int key_time(const Arguments& arguments) {
-  const Runs runs = read_runs(arguments);
+  const Runs runs = read_runs(arguments, machine_of(arguments));
   const std::vector<int> found = dc::follow(runs.ours.hashes, runs.theirs.hashes);
   const size_t end = end_of_show(found);
   if (end == found.size()) throw std::runtime_error("no DOSBox frame is among ours");
@@ -239,6 +281,15 @@ int text(const Arguments& arguments) {
   std::printf("DOSBox's text screen: mode %02Xh, cursor at row %d column %d\n", saved.mode,
               saved.cursor_row, saved.cursor_column);
   int failures = 0;
+  const dc::Cursor cursor =
+      dc::cursor_after(dc::read_trace_facts(arguments.get("trace")).printed_since_mode_set);
+  if (cursor != dc::Cursor{saved.cursor_row, saved.cursor_column}) {
+    std::printf(
+        "difference: the text our run printed since its last mode set leaves the cursor "
+        "at row %d column %d\n",
+        cursor.row, cursor.column);
+    ++failures;
+  }
   if (saved.mode != 0x03) {
     std::printf("difference: DOSBox ended in mode %02Xh, not 03h\n", saved.mode);
     ++failures;
@@ -256,7 +307,7 @@ int text(const Arguments& arguments) {
       ++failures;
     }
   }
-  std::printf("%s\n", failures ? "text screens DIFFER" : "text screens match");
+  std::printf("%s\n", failures ? "text screens DIFFER" : "text screens and cursor match");
   return failures ? 1 : 0;
 }
 
@@ -299,6 +350,18 @@ int sound(const Arguments& arguments) {
   return heard ? 0 : 1;
 }
 
+// A run of ours that played nothing: DOSBox's capture must hold only silence too.
+int silence(const Arguments& arguments) {
+  const dc::Wave capture = dc::read_wave(arguments.get("capture"));
+  float peak = 0;
+  for (float v : capture.samples) peak = std::max(peak, std::abs(v));
+  std::printf("DOSBox's capture: %.2f s, peak %.2f (of 128)\n",
+              double(capture.samples.size()) / capture.rate_hz, double(peak));
+  std::printf("%s\n",
+              peak == 0 ? "silent, as our run" : "NOT silent, where our run played nothing");
+  return peak == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,12 +373,11 @@ int main(int argc, char** argv) {
     if (command == "key-time") return key_time(arguments);
     if (command == "text") return text(arguments);
     if (command == "sound") return sound(arguments);
+    if (command == "silence") return silence(arguments);
     throw std::invalid_argument("unknown command " + command);
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "dosbox_compare: %s\n", e.what());
-    std::fprintf(
-        stderr,
-        "usage: dosbox_compare frames|key-time|text|sound OPTIONS (see the source's head)\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dosbox_compare: %s\n", e.what());

@@ -5,11 +5,17 @@
 #include <future>
 #include <stdexcept>
 
-#include "tools/dosbox/picture.h"
-
 namespace dosbox_compare {
 
-FrameSequence read_frame_sequence(const std::string& dir, int width, int height) {
+std::optional<Picture> read_frame(const std::string& path, const FrameFormat& format) {
+  Picture picture = read_picture(path);
+  if (picture.width != format.width || picture.height != format.height) return std::nullopt;
+  if (format.halve_width) picture = halve_width(picture);
+  round_to(picture, format.precision);
+  return picture;
+}
+
+FrameSequence read_frame_sequence(const std::string& dir, const FrameFormat& format) {
   std::vector<std::string> paths;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir, error))
@@ -25,9 +31,9 @@ FrameSequence read_frame_sequence(const std::string& dir, int width, int height)
   for (size_t w = 0; w < kWorkers; ++w) {
     workers.push_back(std::async(std::launch::async, [&, w] {
       for (size_t i = w; i < paths.size(); i += kWorkers) {
-        const Picture picture = read_picture(paths[i]);
-        wanted[i] = picture.width == width && picture.height == height;
-        hashes[i] = picture_hash(picture);
+        const std::optional<Picture> picture = read_frame(paths[i], format);
+        wanted[i] = picture.has_value();
+        if (picture) hashes[i] = picture_hash(*picture);
       }
     }));
   }

@@ -27,6 +27,25 @@ Picture reduce_to_dac(int width, int height, const uint8_t* rgb8) {
   return picture;
 }
 
+void round_to(Picture& picture, Precision precision) {
+  if (precision != Precision::rgb565) return;
+  for (size_t i = 0; i < picture.rgb6.size(); i += 3) {
+    picture.rgb6[i] &= 0x3E;
+    picture.rgb6[i + 2] &= 0x3E;
+  }
+}
+
+Picture halve_width(const Picture& picture) {
+  Picture half{picture.width / 2, picture.height, {}};
+  half.rgb6.reserve(size_t(half.width) * half.height * 3);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < half.width; ++x) {
+      const auto pixel = picture.rgb6.begin() + (long(y) * picture.width + 2 * x) * 3;
+      half.rgb6.insert(half.rgb6.end(), pixel, pixel + 3);
+    }
+  return half;
+}
+
 uint64_t picture_hash(const Picture& picture) {
   // FNV-1a over the size and the pixels.
   uint64_t hash = 14695981039346656037ull;

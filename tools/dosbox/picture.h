@@ -20,6 +20,18 @@ Picture read_picture(const std::string& path);
 // ((v << 2) | (v >> 4), or v * 255 / 63 rounded): the top six bits give v back.
 Picture reduce_to_dac(int width, int height, const uint8_t* rgb8);
 
+// The precision that both sides of a comparison keep.
+enum class Precision : uint8_t {
+  dac,     // 6 bits a channel: svga_s3's captures, our frames
+  rgb565,  // red and blue without the DAC's lowest bit, as vgaonly's RGB565 captures keep them
+};
+
+// Drops what precision does not keep (in place).
+void round_to(Picture& picture, Precision precision);
+
+// Every other pixel of each row: vgaonly's captures draw each mode 13h pixel twice in width.
+Picture halve_width(const Picture& picture);
+
 // Equal pictures have equal hashes; different ones practically never do.
 uint64_t picture_hash(const Picture& picture);
 

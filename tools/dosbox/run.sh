@@ -15,7 +15,8 @@
 # sent to DOSBox's window without ever giving it the focus, so nothing else may share it.
 # OUTDIR receives dosbox.conf, dosbox.log, screen.bin (4,000 bytes of B800:0000, the BIOS mode,
 # cursor column and row, cursor end and start lines), capture/ (AVI, WAV, screenshots as DOSBox
-# wrote them) and video-NNN/NNNNNN.png, the frames of each AVI.
+# wrote them) and video-NNN/NNNNNN.png, the frames of each AVI. Status 0 when the program ran
+# to its end, 3 when DOSBox found no display, 1 for any other failure.
 set -euo pipefail
 
 dumper= keys= machine=svga_s3 cycles=30000 timeout=120
@@ -39,7 +40,10 @@ fi
 program=$1 out=$2
 : "${DISPLAY:?run.sh needs an X display of its own}"
 for tool in dosbox xdotool ffmpeg stdbuf; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (differential.sh installs it)" >&2; exit 2; }
+  if ! command -v "$tool" >/dev/null; then
+    echo "run.sh: $tool is missing (differential.sh installs it)" >&2
+    exit 2
+  fi
 done
 
 # Milliseconds from a time of the shows' --keys form: 250, 1.5s, 20s.
@@ -132,7 +136,8 @@ for _ in 1 2 3; do
   SDL_AUDIODRIVER=dummy stdbuf -oL -eL dosbox -conf "$out/dosbox.conf" -noconsole >"$log" 2>&1 &
   dosbox_pid=$!
   for _ in $(seq 100); do
-    window=$(xdotool search --pid "$dosbox_pid" --class dosbox 2>/dev/null | head -1) && [ -n "$window" ] && break
+    window=$(xdotool search --pid "$dosbox_pid" --class dosbox 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
     kill -0 "$dosbox_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -142,7 +147,7 @@ for _ in 1 2 3; do
   dosbox_pid=
   sleep 1
 done
-[ -n "$window" ] || { echo "run.sh: DOSBox opened no window:" >&2; cat "$log" >&2; exit 1; }
+[ -n "$window" ] || { echo "run.sh: DOSBox opened no window:" >&2; cat "$log" >&2; exit 3; }
 
 send() { xdotool key --window "$window" "$@" 2>&1 | grep -v XGetInputFocus >&2 || true; }
 
@@ -183,8 +188,22 @@ hotkey() {
 sleep 1
 hotkey ctrl+alt+F5 "Capturing Video to"
 hotkey ctrl+F6 "Capturing Wave Output to"
-send Return
-start=$(date +%s%N)
+# The window's title names the running program: the Return that ends the pause is repeated
+# only when it has not started the program after a while.
+started=
+for _ in 1 2 3; do
+  send Return
+  start=$(date +%s%N)
+  for _ in $(seq 60); do
+    if xdotool getwindowname "$window" 2>/dev/null | grep -q "Program: *${name%.*}\$"; then
+      started=1
+      break
+    fi
+    sleep 0.05
+  done
+  [ -n "$started" ] && break
+done
+[ -n "$started" ] || { echo "run.sh: $name did not start" >&2; exit 1; }
 
 for event in "${events[@]}"; do
   read -r at kind what <<<"$event"
@@ -207,10 +226,12 @@ done
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 hotkey ctrl+alt+F5 "Stopped capturing video."
 hotkey ctrl+F6 "Stopped capturing wave output."
-send Return
-for _ in $(seq 50); do
-  kill -0 "$dosbox_pid" 2>/dev/null || break
-  sleep 0.1
+for _ in 1 2 3; do
+  send Return
+  for _ in $(seq 30); do
+    kill -0 "$dosbox_pid" 2>/dev/null || break 2
+    sleep 0.1
+  done
 done
 cp "$drive/SCREEN.BIN" "$out/screen.bin"
 echo "$elapsed_ms" >"$out/elapsed_ms"

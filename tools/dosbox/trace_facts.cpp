@@ -16,6 +16,47 @@ int64_t field(const std::string& line, const char* key) {
   return std::stoll(line.substr(at + quoted.size()));
 }
 
+// The bytes of the "text" string of a trace line: each JSON character stands for the byte of
+// its code.
+std::string text_field(const std::string& line) {
+  const std::string key = "\"text\":\"";
+  size_t at = line.find(key);
+  if (at == std::string::npos) return {};
+  std::string bytes;
+  for (at += key.size(); at < line.size() && line[at] != '"'; ++at) {
+    if (line[at] != '\\' || at + 1 >= line.size()) {
+      bytes += line[at];
+      continue;
+    }
+    const char escaped = line[++at];
+    switch (escaped) {
+      case 'n':
+        bytes += '\n';
+        break;
+      case 'r':
+        bytes += '\r';
+        break;
+      case 't':
+        bytes += '\t';
+        break;
+      case 'b':
+        bytes += '\b';
+        break;
+      case 'f':
+        bytes += '\f';
+        break;
+      case 'u':
+        bytes += static_cast<char>(std::stoi(line.substr(at + 1, 4), nullptr, 16));
+        at += 4;
+        break;
+      default:
+        bytes += escaped;
+        break;  // " \ /
+    }
+  }
+  return bytes;
+}
+
 // The data bytes that follow a DSP command byte: the time constant, the block lengths.
 int dsp_data_bytes(int command) {
   switch (command) {
@@ -53,8 +94,14 @@ TraceFacts read_trace_facts(const std::string& path) {
       facts.frame_ns.push_back(t);
     } else if (line.find("\"ev\":\"int\"") != std::string::npos && field(line, "vector") == 0x10) {
       const int64_t ax = field(line, "ax");
-      if ((ax >> 8) == 0) facts.mode_set_ns.push_back(t);
+      if ((ax >> 8) == 0) {
+        facts.mode_set_ns.push_back(t);
+        facts.printed_since_mode_set.clear();
+      }
       if (ax == 0x1012) facts.dac_block_write_ns.push_back(t);
+    } else if (line.find("\"ev\":\"int\"") != std::string::npos && field(line, "vector") == 0x21 &&
+               (field(line, "ax") >> 8) == 0x09) {
+      facts.printed_since_mode_set += text_field(line);
     } else if (line.find("\"ev\":\"out\"") != std::string::npos) {
       const int64_t port = field(line, "port"), value = field(line, "value");
       const bool wide = field(line, "width") == 16;

@@ -22,6 +22,8 @@ struct TraceFacts {
   // From the Sound Blaster's time constant (DSP command 40h): how long each sample byte is held;
   // 0 when none was set.
   int64_t sample_period_ns = 0;
+  // The bytes printed through INT 21h AH=09h since the last mode set.
+  std::string printed_since_mode_set;
 };
 
 // Throws std::runtime_error when the file cannot be read or its frames are not numbered in order.

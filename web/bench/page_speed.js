@@ -3,7 +3,7 @@
 // throttled (sound underruns, pacing restarts).
 //   node bench/page_speed.js [SECONDS] [THROTTLE]     defaults: 20 s, 4x
 // Needs the site (./build-web.sh) and the page tests' packages (npm ci in web/).
-import { launchBrowser, openShow, serveSite } from '../tests/harness.js';
+import {launchBrowser, openShow, serveSite} from '../tests/harness.js';
 
 const seconds = Number(process.argv[2] || 20);
 const throttle = Number(process.argv[3] || 4);
@@ -17,16 +17,22 @@ async function measure(browser, siteUrl, show, args, rate) {
   const page = await openShow(browser, siteUrl, show, `?args=${encodeURIComponent(args)}`);
   const session = await page.createCDPSession();
   await session.send('Performance.enable');
-  await session.send('Emulation.setCPUThrottlingRate', { rate });
+  await session.send('Emulation.setCPUThrottlingRate', {rate});
   await page.keyboard.press('Space');
   await page.waitForFunction(() => window.show.stats.frames > 70);
   const task = async () => {
-    const { metrics } = await session.send('Performance.getMetrics');
+    const {metrics} = await session.send('Performance.getMetrics');
     return metrics.find((m) => m.name === 'TaskDuration').value;
   };
-  const start = { task: await task(), ...(await page.evaluate(() => ({ ...window.show.stats, now: performance.now() }))) };
+  const start = {
+    task: await task(),
+    ...(await page.evaluate(() => ({...window.show.stats, now: performance.now()})))
+  };
   await new Promise((done) => setTimeout(done, seconds * 1000));
-  const end = { task: await task(), ...(await page.evaluate(() => ({ ...window.show.stats, now: performance.now() }))) };
+  const end = {
+    task: await task(),
+    ...(await page.evaluate(() => ({...window.show.stats, now: performance.now()})))
+  };
   await page.close();
   const emulated = (end.frames - start.frames) / 70.086;
   return {

@@ -13,6 +13,8 @@ class ShowSound extends AudioWorkletProcessor {
     this.quanta = 0;
     this.port.onmessage = (event) => {
       if (event.data === 'clear') {
+        // Dropped sound counts as taken, so that the page's count of what waits stays right.
+        this.consumed += this.chunks.reduce((n, chunk) => n + chunk.length, 0) - this.offset;
         this.chunks = [];
         this.offset = 0;
       } else {
@@ -42,7 +44,7 @@ class ShowSound extends AudioWorkletProcessor {
     }
     this.consumed += filled;
     if (++this.quanta % kReportEvery === 0) {
-      this.port.postMessage({ consumed: this.consumed, underruns: this.underruns });
+      this.port.postMessage({consumed: this.consumed, underruns: this.underruns});
     }
     return true;
   }

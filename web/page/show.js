@@ -5,7 +5,7 @@
 // The query string takes the show's command-line options (docs/cli.md) as args=..., and for
 // checking a run against a headless one, capture=N,N,... (those frames' pixels) and
 // capture-sound (every sample): window.show holds them.
-import { pcKeyName } from './keys.js';
+import {pcKeyName} from './keys.js';
 
 const kSampleRate = 48000;
 const kRefillBelowMs = 5;  // the sound queue this close to dry is topped up with silence
@@ -26,7 +26,7 @@ const show = {
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
   result: null,
-  stats: { frames: 0, underruns: 0, restarts: 0, runMs: 0 },
+  stats: {frames: 0, underruns: 0, restarts: 0, runMs: 0},
 };
 window.show = show;
 const captureFrames = new Set((params.get('capture') || '').split(',').filter(Boolean).map(Number));
@@ -41,7 +41,6 @@ function setStatus(text, failed = false) {
 
 function fail(text) {
   show.state = 'failed';
-  show.error = text;
   startButton.hidden = true;
   setStatus(text, true);
 }
@@ -59,7 +58,8 @@ let placedFor = '';  // the stage and frame sizes the screen was last placed for
 // The module's 0x00RRGGBB pixels as the canvas's RGBA bytes.
 function frameImage(frame) {
   const image = new ImageData(frame.width, frame.height);
-  const from = new Uint32Array(frame.bytes.buffer, frame.bytes.byteOffset, frame.width * frame.height);
+  const from =
+      new Uint32Array(frame.bytes.buffer, frame.bytes.byteOffset, frame.width * frame.height);
   const to = new Uint32Array(image.data.buffer);
   for (let i = 0; i < from.length; i++) {
     const p = from[i];
@@ -81,7 +81,10 @@ function placeScreen() {
   screen.width = source.width * xFactor;
   screen.height = source.height * yFactor;
   Object.assign(screen.style, {
-    left: `${x / scale}px`, top: `${y / scale}px`, width: `${width / scale}px`, height: `${height / scale}px`,
+    left: `${x / scale}px`,
+    top: `${y / scale}px`,
+    width: `${width / scale}px`,
+    height: `${height / scale}px`,
   });
 }
 
@@ -110,16 +113,23 @@ new ResizeObserver(() => {
 
 // --- The sound: chunks to the worklet, its reports back.
 
-const sound = { context: null, node: null, posted: 0, consumed: 0, playing: false };
+const sound = {
+  context: null,
+  node: null,
+  posted: 0,
+  consumed: 0,
+  playing: false
+};
 
 async function openSound() {
   try {
-    sound.context = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+    sound.context = new AudioContext({sampleRate: kSampleRate, latencyHint: 'interactive'});
     const resumed = sound.context.resume();
     await sound.context.audioWorklet.addModule('audio.js');
-    sound.node = new AudioWorkletNode(sound.context, 'show-sound', { outputChannelCount: [1] });
+    sound.node = new AudioWorkletNode(sound.context, 'show-sound', {outputChannelCount: [1]});
     sound.node.port.onmessage = (event) => {
-      sound.consumed = event.data.consumed;
+      // A report from before a 'clear' reached the worklet counts less than is gone.
+      sound.consumed = Math.max(sound.consumed, event.data.consumed);
       show.stats.underruns = event.data.underruns;
     };
     sound.node.connect(sound.context.destination);
@@ -130,9 +140,7 @@ async function openSound() {
   }
 }
 
-function queuedMs() {
-  return ((sound.posted - sound.consumed) * 1000) / kSampleRate;
-}
+function queuedMs() { return ((sound.posted - sound.consumed) * 1000) / kSampleRate; }
 
 function postSamples(samples) {
   sound.node.port.postMessage(samples, [samples.buffer]);
@@ -160,22 +168,25 @@ function queueSound(samples) {
 
 // --- The module's calls (web/web_library.js).
 
+let lastRefreshMs = 0;  // the time of the last display refresh seen
+
 const page = {
-  frame(number, textMode, width, height, bytes) {
-    latest = { number, textMode, width, height, bytes };
+  frame(number, width, height, bytes) {
+    latest = {number, width, height, bytes};
     show.stats.frames = number;
     if (captureFrames.has(number)) {
-      show.frames[number] = { width, height, rgba: frameImage(latest).data };
+      show.frames[number] = {width, height, rgba: frameImage(latest).data};
     }
   },
   audio: queueSound,
-  audioQueuedMs() {
-    return sound.node && sound.playing ? queuedMs() : -1;
-  },
+  audioQueuedMs() { return sound.node && sound.playing ? queuedMs() : -1; },
   // Resumes the run at the display refresh that shows the frame closest to its due time.
   wait(deadlineMs, resume) {
     const refresh = (time) => {
-      if (time + 8 < deadlineMs) {
+      // Half a refresh interval early is closer than half an interval late.
+      const interval = Math.min(Math.max(time - lastRefreshMs, 4), 50);
+      lastRefreshMs = time;
+      if (time + interval / 2 < deadlineMs) {
         requestAnimationFrame(refresh);
         return;
       }
@@ -189,7 +200,7 @@ const page = {
   },
   ended(outcome, exitCode, message, endMs) {
     show.state = 'ended';
-    show.result = { outcome: kOutcomes[outcome], exitCode, message, endMs };
+    show.result = {outcome: kOutcomes[outcome], exitCode, message, endMs};
     const seconds = (endMs / 1000).toFixed(1);
     if (outcome === 0) {
       setStatus(`The show has ended (exit code ${exitCode}) after ${seconds} s.`);
@@ -205,9 +216,14 @@ const page = {
 
 function sendKey(name, down) {
   if (show.state !== 'running') return;
-  if (down) held.add(name);
-  else held.delete(name);
-  module.ccall('web_key', null, ['string', 'number'], [name, down ? 1 : 0]);
+  if (down)
+    held.add(name);
+  else
+    held.delete(name);
+  // Names are short and ASCII; web_key takes it from the module's own buffer.
+  const at = module._web_key_name();
+  module.HEAPU8.set([...name].map((c) => c.charCodeAt(0)).concat(0), at);
+  module._web_key(down ? 1 : 0);
 }
 
 function releaseAll() {
@@ -235,13 +251,24 @@ document.addEventListener('keyup', (event) => {
   }
 });
 window.addEventListener('blur', releaseAll);
+// A hidden page gets no display refreshes, so the run waits; the sound waits with it rather than
+// running dry, and the pacing restarts when the page is seen again.
+document.addEventListener('visibilitychange', () => {
+  if (!sound.context) return;
+  if (document.hidden)
+    sound.context.suspend();
+  else
+    sound.context.resume();
+});
 
 for (const button of document.querySelectorAll('#keys button')) {
   const name = button.dataset.key;
   button.addEventListener('pointerdown', (event) => {
     event.preventDefault();
-    if (show.state === 'ready') start();
-    else if (!held.has(name)) sendKey(name, true);
+    if (show.state === 'ready')
+      start();
+    else if (!held.has(name))
+      sendKey(name, true);
   });
   for (const type of ['pointerup', 'pointerleave', 'pointercancel']) {
     button.addEventListener(type, () => {
@@ -251,8 +278,10 @@ for (const button of document.querySelectorAll('#keys button')) {
 }
 
 document.getElementById('fullscreen').addEventListener('click', () => {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else stage.requestFullscreen().catch((error) => setStatus(`No full screen: ${error.message}`));
+  if (document.fullscreenElement)
+    document.exitFullscreen();
+  else
+    stage.requestFullscreen().catch((error) => setStatus(`No full screen: ${error.message}`));
 });
 
 // --- Loading and starting.
@@ -263,7 +292,7 @@ async function start() {
   await openSound();
   if (show.state === 'failed') return;
   show.state = 'running';
-  module.ccall('web_start', null, ['string'], [params.get('args') || ''], { async: true });
+  module.ccall('web_start', null, ['string'], [params.get('args') || ''], {async : true});
 }
 
 startButton.addEventListener('click', () => {
@@ -272,10 +301,11 @@ startButton.addEventListener('click', () => {
 
 async function load() {
   try {
-    const { default: createShow } = await import(`./${showName}.js`);
-    module = await createShow({ page });
+    const {default: createShow} = await import(`./${showName}.js`);
+    module = await createShow({page});
   } catch (error) {
-    fail(`The show could not be loaded (${showName}.js, ${showName}.wasm): ${error.message || error}`);
+    fail(`The show could not be loaded (${showName}.js, ${showName}.wasm): ${
+        error.message || error}`);
     return;
   }
   module.audioTargetMs = module._web_audio_target_ms();

@@ -1,8 +1,9 @@
 // A page that cannot run its show says so on the page instead of staying on "Loading" or on a
 // blank screen: a module that does not load, options that are wrong or that the page cannot do.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openShow, serveSite } from './harness.js';
+import {after, before, describe, test} from 'node:test';
+
+import {launchBrowser, openShow, serveSite} from './harness.js';
 
 describe('a page that cannot run its show', () => {
   let browser;
@@ -35,9 +36,11 @@ describe('a page that cannot run its show', () => {
   for (const [args, message] of refusals) {
     test(`with ${args}`, async () => {
       const site = await serveSite();
-      const page = await openShow(browser, site.url, 'scrollshow', `?args=${encodeURIComponent(args)}`);
+      const page =
+          await openShow(browser, site.url, 'scrollshow', `?args=${encodeURIComponent(args)}`);
       await page.keyboard.press('Space');
-      await page.waitForFunction(() => window.show.state !== 'starting' && window.show.state !== 'ready');
+      await page.waitForFunction(
+          () => window.show.state !== 'starting' && window.show.state !== 'ready');
       assert.match(await statusOf(page), message);
       await page.close();
       site.close();

@@ -1,17 +1,32 @@
 // Browser key events and the on-screen keys reach the emulated keyboard: they end the shows and
 // answer zoomshow's questions; the map from KeyboardEvent.code names only keys that --keys knows.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { pcKeyName } from '../page/keys.js';
-import { launchBrowser, openShow, runHeadless, serveSite } from './harness.js';
+import {after, before, describe, test} from 'node:test';
+
+import {pcKeyName} from '../page/keys.js';
+
+import {launchBrowser, openShow, runHeadless, serveSite} from './harness.js';
 
 describe('the key map', () => {
   test('codes by place, keypad minus and plus included', () => {
     const cases = [
-      ['Escape', 'esc'], ['KeyY', 'y'], ['Digit7', '7'], ['Space', 'space'], ['Enter', 'enter'],
-      ['NumpadSubtract', 'kp-minus'], ['NumpadAdd', 'kp-plus'], ['Numpad0', 'kp-0'],
-      ['NumpadEnter', 'kp-enter'], ['ArrowUp', 'up'], ['F12', 'f12'], ['ShiftRight', 'rshift'], ['Pause', 'pause'],
-      ['F13', undefined], ['MetaLeft', undefined], ['KeyAA', undefined],
+      ['Escape', 'esc'],
+      ['KeyY', 'y'],
+      ['Digit7', '7'],
+      ['Space', 'space'],
+      ['Enter', 'enter'],
+      ['NumpadSubtract', 'kp-minus'],
+      ['NumpadAdd', 'kp-plus'],
+      ['Numpad0', 'kp-0'],
+      ['NumpadEnter', 'kp-enter'],
+      ['ArrowUp', 'up'],
+      ['F12', 'f12'],
+      ['ShiftRight', 'rshift'],
+      ['Pause', 'pause'],
+      ['F13', undefined],
+      ['IntlBackslash', undefined],
+      ['MetaLeft', undefined],
+      ['KeyAA', undefined],
     ];
     for (const [code, name] of cases) assert.equal(pcKeyName(code), name, code);
   });
@@ -19,18 +34,64 @@ describe('the key map', () => {
   test('every name is one of the PC keyboard\'s', () => {
     const help = runHeadless('scrollshow', ['--help']);
     const known = new Set(help.slice(help.indexOf('Key names for --keys:')).split(/\s+/));
-    const codes = ['Escape', 'Minus', 'Equal', 'Backspace', 'Tab', 'BracketLeft', 'BracketRight',
-      'Enter', 'ControlLeft', 'Semicolon', 'Quote', 'Backquote', 'ShiftLeft', 'Backslash',
-      'IntlBackslash', 'Comma', 'Period', 'Slash', 'ShiftRight', 'NumpadMultiply', 'AltLeft',
-      'Space', 'CapsLock', 'NumLock', 'ScrollLock', 'NumpadSubtract', 'NumpadAdd',
-      'NumpadDecimal', 'NumpadEnter', 'ControlRight', 'NumpadDivide', 'AltRight', 'Home',
-      'ArrowUp', 'PageUp', 'ArrowLeft', 'ArrowRight', 'End', 'ArrowDown', 'PageDown', 'Insert',
-      'Delete', 'Pause', 'KeyA', 'KeyZ', 'Digit0', 'Digit9', 'Numpad5', 'F1', 'F10', 'F11'];
+    const codes = [
+      'Escape',
+      'Minus',
+      'Equal',
+      'Backspace',
+      'Tab',
+      'BracketLeft',
+      'BracketRight',
+      'Enter',
+      'ControlLeft',
+      'Semicolon',
+      'Quote',
+      'Backquote',
+      'ShiftLeft',
+      'Backslash',
+
+      'Comma',
+      'Period',
+      'Slash',
+      'ShiftRight',
+      'NumpadMultiply',
+      'AltLeft',
+      'Space',
+      'CapsLock',
+      'NumLock',
+      'ScrollLock',
+      'NumpadSubtract',
+      'NumpadAdd',
+      'NumpadDecimal',
+      'NumpadEnter',
+      'ControlRight',
+      'NumpadDivide',
+      'AltRight',
+      'Home',
+      'ArrowUp',
+      'PageUp',
+      'ArrowLeft',
+      'ArrowRight',
+      'End',
+      'ArrowDown',
+      'PageDown',
+      'Insert',
+      'Delete',
+      'Pause',
+      'KeyA',
+      'KeyZ',
+      'Digit0',
+      'Digit9',
+      'Numpad5',
+      'F1',
+      'F10',
+      'F11'
+    ];
     for (const code of codes) assert.ok(known.has(pcKeyName(code)), `${code}: ${pcKeyName(code)}`);
   });
 });
 
-describe('keys in the page', { concurrency: true }, () => {
+describe('keys in the page', {concurrency: true}, () => {
   let site;
   let browser;
   before(async () => {
@@ -47,17 +108,17 @@ describe('keys in the page', { concurrency: true }, () => {
     const page = await openShow(context, site.url, show, query);
     await page.click('#start');
     await page.waitForFunction(() => window.show.stats.frames > 70);
-    return { page, context };
+    return {page, context};
   }
 
   async function endOf(page) {
-    await page.waitForFunction(() => window.show.state === 'ended', { timeout: 30000 });
+    await page.waitForFunction(() => window.show.state === 'ended', {timeout: 30000});
     return page.evaluate(() => window.show.result);
   }
 
   for (const code of ['Escape', 'NumpadSubtract', 'NumpadAdd']) {
     test(`${code} ends scrollshow`, async () => {
-      const { page, context } = await startedShow('scrollshow');
+      const {page, context} = await startedShow('scrollshow');
       await page.keyboard.press(code);
       const result = await endOf(page);
       assert.equal(result.outcome, 'exited');
@@ -66,7 +127,7 @@ describe('keys in the page', { concurrency: true }, () => {
   }
 
   test('a key that scrollshow ignores does not end it', async () => {
-    const { page, context } = await startedShow('scrollshow');
+    const {page, context} = await startedShow('scrollshow');
     await page.keyboard.press('Space');
     await new Promise((done) => setTimeout(done, 1500));
     assert.equal(await page.evaluate(() => window.show.state), 'running');
@@ -80,9 +141,10 @@ describe('keys in the page', { concurrency: true }, () => {
   };
   for (const [way, answer] of Object.entries(answerings)) {
     test(`zoomshow's questions answered with the ${way}`, async () => {
-      const { page, context } = await startedShow('zoomshow', '?capture-sound');
+      const {page, context} = await startedShow('zoomshow', '?capture-sound');
       for (const key of ['y', '2', '7']) await answer(page, key);
-      await page.waitForFunction(() => window.show.sound.some((c) => c.some((s) => s !== 0)), { timeout: 10000 });
+      await page.waitForFunction(
+          () => window.show.sound.some((c) => c.some((s) => s !== 0)), {timeout: 10000});
       await page.keyboard.press('Space');
       const result = await endOf(page);
       assert.deepEqual([result.outcome, result.exitCode], ['exited', 0]);
@@ -91,7 +153,7 @@ describe('keys in the page', { concurrency: true }, () => {
   }
 
   test('zoomshow answered no stays silent', async () => {
-    const { page, context } = await startedShow('zoomshow', '?capture-sound');
+    const {page, context} = await startedShow('zoomshow', '?capture-sound');
     await page.keyboard.press('KeyN');
     await new Promise((done) => setTimeout(done, 3000));
     await page.keyboard.press('Space');

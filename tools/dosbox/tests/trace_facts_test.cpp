@@ -18,8 +18,8 @@ std::string write_temp(const std::string& name, const std::string& text) {
 }
 
 // Mode 13h, then Start Address 7FFFh and a Line Compare of 259 (bit 8 in the Overflow
-// register), a DAC block write, and the DSP given a time constant (whose block length bytes
-// include a 40h that is no command).
+// register), a DAC block write, the DSP given a time constant (whose block length bytes
+// include a 40h that is no command), and texts printed before and after mode 03h.
 const char* kTrace =
     R"({"t":100,"ev":"int","vector":16,"ax":19,"bx":0,"cx":0,"dx":0}
 {"t":1000,"ev":"frame","n":0}
@@ -40,7 +40,10 @@ const char* kTrace =
 {"t":1604,"ev":"out","port":556,"value":103,"width":8}
 {"t":2000,"ev":"frame","n":1}
 {"t":3000,"ev":"frame","n":2}
+{"t":3100,"ev":"int","vector":33,"ax":2304,"bx":0,"cx":0,"dx":0,"text":"gone"}
 {"t":3500,"ev":"int","vector":16,"ax":3,"bx":0,"cx":0,"dx":0}
+{"t":3600,"ev":"int","vector":33,"ax":2304,"bx":0,"cx":0,"dx":0,"text":"A\r\n\u00b3\"\\"}
+{"t":3700,"ev":"int","vector":33,"ax":2304,"bx":0,"cx":0,"dx":0,"text":"z"}
 )";
 
 TEST(TraceFacts, FramesModeSetsDacWritesCrtcAndSampleRate) {
@@ -51,6 +54,7 @@ TEST(TraceFacts, FramesModeSetsDacWritesCrtcAndSampleRate) {
   EXPECT_EQ(facts.dac_block_write_ns, (std::vector<int64_t>{1500}));
   EXPECT_EQ(facts.crtc_writes.size(), 5u);
   EXPECT_EQ(facts.sample_period_ns, (256 - 103) * 1000);
+  EXPECT_EQ(facts.printed_since_mode_set, "A\r\n\xb3\"\\z");
 
   struct Case {
     int64_t t;
