@@ -50,6 +50,20 @@ uint8_t poll8(const volatile uint8_t& byte) {
   return byte;
 }
 
+// The loop itself: a fresh read of the flag, then of the watched byte, round after round.
+FlagWatch poll8_watching(const volatile uint8_t& flag, uint8_t want, FarPtr watched,
+                         uint8_t unchanged, uint16_t max_rounds) {
+  FlagWatch watch;
+  while (watch.rounds < max_rounds) {
+    ++watch.rounds;
+    watch.flag = poll8(flag);
+    if (watch.flag == want) break;
+    watch.watched = peek8(watched);
+    if (watch.watched != unchanged) break;
+  }
+  return watch;
+}
+
 FarPtr far_address(const volatile void* object) {
   const uint32_t address =
       (uint32_t{data_segment()} << 4) + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));

@@ -1,5 +1,7 @@
 #include "zoomshow/playback.h"
 
+#include <cstdint>
+
 #include "machine/cpu.h"
 #include "machine/dos.h"
 #include "machine/interrupts.h"
@@ -167,10 +169,12 @@ void wait_for_playback_end() {
   ZoomImage& img = image();
   uint16_t ticks = 0;
   uint8_t last_tick = machine::peek8(kBiosTickCount);
-  while (machine::poll8(img.playback_finished) != 1) {
-    const uint8_t tick = machine::peek8(kBiosTickCount);
-    if (tick == last_tick) continue;
-    last_tick = tick;
+  for (;;) {
+    const machine::FlagWatch watch =
+        machine::poll8_watching(img.playback_finished, 1, kBiosTickCount, last_tick, UINT16_MAX);
+    if (watch.flag == 1) return;
+    if (watch.watched == last_tick) continue;  // the watch's bound, not a tick
+    last_tick = watch.watched;
     if (++ticks == kPlaybackLimitTicks) {
       give_up_on_card();
       return;
