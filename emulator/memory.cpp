@@ -91,7 +91,9 @@ uint8_t poll8(const volatile uint8_t& byte) {
 FlagWatch poll8_watching(const volatile uint8_t& flag, uint8_t want, FarPtr watched,
                          uint8_t unchanged, uint16_t max_rounds) {
   PcImpl& pc = current_pc();
-  const uint32_t watched_at = checked_linear(watched, "peek");
+  // A watched byte beyond the address space faults in the round's own peek8, if one comes.
+  const uint32_t watched_at = linear(watched);
+  const bool in_memory = watched_at < kMemoryBytes;
   const int64_t round_ns =
       pc.timing().memory_access_ns + read_cost_ns(pc, pc.region_of(watched_at));
   FlagWatch watch;
@@ -99,7 +101,7 @@ FlagWatch poll8_watching(const volatile uint8_t& flag, uint8_t want, FarPtr watc
     // Only interrupt handlers change memory that the program polls, and they run at device
     // events: until the next one, rounds that would find both bytes as they are now are only
     // time. The last round always runs, so its values are the bytes' own.
-    if (flag != want && read_byte(pc, watched_at) == unchanged) {
+    if (in_memory && flag != want && read_byte(pc, watched_at) == unchanged) {
       watch.rounds += pc.spend_quiet_steps(round_ns, kNever, max_rounds - watch.rounds - 1);
     }
     ++watch.rounds;

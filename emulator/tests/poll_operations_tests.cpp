@@ -279,5 +279,20 @@ TEST(FlagWatch, IsTheLoopOfReadsItStandsFor) {
   }
 }
 
+TEST(FlagWatch, ReachesTheWatchedByteOnlyWhereTheLoopWould) {
+  // Beyond the 1 MiB address space a peek faults: not while the flag ends every round first.
+  constexpr FarPtr kBeyondMemory = far_ptr(0xFFFF, 0x00F0);
+  TestPc test;
+  const volatile uint8_t& flag = test.image_bytes()[0];
+  FlagWatch watch;
+  EXPECT_FALSE(test.call([&] { watch = poll8_watching(flag, 0, kBeyondMemory, 0, 100); }));
+  EXPECT_EQ(watch.rounds, 1u);
+  EXPECT_EQ(watch.flag, 0u);
+  const std::optional<RunEnd> end =
+      test.call([&] { watch = poll8_watching(flag, 1, kBeyondMemory, 0, 100); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->outcome, RunOutcome::fault);
+}
+
 }  // namespace
 }  // namespace machine::testing
