@@ -186,7 +186,7 @@ class WindowRun final : public machine::PcObserver {
   WindowPresenter& presenter_;
   SdlAudio& audio_;
   machine::PcObserver* outputs_;
-  FramePacer pacer_;
+  FramePacer pacer_{kFirmPacing};
   bool keys_to_pc_ = true;
   bool held_[SDL_NUM_SCANCODES] = {};
   bool hotkey_held_[SDL_NUM_SCANCODES] = {};
@@ -216,7 +216,7 @@ std::optional<machine::RunResult> run_window(machine::Pc& pc, const machine::Pro
       std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
                    program.name, SDL_GetError());
     } else {
-      SdlAudio audio(program.name, PacerSettings{}.audio_target_ns);
+      SdlAudio audio(program.name, kFirmPacing.audio_target_ns);
       WindowRun run(pc, window, presenter, audio, outputs);
       pc.set_observer(&run);
       result = pc.run(program.entry);

@@ -11,19 +11,23 @@ struct PacerSettings {
   // just been queued: it drains by a frame (14 ms) and a device block (10 ms) before the next
   // frame's comes, so this rides that out, and the sound stays within 50 ms of the picture.
   int64_t audio_target_ns = 30'000'000;
-  // The most the pacing is trimmed per frame to follow the audio device's own clock (14% of a
-  // 70 Hz frame): a sound card is off by well under a percent, but a device that SDL drives by
-  // a timer takes its blocks late under load and plays up to a tenth slower, and the picture
-  // then follows it rather than the sound piling up.
-  int64_t max_trim_ns_per_frame = 2'000'000;
-  // The share of the queue's excess over the target that one frame's trim takes back: quick
-  // enough to hold the queue within a few milliseconds of the target, slow enough to ride out
-  // the saw-tooth of the device's blocks.
-  int64_t trim_divisor = 4;
+  // The most the pacing is trimmed per frame to follow the audio device's own clock (3.5% of a
+  // 70 Hz frame): more than a sound card's clock or a loosely timed sound server is off, too
+  // little to see.
+  int64_t max_trim_ns_per_frame = 500'000;
+  // The share of the queue's excess over the target that one frame's trim takes back: slow
+  // enough to ride out the saw-tooth of the device's blocks.
+  int64_t trim_divisor = 16;
   // A frame this late (the host was busy, the window was dragged) restarts the pacing from now
   // instead of rushing through the backlog.
   int64_t max_lag_ns = 200'000'000;
 };
+
+// The window's: SDL's dummy device and others that SDL drives by a timer take their blocks late
+// while the host is busy and so play up to a tenth slower; the picture follows them firmly (up to
+// 14% of a frame, a quarter of the excess a frame), which still rides out the saw-tooth, rather
+// than the sound piling up.
+inline constexpr PacerSettings kFirmPacing{.max_trim_ns_per_frame = 2'000'000, .trim_divisor = 4};
 
 class FramePacer {
  public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "host/window_pacer.h"
 
@@ -108,14 +110,31 @@ SoundRun simulate_sound_run(double device_speed, int64_t seconds, PacerSettings 
 TEST(WindowPacer, SoundNeitherRunsDryNorPilesUpWhateverTheDeviceClock) {
   // Sound cards and sound servers are off by well under a percent; a device that SDL drives by
   // a timer of its own (the dummy device, some remote sessions) takes its blocks late under
-  // load, and so plays up to a tenth slower.
-  for (double device_speed : {1.0, 0.99, 1.01, 0.995, 1.005, 0.97, 1.03, 0.9, 1.05}) {
-    const SoundRun run = simulate_sound_run(device_speed, 20 * 60);
-    const std::string name = "device clock x" + std::to_string(device_speed);
-    EXPECT_EQ(run.underruns, 0) << name;
-    EXPECT_EQ(run.restarts, 0) << name;
-    EXPECT_LE(run.max_lag_samples * 1000 / kSampleRate, 50) << name;
+  // load, and so plays up to a tenth slower: the window's firm pacing follows that too.
+  struct Case {
+    const char* name;
+    PacerSettings settings;
+    std::vector<double> device_speeds;
+  };
+  const Case cases[] = {
+      {"default", PacerSettings{}, {1.0, 0.99, 1.01, 0.995, 1.005, 0.97, 1.03}},
+      {"firm", kFirmPacing, {1.0, 0.99, 1.01, 0.995, 1.005, 0.97, 1.03, 0.9, 1.05}},
+  };
+  for (const Case& c : cases) {
+    for (double device_speed : c.device_speeds) {
+      const SoundRun run = simulate_sound_run(device_speed, 20 * 60, c.settings);
+      const std::string name =
+          std::string(c.name) + ", device clock x" + std::to_string(device_speed);
+      EXPECT_EQ(run.underruns, 0) << name;
+      EXPECT_EQ(run.restarts, 0) << name;
+      EXPECT_LE(run.max_lag_samples * 1000 / kSampleRate, 50) << name;
+    }
   }
+}
+
+TEST(WindowPacer, DefaultPacingCannotFollowADeviceATenthSlow) {
+  const SoundRun run = simulate_sound_run(0.9, 60);
+  EXPECT_GT(run.max_queued_samples * 1000 / kSampleRate, 50);
 }
 
 TEST(WindowPacer, WithoutTheTrimADeviceClockOffByOnePercentRunsDryOrPilesUp) {
