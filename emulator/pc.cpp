@@ -157,14 +157,17 @@ void PcImpl::run_due() {
         earliest = device;
       }
     }
-    if (earliest_ns > now) break;
+    if (earliest_ns > now) {
+      // The scan that finds nothing due is the schedule.
+      next_due_ns_ = std::min(earliest_ns, time_limit_ns_);
+      break;
+    }
     if (earliest) {
       earliest->run_until(earliest_ns);
     } else {
       vga_.run_until(earliest_ns);
     }
   }
-  reschedule();
   if (now >= time_limit_ns_) {
     throw RunEnd{RunOutcome::time_limit, 0,
                  "time limit of " + std::to_string(time_limit_ns_ / 1'000'000) + " ms reached"};
