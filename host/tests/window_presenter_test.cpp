@@ -1,11 +1,13 @@
 // Runs against a real SDL window (under Xvfb in CI) with the software renderer, whose picture
 // can be read back after it was presented.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "host/window_gpu.h"
 #include "host/window_presenter.h"
 
 namespace host {
@@ -189,6 +191,22 @@ TEST_F(PresenterTest, FramesShownInTurnEndAsTheLastShownAlone) {
   for (size_t i = 0; i < alone.size(); ++i) {
     ASSERT_EQ(in_turn[i], alone[i]) << "pixel " << i % 1000 << "," << i / 1000;
   }
+}
+
+TEST_F(PresenterTest, WithoutAGpuToReachTheWindowIsDrawnWithoutStartingOpenGl) {
+  // Xvfb offers no DRI, so whatever devices the machine has, OpenGL there would only rasterise
+  // on the CPU: the presenter must not start it to find out.
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  window_ = SDL_CreateWindow("presenter test", 0, 0, 960, 720, 0);
+  ASSERT_NE(window_, nullptr) << SDL_GetError();
+  EXPECT_FALSE(gpu_may_draw(window_));
+  WindowPresenter presenter;
+  ASSERT_TRUE(presenter.open(window_)) << SDL_GetError();
+  const std::vector<uint32_t> rgb(320 * 400, kBlue);
+  presenter.present(frame_of(rgb, 320, false));
+  EXPECT_EQ(SDL_GetRenderer(window_), nullptr) << "drawn through one of SDL's renderers";
+  EXPECT_EQ(dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "OpenGL was loaded";
+  EXPECT_EQ(window_pixels(960, 720)[360 * 960 + 480], kBlue);
 }
 
 }  // namespace
