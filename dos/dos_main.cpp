@@ -1,6 +1,6 @@
 // The start of a show on DOS, once start.S has set up the segments and the stack: the image's
 // zero tail, which DOS leaves as it found it, is cleared, and the program runs.
-#include "dos/start.h"
+#include "dos/dos_main.h"
 #include "machine/block.h"
 #include "machine/dos.h"
 #include "machine/memory.h"

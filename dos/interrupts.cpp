@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "dos/start.h"
+#include "dos/dos_main.h"
 #include "machine/memory.h"
 
 extern "C" {

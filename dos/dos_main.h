@@ -1,4 +1,4 @@
-// What the start of a DOS executable offers the rest of the back-end.
+// What the start of a show on DOS (dos_main.cpp) offers the rest of the back-end.
 #pragma once
 
 namespace machine {
