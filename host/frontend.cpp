@@ -82,9 +82,12 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
     result = pc.run(program.entry);
   } else {
     const std::optional<machine::RunResult> window_result =
-        run_window(pc, program, options.window, &outputs);
+        run_window(pc, program, options.window, &outputs, outputs.held_screen());
     if (!window_result) return kStatusBadOptions;
     result = *window_result;
+  }
+  if (result.outcome == machine::RunOutcome::exited && stop_signals.received() == 0) {
+    outputs.hold_end_screen(pc);
   }
   pc.set_observer(nullptr);
   const bool outputs_written = outputs.close();

@@ -56,7 +56,8 @@ std::optional<uint16_t> parse_hex(std::string_view text) {
 constexpr std::string_view kValueOptions[] = {
     "--max-time",     "--keys",         "--screenshot", "--record", "--trace",
     "--trace-events", "--trace-ports",  "--text-dump",  "--timing", "--sb",
-    "--sb-fault",     "--load-segment", "--wav",        "--scale",
+    "--sb-fault",     "--load-segment", "--wav",        "--scale",    "--video",
+    "--video-height", "--video-tail",   "--video-rate",
 };
 
 bool takes_value(std::string_view name) {
@@ -256,6 +257,35 @@ struct Parser {
     return true;
   }
 
+  bool video_height(std::string_view option, std::string_view value) {
+    const std::optional<int> height = parse_number<int>(value, 10);
+    if (!height || *height < kMinVideoHeight || *height > kMaxVideoHeight || *height % 2 != 0) {
+      return fail(option, quoted(value) + " is not an even number from " +
+                              std::to_string(kMinVideoHeight) + " to " +
+                              std::to_string(kMaxVideoHeight));
+    }
+    options.video_height = *height;
+    return true;
+  }
+
+  bool video_tail(std::string_view option, std::string_view value) {
+    const std::optional<int64_t> time_ns = parse_time_ns(value);
+    if (!time_ns) return fail(option, quoted(value) + " is not a time (ms, or seconds as 3s)");
+    options.video_tail_ns = *time_ns;
+    return true;
+  }
+
+  bool video_rate(std::string_view option, std::string_view value) {
+    if (value == "emulated") {
+      options.video_rate = VideoRate::emulated;
+    } else if (value == "constant") {
+      options.video_rate = VideoRate::constant;
+    } else {
+      return fail(option, quoted(value) + " is not emulated or constant");
+    }
+    return true;
+  }
+
   bool file(std::string_view option, std::string_view value, std::string& into) {
     if (value.empty()) return fail(option, "needs a file name");
     into = std::string(value);
@@ -278,6 +308,10 @@ struct Parser {
     if (name == "--load-segment") return load_segment(name, value);
     if (name == "--wav") return file(name, value, options.wav_file);
     if (name == "--scale") return scale(name, value);
+    if (name == "--video") return file(name, value, options.video_file);
+    if (name == "--video-height") return video_height(name, value);
+    if (name == "--video-tail") return video_tail(name, value);
+    if (name == "--video-rate") return video_rate(name, value);
     return fail(name, "unknown option");
   }
 
@@ -424,6 +458,16 @@ std::string usage_text(std::string_view program_name) {
          "                               --load-segment 1000\n"
          "  --wav FILE                 write the sound card's output (16-bit mono, 48,000 Hz)\n"
          "                               --wav sound.wav\n"
+         "  --video FILE               the show as a video file with its sound: .mp4 (H.264,\n"
+         "                             AAC), .webm (VP9, Opus) or .mkv (lossless FFV1, FLAC)\n"
+         "                               --video show.mp4\n"
+         "  --video-height N           the video's height, 4:3 with sharp pixels (default 1080)\n"
+         "                               --video-height 720\n"
+         "  --video-tail T             how long the video holds the end screen (default 3s)\n"
+         "                               --video-tail 5s\n"
+         "  --video-rate RATE          emulated: each frame at its emulated time (default);\n"
+         "                             constant: 70.086 frames a second, as some players need\n"
+         "                               --video-rate constant\n"
          "  --scale N                  window size as N times 320x240 (default 3)\n"
          "                               --scale 2\n"
          "  --fullscreen               open the window full screen (Alt+Enter toggles)\n"

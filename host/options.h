@@ -11,12 +11,14 @@
 #include "emulator/pc.h"
 #include "emulator/timing_model.h"
 #include "emulator/trace_event.h"
+#include "host/video_writer.h"
 #include "host/window.h"
 
 namespace host {
 
 constexpr int64_t kKeyHoldNs = 50'000'000;  // how long a --keys entry holds its key down
 constexpr int64_t kDefaultMaxTimeNs = 600'000'000'000;
+constexpr int64_t kDefaultVideoTailNs = 3'000'000'000;
 
 enum class KeyAction : uint8_t { press, release };
 
@@ -50,6 +52,10 @@ struct Options {
   machine::SoundBlasterConfig sound_blaster;
   std::optional<uint16_t> load_segment;
   std::string wav_file;
+  std::string video_file;
+  int video_height = kDefaultVideoHeight;
+  int64_t video_tail_ns = kDefaultVideoTailNs;  // the end screen held after the program's end
+  VideoRate video_rate = VideoRate::emulated;
   WindowOptions window;
 };
 
