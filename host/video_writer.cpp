@@ -324,13 +324,13 @@ class VideoWriter::Encoder {
     video_stream_ = add_stream(video_);
     if (video_stream_ == nullptr) return fail_open("cannot write " + settings_.path);
     if (!format_->lossless) {
-      scaler_rgb_to_yuv_ = sws_getContext(width_, height_, AV_PIX_FMT_BGR0, width_, height_,
-                                          AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                          nullptr);
-      if (scaler_rgb_to_yuv_ == nullptr) return fail_open("cannot write " + settings_.path);
+      row_pair_to_yuv_ = sws_getContext(width_, 2, AV_PIX_FMT_BGR0, width_, 2,
+                                        AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                        nullptr);
+      if (row_pair_to_yuv_ == nullptr) return fail_open("cannot write " + settings_.path);
       // Full-range RGB to limited-range BT.709, as the stream is tagged.
       const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-      sws_setColorspaceDetails(scaler_rgb_to_yuv_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+      sws_setColorspaceDetails(row_pair_to_yuv_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     }
     return true;
   }
@@ -360,8 +360,8 @@ class VideoWriter::Encoder {
   }
 
   void release() {
-    sws_freeContext(scaler_rgb_to_yuv_);
-    scaler_rgb_to_yuv_ = nullptr;
+    sws_freeContext(row_pair_to_yuv_);
+    row_pair_to_yuv_ = nullptr;
     avcodec_free_context(&video_);
     avcodec_free_context(&audio_);
     if (output_ != nullptr) {
@@ -408,42 +408,47 @@ class VideoWriter::Encoder {
     }
   }
 
-  // The frame scaled into picture_; only the lines that changed are scaled again.
+  // The frame scaled into picture_; only the lines that changed are scaled (and converted)
+  // again.
   bool draw_picture(const Job& job) {
     const bool reshaped = scaler_.configure(job.width, job.height, width_, height_);
     const bool changed = changes_.take(job.pixels.data(), job.width, job.height);
     if (!changed && !reshaped && picture_->data[0] != nullptr) return true;
+    if (!writable_picture()) return false;
     const uint8_t* lines = reshaped ? nullptr : changes_.changed_lines();
     if (format_->lossless) {
-      if (!writable_picture(AV_PIX_FMT_BGR0, true)) return false;
       scaler_.draw(changes_.pixels(), lines, reinterpret_cast<uint32_t*>(picture_->data[0]),
                    picture_->linesize[0] / 4);
       return true;
     }
-    scaler_.draw(changes_.pixels(), lines, rgb_.data(), width_);
-    if (!writable_picture(AV_PIX_FMT_YUV420P, false)) return false;
-    const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(rgb_.data())};
-    const int source_stride[1] = {width_ * 4};
-    sws_scale(scaler_rgb_to_yuv_, source, source_stride, 0, height_, picture_->data,
-              picture_->linesize);
+    // Each pair of rows shares a row of chroma: a pair with a changed row is converted anew.
+    int converted_pairs = 0;
+    for (const SharpScaler::Rows& rows : scaler_.draw(changes_.pixels(), lines, rgb_.data(),
+                                                      width_)) {
+      for (int pair = std::max(rows.first / 2, converted_pairs); pair < (rows.end + 1) / 2;
+           ++pair) {
+        const uint8_t* source[1] = {
+            reinterpret_cast<const uint8_t*>(rgb_.data() + static_cast<size_t>(2 * pair) * width_)};
+        const int source_stride[1] = {width_ * 4};
+        uint8_t* planes[3] = {
+            picture_->data[0] + static_cast<ptrdiff_t>(2 * pair) * picture_->linesize[0],
+            picture_->data[1] + static_cast<ptrdiff_t>(pair) * picture_->linesize[1],
+            picture_->data[2] + static_cast<ptrdiff_t>(pair) * picture_->linesize[2]};
+        sws_scale(row_pair_to_yuv_, source, source_stride, 0, 2, planes, picture_->linesize);
+        converted_pairs = pair + 1;
+      }
+    }
     return true;
   }
 
-  // A picture_ that no encoder holds any more; keep says whether its pixels must stay.
-  bool writable_picture(AVPixelFormat pixel_format, bool keep) {
+  // picture_ with its pixels as they were, and no encoder holding it any more.
+  bool writable_picture() {
     int result = 0;
-    if (picture_->data[0] == nullptr || (!keep && !av_frame_is_writable(picture_))) {
-      av_frame_unref(picture_);
-      picture_->format = pixel_format;
+    if (picture_->data[0] == nullptr) {
+      picture_->format = video_->pix_fmt;
       picture_->width = width_;
       picture_->height = height_;
       result = av_frame_get_buffer(picture_, 0);
-      if (result >= 0 && keep) {
-        for (int y = 0; y < height_; ++y) {
-          std::memset(picture_->data[0] + static_cast<ptrdiff_t>(y) * picture_->linesize[0], 0,
-                      static_cast<size_t>(width_) * 4);
-        }
-      }
     } else {
       result = av_frame_make_writable(picture_);
     }
@@ -562,7 +567,7 @@ class VideoWriter::Encoder {
   AVCodecContext* audio_ = nullptr;
   AVStream* video_stream_ = nullptr;
   AVStream* audio_stream_ = nullptr;
-  SwsContext* scaler_rgb_to_yuv_ = nullptr;
+  SwsContext* row_pair_to_yuv_ = nullptr;  // two rows of RGB to a row pair of 4:2:0
   AVPacket* packet_ = nullptr;
   AVFrame* picture_ = nullptr;
 
