@@ -5,10 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "emulator/clock.h"
-#include "emulator/port_bus.h"
-#include "emulator/timing_model.h"
-#include "emulator/vga.h"
+#include "emulator/core/clock.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/devices/vga/vga.h"
 
 namespace {
 

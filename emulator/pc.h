@@ -9,8 +9,8 @@
 #include <string>
 
 #include "machine/far_ptr.h"
-#include "emulator/timing_model.h"
-#include "emulator/trace_event.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/core/trace_event.h"
 
 namespace machine {
 

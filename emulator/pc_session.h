@@ -7,7 +7,7 @@
 //   scroll_step();   // in8, block_copy, int86 ... now act on pc
 //
 // A run end (exit, fault, time limit) inside such a call arrives as a machine::RunEnd
-// exception (emulator/run_end.h). Pc::run binds its PC the same way for the length of the run.
+// exception (emulator/core/run_end.h). Pc::run binds its PC the same way for the length of the run.
 #pragma once
 
 namespace machine {

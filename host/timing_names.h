@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "emulator/timing_model.h"
+#include "emulator/core/timing_model.h"
 
 namespace host {
 

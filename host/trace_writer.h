@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "emulator/trace_event.h"
+#include "emulator/core/trace_event.h"
 
 namespace host {
 

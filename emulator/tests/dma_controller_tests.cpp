@@ -1,4 +1,4 @@
-#include "emulator/dma_controller.h"
+#include "emulator/devices/dma_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/keyboard.h"
+#include "emulator/devices/keyboard.h"
 #include "machine/bios.h"
 #include "machine/interrupts.h"
 #include "machine/ports.h"

@@ -9,10 +9,10 @@
 
 #include "machine/far_ptr.h"
 #include "emulator/pc.h"
-#include "emulator/pc_impl.h"
+#include "emulator/core/pc_impl.h"
 #include "emulator/pc_session.h"
-#include "emulator/run_end.h"
-#include "emulator/trace_event.h"
+#include "emulator/core/run_end.h"
+#include "emulator/core/trace_event.h"
 
 namespace machine::testing {
 

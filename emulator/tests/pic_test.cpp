@@ -1,4 +1,4 @@
-#include "emulator/pic.h"
+#include "emulator/devices/pic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "emulator/audio_out.h"
+#include "emulator/devices/audio_out.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "emulator/sound_blaster.h"
+#include "emulator/devices/sound_blaster.h"
 
 #include <gtest/gtest.h>
 

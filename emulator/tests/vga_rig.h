@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/clock.h"
+#include "emulator/core/clock.h"
 #include "emulator/pc.h"
-#include "emulator/port_bus.h"
-#include "emulator/timing_model.h"
-#include "emulator/vga.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/devices/vga/vga.h"
 
 namespace machine::testing {
 

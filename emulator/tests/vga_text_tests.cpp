@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/tests/vga_rig.h"
-#include "emulator/vga_font.h"
+#include "emulator/devices/vga/render/vga_font.h"
 
 namespace machine::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "emulator/pc.h"
-#include "emulator/trace_event.h"
+#include "emulator/core/trace_event.h"
 #include "scrollshow/show_image.h"
 
 namespace scrollshow_test {
