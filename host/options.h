@@ -1,5 +1,5 @@
 // The command line of a show executable. The options belong to the emulated PC and its
-// front-end; the program itself reads none.
+// front-end; the program itself reads none. Each option is a row of host/option_table.cpp.
 #pragma once
 
 #include <cstdint>
