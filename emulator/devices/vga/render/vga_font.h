@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 constexpr int kGlyphHeight = 16;
 
@@ -12,4 +12,4 @@ extern const uint8_t kCp437Font[256][kGlyphHeight];
 // Codes the console font had no glyph for; they show a stand-in box.
 extern const bool kCp437FontStandIn[256];
 
-}  // namespace machine
+}  // namespace emulator
