@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/tests/vga_rig.h"
 #include "emulator/devices/vga/render/vga_font.h"
+#include "emulator/tests/vga_rig.h"
 
 namespace emulator::testing {
 namespace {
