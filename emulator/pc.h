@@ -13,7 +13,7 @@
 #include "emulator/core/trace_event.h"
 #include "text/text_screen.h"
 
-namespace machine {
+namespace emulator {
 
 constexpr int64_t kNever = INT64_MAX;
 
@@ -117,4 +117,4 @@ class Pc {
   std::unique_ptr<PcImpl> impl_;
 };
 
-}  // namespace machine
+}  // namespace emulator

@@ -9,7 +9,7 @@
 namespace host {
 namespace {
 
-using machine::TraceKind;
+using emulator::TraceKind;
 using text::parse_number;
 using text::quoted;
 using text::split;
@@ -59,7 +59,7 @@ std::string keys(Options& options, std::string_view list) {
     }
     const std::optional<int64_t> at_ns = parse_time_ns(parts[0]);
     if (!at_ns) return quoted(parts[0]) + " in " + quoted(entry) + " is not a time";
-    const std::optional<machine::PcKey> key = key_by_name(parts.back());
+    const std::optional<emulator::PcKey> key = key_by_name(parts.back());
     if (!key) return "unknown key name " + quoted(parts.back());
     if (parts.size() == 2) {
       options.keys.push_back({*at_ns, *key, KeyAction::press});
@@ -105,7 +105,7 @@ std::string trace(Options& options, std::string_view value) {
 
 std::string trace_events(Options& options, std::string_view list) {
   if (list == "all") {
-    options.trace_mask = machine::kTraceAll;
+    options.trace_mask = emulator::kTraceAll;
     return kTaken;
   }
   struct NamedKind {
@@ -122,7 +122,7 @@ std::string trace_events(Options& options, std::string_view list) {
     bool known = false;
     for (const NamedKind& k : kKinds) {
       if (name == k.name) {
-        mask |= machine::trace_bit(k.kind);
+        mask |= emulator::trace_bit(k.kind);
         known = true;
       }
     }
@@ -197,7 +197,7 @@ std::string sound_blaster(Options& options, std::string_view value) {
 }
 
 std::string sound_blaster_fault(Options& options, std::string_view value) {
-  using machine::SoundBlasterFault;
+  using emulator::SoundBlasterFault;
   if (value == "none") {
     options.sound_blaster.fault = SoundBlasterFault::none;
   } else if (value == "no-reset") {

@@ -93,7 +93,7 @@ std::optional<int64_t> parse_time_ns(std::string_view text) {
 }
 
 int64_t time_limit_ns(const Options& options) {
-  return options.headless || options.max_time_given ? options.max_time_ns : machine::kNever;
+  return options.headless || options.max_time_given ? options.max_time_ns : emulator::kNever;
 }
 
 ParsedOptions parse_options(int argc, const char* const* argv) {

@@ -21,7 +21,7 @@ enum class KeyAction : uint8_t { press, release };
 
 struct ScheduledKey {
   int64_t at_ns = 0;
-  machine::PcKey key;
+  emulator::PcKey key;
   KeyAction action = KeyAction::press;
 };
 
@@ -48,11 +48,11 @@ struct Options {
   std::string record_dir;
   bool scanlines = false;
   std::string trace_file;
-  uint32_t trace_mask = machine::kTraceDefault;
+  uint32_t trace_mask = emulator::kTraceDefault;
   std::vector<uint16_t> trace_ports;  // empty: every port
   TextDumpMode text_dump = TextDumpMode::automatic;
-  machine::TimingModel timing;
-  machine::SoundBlasterConfig sound_blaster;
+  emulator::TimingModel timing;
+  emulator::SoundBlasterConfig sound_blaster;
   std::optional<uint16_t> load_segment;
   std::string wav_file;
   WindowOptions window;

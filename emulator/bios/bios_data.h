@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "machine/far_ptr.h"
+#include "emulator/core/machine_names.h"
 
-namespace machine {
+namespace emulator {
 
 constexpr uint16_t kBiosDataSegment = 0x0040;
 
@@ -93,4 +93,4 @@ constexpr FarPtr kBiosTimerHandler = far_ptr(0xF000, 0x1500);
 constexpr FarPtr kTimeOfDayBios = far_ptr(0xF000, 0x1600);
 constexpr FarPtr kDosServices = far_ptr(0x0116, 0x0420);
 
-}  // namespace machine
+}  // namespace emulator

@@ -4,7 +4,7 @@
 #include "emulator/core/pc_impl.h"
 #include "emulator/bios/services.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint8_t kLastClassicScan = 0x84;  // Ctrl+PgUp; F11 (85h) and after are enhanced only
@@ -112,4 +112,4 @@ void keyboard_bios(PcImpl& pc, Regs& regs) {
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -4,7 +4,7 @@
 #include "emulator/core/pc_impl.h"
 #include "emulator/bios/services.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint16_t kKeyboardData = 0x60;
@@ -313,4 +313,4 @@ void bios_irq_interrupt() {
   current_pc().bios_out(kPicCommand, kEndOfInterrupt);
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -4,7 +4,7 @@
 #include "emulator/core/pc_impl.h"
 #include "emulator/bios/services.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint16_t kPicCommand = 0x20;
@@ -51,4 +51,4 @@ void time_of_day_bios(PcImpl& pc, Regs& regs) {
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

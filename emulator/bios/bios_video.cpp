@@ -4,7 +4,7 @@
 #include "emulator/bios/services.h"
 #include "machine/bios.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint16_t kDacReadIndex = 0x3C7;
@@ -16,7 +16,7 @@ constexpr uint8_t kNoClearBit = 0x80;
 void set_mode(PcImpl& pc, uint8_t requested) {
   const uint8_t mode = requested & static_cast<uint8_t>(~kNoClearBit);
   // Only the two modes of this PC's programs exist; the BIOS ignores a request for another.
-  if (mode != kMode13h && mode != kMode03h) return;
+  if (mode != machine::kMode13h && mode != machine::kMode03h) return;
   pc.spend(pc.timing().mode_set_ns);
   // Bit 7 of the request keeps video memory as it is, and the BIOS notes it for AH=0Fh.
   const bool keep_memory = (requested & kNoClearBit) != 0;
@@ -27,7 +27,7 @@ void set_mode(PcImpl& pc, uint8_t requested) {
   bda_byte(memory, bda::kVideoMode) = mode;
   uint8_t& control = bda_byte(memory, bda::kVideoControl);
   control = static_cast<uint8_t>(keep_memory ? (control | kNoClearBit) : (control & ~kNoClearBit));
-  set_bda_word(memory, bda::kScreenColumns, mode == kMode13h ? 40 : 80);
+  set_bda_word(memory, bda::kScreenColumns, mode == machine::kMode13h ? 40 : 80);
   bda_byte(memory, bda::kScreenRowsLess1) = 24;
   set_text_cursor(pc, 0, 0);
 }
@@ -96,4 +96,4 @@ void video_bios(PcImpl& pc, Regs& regs) {
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

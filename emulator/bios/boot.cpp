@@ -9,7 +9,7 @@
 #include "emulator/bios/services.h"
 #include "machine/bios.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint8_t kTimerVector = 0x08;
@@ -69,7 +69,7 @@ void boot_bios_and_dos(PcImpl& pc) {
   set_bda_word(memory, bda::kBufferTail, bda::kBufferStart);
   set_bda_word(memory, bda::kBufferStartPointer, bda::kBufferStart);
   set_bda_word(memory, bda::kBufferEndPointer, bda::kBufferEnd);
-  bda_byte(memory, bda::kVideoMode) = kMode03h;
+  bda_byte(memory, bda::kVideoMode) = machine::kMode03h;
   set_bda_word(memory, bda::kScreenColumns, 80);
   bda_byte(memory, bda::kScreenRowsLess1) = 24;
   set_bda_word(memory, bda::kCrtcBase, 0x3D4);
@@ -86,4 +86,4 @@ void boot_bios_and_dos(PcImpl& pc) {
   set_text_cursor(pc, static_cast<uint8_t>(row), 0);
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -7,7 +7,7 @@
 #include "emulator/core/pc_impl.h"
 #include "emulator/bios/services.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr int kColumns = 80;
@@ -94,4 +94,4 @@ void console_write(PcImpl& pc, const uint8_t* bytes, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) console.put(bytes[i]);
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -6,7 +6,7 @@
 #include "emulator/core/run_end.h"
 #include "emulator/bios/services.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint32_t kSegmentBytes = 0x10000;
@@ -66,4 +66,4 @@ void dos_services(PcImpl& pc, Regs& regs) {
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -1,9 +1,9 @@
 // The native code of the BIOS and DOS: what the vector table points at when the PC starts.
 #pragma once
 
-#include "machine/interrupts.h"
+#include "emulator/core/machine_names.h"
 
-namespace machine {
+namespace emulator {
 
 class PcImpl;
 
@@ -30,4 +30,4 @@ void console_write(PcImpl& pc, const uint8_t* bytes, uint32_t count);
 // prompt, just after the user typed program_name.
 void boot_bios_and_dos(PcImpl& pc);
 
-}  // namespace machine
+}  // namespace emulator

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 class Clock {
  public:
@@ -14,4 +14,4 @@ class Clock {
   int64_t now_ns_ = 0;
 };
 
-}  // namespace machine
+}  // namespace emulator

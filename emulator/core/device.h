@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 class Device {
  public:
@@ -14,4 +14,4 @@ class Device {
   virtual void run_until(int64_t now_ns) = 0;
 };
 
-}  // namespace machine
+}  // namespace emulator

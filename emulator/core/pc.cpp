@@ -10,7 +10,7 @@
 #include "emulator/core/run_end.h"
 #include "emulator/bios/services.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint8_t kFirstIrqVector = 8;
@@ -537,4 +537,4 @@ uint8_t* Pc::memory() {
   return impl_->memory();
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -22,10 +22,9 @@
 #include "emulator/devices/sound_blaster.h"
 #include "emulator/devices/timer.h"
 #include "emulator/devices/vga/vga.h"
-#include "machine/interrupts.h"
-#include "machine/ports.h"
+#include "emulator/core/machine_names.h"
 
-namespace machine {
+namespace emulator {
 
 constexpr uint32_t kMemoryBytes = 1u << 20;
 
@@ -244,4 +243,4 @@ inline PcImpl& current_pc() {
   return *detail::current_pc;
 }
 
-}  // namespace machine
+}  // namespace emulator

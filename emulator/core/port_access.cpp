@@ -2,7 +2,7 @@
 // a retrace wait is a line's worth of identical status reads at a time.
 #include "emulator/core/pc_impl.h"
 
-namespace machine {
+namespace emulator {
 
 PortPoll PcImpl::poll_port(uint16_t port, uint8_t mask, uint8_t want, uint16_t max_reads) {
   PortPoll poll;
@@ -31,4 +31,4 @@ uint16_t PcImpl::skip_vain_status_reads(uint16_t port, uint8_t mask, uint8_t wan
                            limit);
 }
 
-}  // namespace machine
+}  // namespace emulator

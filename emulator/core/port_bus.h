@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 class PortBus {
  public:
@@ -37,4 +37,4 @@ class PortBus {
   Slot slots_[65536];
 };
 
-}  // namespace machine
+}  // namespace emulator

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "machine/far_ptr.h"
+#include "emulator/core/machine_names.h"
 #include "emulator/pc.h"
 
-namespace machine {
+namespace emulator {
 
 struct RunEnd {
   RunOutcome outcome = RunOutcome::fault;
@@ -20,4 +20,4 @@ struct RunEnd {
 // "1234:5678", as fault messages name addresses.
 std::string format_address(FarPtr address);
 
-}  // namespace machine
+}  // namespace emulator

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 struct TimingModel {
   // I/O port accesses over the ISA bus.
@@ -38,4 +38,4 @@ struct TimingModel {
   int64_t mode03h_dot_clock_hz = 28322000;
 };
 
-}  // namespace machine
+}  // namespace emulator

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace machine {
+namespace emulator {
 
 enum class TraceKind : uint8_t { port_out, port_in, soft_int, irq, frame, key, exit };
 
@@ -28,4 +28,4 @@ struct TraceEvent {
   int exit_code = 0;       // exit
 };
 
-}  // namespace machine
+}  // namespace emulator

@@ -1,6 +1,6 @@
 #include "emulator/devices/audio_out.h"
 
-namespace machine {
+namespace emulator {
 
 void AudioOut::set_level(int64_t at_ns, int16_t level) {
   produce_before(at_ns);
@@ -29,4 +29,4 @@ void AudioOut::produce_before(int64_t t_ns) {
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

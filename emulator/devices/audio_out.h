@@ -10,7 +10,7 @@
 
 #include "emulator/core/device.h"
 
-namespace machine {
+namespace emulator {
 
 class AudioOut : public Device {
  public:
@@ -45,4 +45,4 @@ class AudioOut : public Device {
   size_t chunk_fill_ = 0;
 };
 
-}  // namespace machine
+}  // namespace emulator

@@ -1,6 +1,6 @@
 #include "emulator/devices/dma_controller.h"
 
-namespace machine {
+namespace emulator {
 
 namespace {
 
@@ -156,4 +156,4 @@ void DmaController::write_page(void* self, uint16_t port, uint8_t value) {
   dma.regs_.channel[page_channel(port)].page = value;
 }
 
-}  // namespace machine
+}  // namespace emulator

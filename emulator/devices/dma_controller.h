@@ -8,7 +8,7 @@
 
 #include "emulator/core/port_bus.h"
 
-namespace machine {
+namespace emulator {
 
 class DmaController {
  public:
@@ -59,4 +59,4 @@ class DmaController {
   Registers regs_;
 };
 
-}  // namespace machine
+}  // namespace emulator

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint8_t kExtendedPrefix = 0xE0;
@@ -79,4 +79,4 @@ uint8_t Keyboard::take_byte() {
   return scan;
 }
 
-}  // namespace machine
+}  // namespace emulator

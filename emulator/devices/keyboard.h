@@ -10,7 +10,7 @@
 
 #include "emulator/pc.h"
 
-namespace machine {
+namespace emulator {
 
 class Keyboard {
  public:
@@ -56,4 +56,4 @@ class Keyboard {
   std::deque<SentByte> sent_;
 };
 
-}  // namespace machine
+}  // namespace emulator

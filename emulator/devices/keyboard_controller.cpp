@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace machine {
+namespace emulator {
 
 void KeyboardController::attach(PortBus& bus) {
   bus.map(kDataPort, kDataPort, this, read_port, nullptr);
@@ -41,4 +41,4 @@ uint8_t KeyboardController::read_port(void* self, uint16_t port) {
   return kbc.output_;
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -12,7 +12,7 @@
 #include "emulator/devices/pic.h"
 #include "emulator/core/port_bus.h"
 
-namespace machine {
+namespace emulator {
 
 class KeyboardController : public Device {
  public:
@@ -50,4 +50,4 @@ class KeyboardController : public Device {
   int64_t next_offer_ns_ = 0;
 };
 
-}  // namespace machine
+}  // namespace emulator

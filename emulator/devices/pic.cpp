@@ -1,6 +1,6 @@
 #include "emulator/devices/pic.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint16_t kCommandPort = 0x20;
@@ -75,4 +75,4 @@ void Pic::write_port(void* self, uint16_t port, uint8_t value) {
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

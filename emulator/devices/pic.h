@@ -6,7 +6,7 @@
 
 #include "emulator/core/port_bus.h"
 
-namespace machine {
+namespace emulator {
 
 class Pic {
  public:
@@ -35,4 +35,4 @@ class Pic {
   bool read_isr_ = false;  // OCW3 chose the in-service register for reads of 20h
 };
 
-}  // namespace machine
+}  // namespace emulator

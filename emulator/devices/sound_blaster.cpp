@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace machine {
+namespace emulator {
 
 namespace {
 
@@ -213,4 +213,4 @@ int64_t SoundBlaster::sample_period_ns() const {
   return (256 - dsp_.time_constant) * 1000;
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -14,7 +14,7 @@
 #include "emulator/core/port_bus.h"
 #include "emulator/core/timing_model.h"
 
-namespace machine {
+namespace emulator {
 
 class SoundBlaster : public Device {
  public:
@@ -85,4 +85,4 @@ class SoundBlaster : public Device {
   Playback playback_;
 };
 
-}  // namespace machine
+}  // namespace emulator

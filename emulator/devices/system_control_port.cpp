@@ -1,6 +1,6 @@
 #include "emulator/devices/system_control_port.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint8_t kGate2 = 0x01;
@@ -32,4 +32,4 @@ void PortB::write_port(void* self, uint16_t port, uint8_t value) {
   if (acknowledge) b.keyboard_controller_.acknowledge();
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -10,7 +10,7 @@
 #include "emulator/core/port_bus.h"
 #include "emulator/devices/timer.h"
 
-namespace machine {
+namespace emulator {
 
 class PortB {
  public:
@@ -29,4 +29,4 @@ class PortB {
   uint8_t written_ = 0;
 };
 
-}  // namespace machine
+}  // namespace emulator

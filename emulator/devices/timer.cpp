@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr int64_t kNsPerSecond = 1'000'000'000;
@@ -333,4 +333,4 @@ void Timer::run_until(int64_t now_ns) {
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

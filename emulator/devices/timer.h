@@ -12,7 +12,7 @@
 #include "emulator/devices/pic.h"
 #include "emulator/core/port_bus.h"
 
-namespace machine {
+namespace emulator {
 
 class Timer : public Device {
  public:
@@ -97,4 +97,4 @@ class Timer : public Device {
   int64_t next_irq_ns_ = INT64_MAX;
 };
 
-}  // namespace machine
+}  // namespace emulator

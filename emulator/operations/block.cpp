@@ -8,6 +8,13 @@
 #include "emulator/core/run_end.h"
 
 namespace machine {
+
+using emulator::current_pc;
+using emulator::kMemoryBytes;
+using emulator::machine_fault;
+using emulator::MemoryRegion;
+using emulator::PcImpl;
+using emulator::TimingModel;
 namespace {
 
 enum class BlockKind : uint8_t { copy, fill, transparent };

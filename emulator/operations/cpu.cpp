@@ -4,6 +4,9 @@
 
 namespace machine {
 
+using emulator::current_pc;
+using emulator::PcImpl;
+
 void cli() {
   current_pc().set_interrupts_enabled(false);
 }

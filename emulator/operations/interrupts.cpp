@@ -4,6 +4,8 @@
 
 namespace machine {
 
+using emulator::current_pc;
+
 void int86(uint8_t vector, Regs& regs) {
   current_pc().soft_int(vector, regs);
 }

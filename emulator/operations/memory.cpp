@@ -7,6 +7,13 @@
 #include "emulator/core/run_end.h"
 
 namespace machine {
+
+using emulator::current_pc;
+using emulator::kMemoryBytes;
+using emulator::kNever;
+using emulator::machine_fault;
+using emulator::MemoryRegion;
+using emulator::PcImpl;
 namespace {
 
 uint32_t checked_linear(FarPtr address, const char* what) {

@@ -4,6 +4,8 @@
 
 namespace machine {
 
+using emulator::current_pc;
+
 uint8_t in8(uint16_t port) {
   return current_pc().port_in(port);
 }

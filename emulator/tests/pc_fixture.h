@@ -14,7 +14,10 @@
 #include "emulator/core/run_end.h"
 #include "emulator/core/trace_event.h"
 
-namespace machine::testing {
+namespace emulator::testing {
+
+// The tests drive the PC through the machine interface, as a program does.
+using namespace machine;
 
 class TraceRecorder : public PcObserver {
  public:
@@ -102,4 +105,4 @@ constexpr PcKey extended_key(uint8_t make) {
 }
 constexpr PcKey kPauseKey{0x45, false, true};
 
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace machine {
+namespace emulator {
 namespace {
 
 struct PicFixture : ::testing::Test {
@@ -69,4 +69,4 @@ TEST_F(PicFixture, SpecificEndOfInterruptEndsThatLineOnly) {
 }
 
 }  // namespace
-}  // namespace machine
+}  // namespace emulator

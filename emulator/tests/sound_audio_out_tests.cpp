@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace machine {
+namespace emulator {
 namespace {
 
 struct Capture {
@@ -96,4 +96,4 @@ TEST(AudioOut, HandsOverWholeChunksWhenTheyAreDue) {
 }
 
 }  // namespace
-}  // namespace machine
+}  // namespace emulator

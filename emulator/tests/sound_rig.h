@@ -17,7 +17,7 @@
 #include "emulator/devices/sound_blaster.h"
 #include "emulator/core/timing_model.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 
 struct SoundRig {
   explicit SoundRig(SoundBlasterConfig config = {}) : config(config) {
@@ -129,4 +129,4 @@ struct SoundRig {
   std::vector<int16_t> stream;
 };
 
-}  // namespace machine::testing
+}  // namespace emulator::testing

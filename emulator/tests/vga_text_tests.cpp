@@ -7,7 +7,7 @@
 #include "emulator/tests/vga_rig.h"
 #include "text/font/cp437_font.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr uint8_t kFullBlock = 0xDB;
@@ -131,4 +131,4 @@ TEST(VgaText, ModeSetClearsTheScreenAndPutsTheCursorHome) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

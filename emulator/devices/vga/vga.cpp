@@ -12,7 +12,7 @@
 #include "emulator/devices/vga/render/vga_render.h"
 #include "emulator/devices/vga/vga_timing.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint8_t kGraphicsMode = 0x13;
@@ -434,4 +434,4 @@ int64_t Vga::input_status_bits_steady_until_ns(uint8_t mask) const {
   return impl_->input_status_bits_steady_until_ns(mask);
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -12,7 +12,7 @@
 #include "emulator/core/port_bus.h"
 #include "emulator/core/timing_model.h"
 
-namespace machine {
+namespace emulator {
 
 class VgaImpl;
 
@@ -73,4 +73,4 @@ class Vga {
   std::unique_ptr<VgaImpl> impl_;
 };
 
-}  // namespace machine
+}  // namespace emulator

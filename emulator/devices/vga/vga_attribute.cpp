@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint8_t kIndexMask = 0x1F;
@@ -65,4 +65,4 @@ bool attribute_line_graphics_enabled(const VgaAttribute& attribute) {
   return (attribute.reg(AttributeRegister::mode_control) & kLineGraphicsBit) != 0;
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 enum class AttributeRegister : uint8_t {
   mode_control = 0x10,
@@ -43,4 +43,4 @@ bool attribute_blink_enabled(const VgaAttribute& attribute);
 // Mode Control bit 2: the 9th dot of line-drawing characters C0h-DFh repeats the 8th.
 bool attribute_line_graphics_enabled(const VgaAttribute& attribute);
 
-}  // namespace machine
+}  // namespace emulator

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace machine {
+namespace emulator {
 namespace {
 
 // Registers 00h-18h as the BIOS sets them. Both modes use 100 character clocks and 449 lines,
@@ -83,4 +83,4 @@ void crtc_advance_scan_line(const VgaCrtc& crtc, int line, ScanCounters& counter
   counters.row_address = static_cast<uint16_t>(counters.row_address + crtc_row_pitch(crtc));
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 enum class CrtcRegister : uint8_t {
   overflow = 0x07,
@@ -65,4 +65,4 @@ inline ScanCounters crtc_frame_start(uint16_t start_address) {
 // next frame.
 void crtc_advance_scan_line(const VgaCrtc& crtc, int line, ScanCounters& counters);
 
-}  // namespace machine
+}  // namespace emulator

@@ -1,6 +1,6 @@
 #include "emulator/devices/vga/vga_dac.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr uint8_t kSixBits = 0x3F;
@@ -53,4 +53,4 @@ void dac_load(VgaDac& dac, int first, int count, const uint8_t* rgb) {
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

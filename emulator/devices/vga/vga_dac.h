@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 enum class DacPhase : uint8_t { write, read };
 
@@ -36,4 +36,4 @@ uint8_t dac_state(const VgaDac& dac);
 // Sets colours directly (a mode set loading its palette); the index registers are left alone.
 void dac_load(VgaDac& dac, int first, int count, const uint8_t* rgb);
 
-}  // namespace machine
+}  // namespace emulator

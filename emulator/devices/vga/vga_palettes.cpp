@@ -1,6 +1,6 @@
 #include "emulator/devices/vga/vga_palettes.h"
 
-namespace machine {
+namespace emulator {
 
 const uint8_t kMode13hDefaultPalette[256 * 3] = {
 #include "emulator/devices/vga/vga_default_palette.inc"
@@ -19,4 +19,4 @@ void make_ega_palette(uint8_t rgb[64 * 3]) {
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 // Mode 13h: all 256 colours, 6-bit red, green, blue.
 extern const uint8_t kMode13hDefaultPalette[256 * 3];
@@ -12,4 +12,4 @@ extern const uint8_t kMode13hDefaultPalette[256 * 3];
 // bits (0 blue, 1 green, 2 red) add 2Ah, the secondary bits (3 blue, 4 green, 5 red) add 15h.
 void make_ega_palette(uint8_t rgb[64 * 3]);
 
-}  // namespace machine
+}  // namespace emulator

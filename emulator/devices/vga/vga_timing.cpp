@@ -1,6 +1,6 @@
 #include "emulator/devices/vga/vga_timing.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr int64_t kNsPerSecond = 1000000000;
@@ -27,4 +27,4 @@ BeamPosition vga_beam_at(const VgaTiming& timing, int64_t t_ns) {
   return beam;
 }
 
-}  // namespace machine
+}  // namespace emulator

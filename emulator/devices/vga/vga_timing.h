@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace machine {
+namespace emulator {
 
 struct VgaTiming {
   static constexpr int kLinesPerFrame = 449;
@@ -31,4 +31,4 @@ int64_t vga_dot_start_ns(const VgaTiming& timing, int64_t frame, int64_t line, i
 // The beam at a time; before the origin it waits at the start of frame 0.
 BeamPosition vga_beam_at(const VgaTiming& timing, int64_t t_ns);
 
-}  // namespace machine
+}  // namespace emulator

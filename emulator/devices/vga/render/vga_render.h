@@ -7,7 +7,7 @@
 #include "emulator/devices/vga/vga_crtc.h"
 #include "emulator/devices/vga/vga_dac.h"
 
-namespace machine {
+namespace emulator {
 
 constexpr int kGraphicsWidth = 320;
 constexpr int kTextWidth = 720;
@@ -24,4 +24,4 @@ void draw_text_scan_line(const VgaCrtc& crtc, const VgaAttribute& attribute, con
                          const uint8_t* text_memory, uint64_t frame_number,
                          const ScanCounters& counters, uint32_t* out);
 
-}  // namespace machine
+}  // namespace emulator

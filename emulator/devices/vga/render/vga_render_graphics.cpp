@@ -1,6 +1,6 @@
 #include "emulator/devices/vga/render/vga_render.h"
 
-namespace machine {
+namespace emulator {
 
 void draw_graphics_scan_line(const VgaDac& dac, const uint8_t* video_memory,
                              const ScanCounters& counters, uint32_t* out) {
@@ -12,4 +12,4 @@ void draw_graphics_scan_line(const VgaDac& dac, const uint8_t* video_memory,
   }
 }
 
-}  // namespace machine
+}  // namespace emulator

@@ -1,7 +1,7 @@
 #include "text/font/cp437_font.h"
 #include "emulator/devices/vga/render/vga_render.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 constexpr int kColumns = 80;
@@ -57,4 +57,4 @@ void draw_text_scan_line(const VgaCrtc& crtc, const VgaAttribute& attribute, con
   }
 }
 
-}  // namespace machine
+}  // namespace emulator
