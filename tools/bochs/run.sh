@@ -95,12 +95,22 @@ place() {
   fi
 }
 
+fault_name() {
+  case "$1" in
+    00h) echo "division" ;;
+    06h) echo "invalid opcode" ;;
+    0Ch) echo "stack fault" ;;
+    0Dh) echo "general protection" ;;
+    *) echo "?" ;;
+  esac
+}
+
 failed=0
 while read -r line; do
   case "$line" in
     "@dos trap "*)
       read -r _ _ vector _ cs_ip _ load <<<"$line"
-      echo "FAULT: vector ${vector%h} at $(place "${cs_ip%%:*}" "${cs_ip#*:}" "$load")"
+      echo "FAULT: vector $vector ($(fault_name "$vector")) at $(place "${cs_ip%%:*}" "${cs_ip#*:}" "$load")"
       failed=1 ;;
     "@dos stop: INT 21h function "*)
       read -r -a words <<<"$line"
