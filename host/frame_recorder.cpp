@@ -32,7 +32,7 @@ FrameRecorder::~FrameRecorder() {
   stop_workers();
 }
 
-bool FrameRecorder::add(const machine::DisplayFrame& frame) {
+bool FrameRecorder::add(const emulator::DisplayFrame& frame) {
   if (!error_.empty()) return false;
   // The number of frames that wait is fixed, not how far the packers got: which frame meets a
   // full disk does not depend on the threads.

@@ -25,7 +25,7 @@ class FrameRecorder {
 
   // Takes a copy of the frame and writes the oldest packed frame once enough wait, waiting for
   // its packer if need be. False once a frame could not be written; nothing more is written.
-  bool add(const machine::DisplayFrame& frame);
+  bool add(const emulator::DisplayFrame& frame);
   // Writes every frame that waits, in order; false with error() set when one could not be.
   bool finish();
   // The first frame that could not be written, with the system's reason.

@@ -16,7 +16,7 @@
 
 namespace host {
 
-class RunOutputs : public machine::PcObserver {
+class RunOutputs : public emulator::PcObserver {
  public:
   explicit RunOutputs(const Options& options);
 
@@ -25,7 +25,7 @@ class RunOutputs : public machine::PcObserver {
   // false with errors() holding the first that cannot be.
   bool open();
   // From here on an output that cannot be written stops pc's run.
-  void stop_on_error(machine::Pc* pc) { stopped_pc_ = pc; }
+  void stop_on_error(emulator::Pc* pc) { stopped_pc_ = pc; }
   // Whether an output failed during the run, which stopped it.
   bool stopped_run() const { return stopped_run_; }
   // Finishes every file; false with errors() holding each output that could not be written,
@@ -37,8 +37,8 @@ class RunOutputs : public machine::PcObserver {
   // Whether anything here needs the pixels of the displayed frames.
   bool needs_frames() const;
 
-  void on_frame(const machine::DisplayFrame& frame) override;
-  void on_trace(const machine::TraceEvent& event) override;
+  void on_frame(const emulator::DisplayFrame& frame) override;
+  void on_trace(const emulator::TraceEvent& event) override;
   void on_audio(const int16_t* samples, size_t count) override;
 
  private:
@@ -57,7 +57,7 @@ class RunOutputs : public machine::PcObserver {
   std::vector<bool> port_traced_;     // by port number; empty when every port is traced
   std::vector<std::string> created_;  // by open(), in order
   std::vector<std::string> errors_;
-  machine::Pc* stopped_pc_ = nullptr;
+  emulator::Pc* stopped_pc_ = nullptr;
   bool stopped_run_ = false;
 };
 

@@ -9,7 +9,7 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM};
 
 // A signal handler can reach only what is lock-free; one PC runs per process.
-std::atomic<machine::Pc*> stopped_pc{nullptr};
+std::atomic<emulator::Pc*> stopped_pc{nullptr};
 std::atomic<int> first_signal{0};
 struct sigaction previous[2];
 
@@ -21,7 +21,7 @@ void on_signal(int signal) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   for (int s : kSignals) sigaction(s, &dfl, nullptr);
-  if (machine::Pc* pc = stopped_pc.load()) pc->request_stop();
+  if (emulator::Pc* pc = stopped_pc.load()) pc->request_stop();
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ StopSignals::StopSignals() {
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
-void StopSignals::stop(machine::Pc* pc) {
+void StopSignals::stop(emulator::Pc* pc) {
   stopped_pc.store(pc);
   // A signal that came before: the handler found no PC to stop.
   if (pc && first_signal.load() != 0) pc->request_stop();

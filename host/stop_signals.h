@@ -17,7 +17,7 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
 
   // The PC whose run a signal stops (nullptr: none, before pc goes away).
-  void stop(machine::Pc* pc);
+  void stop(emulator::Pc* pc);
   // The first signal that came, or 0.
   int received() const;
 };

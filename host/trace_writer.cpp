@@ -6,8 +6,8 @@
 namespace host {
 namespace {
 
-using machine::TraceEvent;
-using machine::TraceKind;
+using emulator::TraceEvent;
+using emulator::TraceKind;
 
 // Lines go out in blocks of about this size; on a full disk the last block is cut off whole.
 constexpr size_t kFlushBytes = 1 << 18;

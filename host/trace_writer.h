@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "emulator/trace_event.h"
+#include "emulator/core/trace_event.h"
 #include "host/output_file.h"
 
 namespace host {
 
 // Appends the event's line, newline included.
-void append_trace_line(std::string& out, const machine::TraceEvent& event);
+void append_trace_line(std::string& out, const emulator::TraceEvent& event);
 
 class TraceWriter {
  public:
@@ -24,7 +24,7 @@ class TraceWriter {
   // Lines go out in blocks, and only whole blocks stay in the file: it always ends on a whole
   // line. False once a block could not be written, after which the rest is dropped; true for
   // a writer with no file.
-  bool write(const machine::TraceEvent& event);
+  bool write(const emulator::TraceEvent& event);
   // Writes what is buffered and closes the file; false with error() set if any write failed.
   bool close();
   // The first failure, with the file's name and the system's reason.
