@@ -11,6 +11,7 @@
 #include "machine/far_ptr.h"
 #include "emulator/core/timing_model.h"
 #include "emulator/core/trace_event.h"
+#include "text/text_screen.h"
 
 namespace emulator {
 
@@ -58,10 +59,7 @@ struct DisplayFrame {
   const uint32_t* rgb = nullptr;  // width x height pixels, 0x00RRGGBB
 };
 
-// The 80 x 25 text screen: character and attribute bytes as in text memory.
-struct TextScreen {
-  uint8_t cells[80 * 25 * 2] = {};
-};
+using text::TextScreen;
 
 enum class RunOutcome : uint8_t { exited, time_limit, fault, stopped };
 

@@ -10,8 +10,8 @@
 #include "host/run_outputs.h"
 #include "host/run_setup.h"
 #include "host/stop_signals.h"
-#include "host/text_dump.h"
-#include "host/window.h"
+#include "text/text_dump.h"
+#include "host/window/window.h"
 
 namespace host {
 namespace {
