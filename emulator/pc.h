@@ -11,7 +11,7 @@
 #include "emulator/core/timing_model.h"
 #include "emulator/core/trace_event.h"
 #include "emulator/pc_types.h"
-#include "emulator/text_screen.h"
+#include "text/text_screen.h"
 
 namespace emulator {
 
@@ -28,6 +28,8 @@ struct PcConfig {
   // that captures no frame turns it off for speed; the display timing and on_frame still go on.
   bool compose_frames = true;
 };
+
+using text::TextScreen;
 
 struct RunResult {
   RunOutcome outcome = RunOutcome::exited;
