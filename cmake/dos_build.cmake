@@ -15,3 +15,5 @@ add_subdirectory(dos)
 # directories build elsewhere.
 add_subdirectory(scrollshow programs/scrollshow)
 add_subdirectory(zoomshow programs/zoomshow)
+# The control programs of the Bochs run (tools/bochs/).
+add_subdirectory(tools/bochs/control)
