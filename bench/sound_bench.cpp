@@ -8,29 +8,31 @@
 
 #include <benchmark/benchmark.h>
 
-#include "emulator/audio_out.h"
-#include "emulator/clock.h"
-#include "emulator/dma_controller.h"
+#include "emulator/core/clock.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/devices/audio_out.h"
+#include "emulator/devices/dma_controller.h"
+#include "emulator/devices/sound_blaster.h"
 #include "emulator/pc.h"
-#include "emulator/port_bus.h"
-#include "emulator/sound_blaster.h"
-#include "emulator/timing_model.h"
 
 namespace {
 
 void BM_SamplePlayback(benchmark::State& state) {
   constexpr uint16_t kLast = 25538 - 1;
-  machine::Clock clock;
-  machine::TimingModel timing;
-  auto bus = std::make_unique<machine::PortBus>();
-  std::vector<uint8_t> memory(machine::DmaController::kMemoryBytes, 0x80);
-  machine::DmaController dma(memory.data());
-  machine::AudioOut audio;
+  emulator::Clock clock;
+  emulator::TimingModel timing;
+  auto bus = std::make_unique<emulator::PortBus>();
+  std::vector<uint8_t> memory(emulator::DmaController::kMemoryBytes, 0x80);
+  emulator::DmaController dma(memory.data());
+  emulator::AudioOut audio;
   int64_t samples_out = 0;
   audio.set_sink([&](const int16_t*, size_t n) { samples_out += static_cast<int64_t>(n); });
-  int interrupts = 0;
-  machine::SoundBlaster sb(clock, timing, machine::SoundBlasterConfig{}, dma, audio,
-                           [&](int64_t) { ++interrupts; });
+  struct CountedLine final : emulator::InterruptLine {
+    void raise(int64_t) override { ++interrupts; }
+    int interrupts = 0;
+  } irq;
+  emulator::SoundBlaster sb(clock, timing, emulator::SoundBlasterConfig{}, dma, audio, irq);
   dma.attach(*bus);
   sb.attach(*bus);
   auto out = [&](uint16_t port, uint8_t value) {
@@ -54,7 +56,7 @@ void BM_SamplePlayback(benchmark::State& state) {
     // The device loop: each device runs when its next event is due.
     for (;;) {
       const int64_t next_ns = std::min(sb.next_event_ns(), audio.next_event_ns());
-      if (sb.next_event_ns() == machine::kNever) break;
+      if (sb.next_event_ns() == emulator::kNever) break;
       clock.advance(next_ns - clock.now_ns());
       if (sb.next_event_ns() <= next_ns) sb.run_until(next_ns);
       if (audio.next_event_ns() <= next_ns) audio.run_until(next_ns);
@@ -62,7 +64,7 @@ void BM_SamplePlayback(benchmark::State& state) {
     bus->read(0x22E);
   }
   benchmark::DoNotOptimize(samples_out);
-  benchmark::DoNotOptimize(interrupts);
+  benchmark::DoNotOptimize(irq.interrupts);
   state.counters["virtual_s_per_s"] =
       benchmark::Counter(static_cast<double>(clock.now_ns()) / 1e9, benchmark::Counter::kIsRate);
 }

@@ -23,8 +23,8 @@ extern "C" {
 
 #include "host/png_writer.h"
 #include "host/whole_file.h"
-#include "host/window_frame_changes.h"
-#include "host/window_scaler.h"
+#include "host/window/frame_changes.h"
+#include "host/window/scaler.h"
 
 namespace host {
 namespace {
@@ -142,14 +142,14 @@ class VideoWriter::Encoder {
     return true;
   }
 
-  void add_frame(const machine::DisplayFrame& frame) {
-    if (frame.rgb == nullptr) return;
+  bool add_frame(const emulator::DisplayFrame& frame) {
+    if (frame.rgb == nullptr) return !failed_;
     frame_count_.fetch_add(1, std::memory_order_relaxed);
     Job job;
     {
       std::unique_lock lock(mutex_);
-      space_free_.wait(lock, [this] { return queued_frames_ < kMaxQueuedFrames; });
-      if (failed_) return;
+      space_free_.wait(lock, [this] { return queued_frames_ < kMaxQueuedFrames || failed_; });
+      if (failed_) return false;
       if (!spare_pixels_.empty()) {
         job.pixels = std::move(spare_pixels_.back());
         spare_pixels_.pop_back();
@@ -176,13 +176,15 @@ class VideoWriter::Encoder {
     jobs_.push_back(std::move(job));
     ++queued_frames_;
     job_ready_.notify_one();
+    return true;
   }
 
-  void add_audio(const int16_t* samples, size_t count) {
+  bool add_audio(const int16_t* samples, size_t count) {
     std::lock_guard lock(mutex_);
-    if (failed_) return;
+    if (failed_) return false;
     audio_piece_.insert(audio_piece_.end(), samples, samples + count);
     if (audio_piece_.size() >= kAudioPieceSamples) push_audio_piece();
+    return true;
   }
 
   bool finish() {
@@ -603,12 +605,12 @@ bool VideoWriter::open(const VideoSettings& settings) {
   return encoder_->open(settings);
 }
 
-void VideoWriter::add_frame(const machine::DisplayFrame& frame) {
-  if (encoder_) encoder_->add_frame(frame);
+bool VideoWriter::add_frame(const emulator::DisplayFrame& frame) {
+  return encoder_ && encoder_->add_frame(frame);
 }
 
-void VideoWriter::add_audio(const int16_t* samples, size_t count) {
-  if (encoder_) encoder_->add_audio(samples, count);
+bool VideoWriter::add_audio(const int16_t* samples, size_t count) {
+  return encoder_ && encoder_->add_audio(samples, count);
 }
 
 bool VideoWriter::finish() {

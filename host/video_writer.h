@@ -61,10 +61,11 @@ class VideoWriter {
   // Sets up the encoders and creates the file; false with error() set when the format is
   // unknown, an encoder is missing or the file cannot be created.
   bool open(const VideoSettings& settings);
-  // Takes a copy of the frame (waits while the encoder is too far behind).
-  void add_frame(const machine::DisplayFrame& frame);
-  // The sound card's output, 48,000 mono samples a second from virtual time 0.
-  void add_audio(const int16_t* samples, size_t count);
+  // Takes a copy of the frame (waits while the encoder is too far behind). False once the
+  // file has failed: encoding runs behind, so a failure shows at the next frame or sound.
+  bool add_frame(const emulator::DisplayFrame& frame);
+  // The sound card's output, 48,000 mono samples a second from virtual time 0; false as above.
+  bool add_audio(const int16_t* samples, size_t count);
   // Encodes everything queued, ends the file and gives it its name; false with error() set
   // when anything could not be written, and then no file is left.
   bool finish();

@@ -12,7 +12,7 @@
 #include "machine/ports.h"
 #include "pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
@@ -274,7 +274,7 @@ TEST(Timer, RefreshCounterReadsItsLowByteOnly) {
   }
 }
 
-TEST(PortB, ReadsTheGateBackAndShowsRefreshAndCounterTwo) {
+TEST(SystemControlPort, ReadsTheGateBackAndShowsRefreshAndCounterTwo) {
   TestPc t;
   static std::vector<uint8_t> idle, counting;
   static uint8_t before_end, after_end, paused, written_back;
@@ -310,4 +310,4 @@ TEST(PortB, ReadsTheGateBackAndShowsRefreshAndCounterTwo) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "host/window_scaler.h"
+#include "host/window/scaler.h"
 
 namespace {
 
@@ -395,22 +396,26 @@ struct FailureCase {
   std::string video;
   std::string limits;
   int status;
-  std::string line;  // the whole of stderr
+  std::string line;  // the failure's line
+  bool during_run;   // which then stops the run, told in a line before it
 };
 
-// Each failure is one line; nothing is left under the file's name or its temporary name.
+// Each failure is told in one line (after the line that the run stopped, for one during the
+// run); nothing is left under the file's name or its temporary name.
 TEST_F(VideoExport, FailuresAreOneLineAndLeaveNoFile) {
   const FailureCase cases[] = {
       {"unknown extension", file("show.avi"), "", 2,
        "scrollshow: cannot write " + file("show.avi") +
-           ": unknown video format (use .mp4, .webm or .mkv)\n"},
+           ": unknown video format (use .mp4, .webm or .mkv)\n",
+       false},
       {"missing directory", file("missing/show.mp4"), "", 2,
        "scrollshow: cannot create " + file("missing/show.mp4") +
-           ": No such file or directory\n"},
+           ": No such file or directory\n",
+       false},
       {"a directory under the name", file("taken.mkv"), "", 2,
-       "scrollshow: cannot create " + file("taken.mkv") + ": Is a directory\n"},
+       "scrollshow: cannot create " + file("taken.mkv") + ": Is a directory\n", false},
       {"the disk full during the run", file("show.mkv"), "trap '' XFSZ; ulimit -f 64;", 6,
-       "scrollshow: cannot write " + file("show.mkv") + ": File too large\n"},
+       "scrollshow: cannot write " + file("show.mkv") + ": File too large\n", true},
   };
   fs::create_directory(file("taken.mkv"));
   for (const FailureCase& failure : cases) {
@@ -419,7 +424,16 @@ TEST_F(VideoExport, FailuresAreOneLineAndLeaveNoFile) {
         run(SCROLLSHOW, {"--keys", "1s:esc", "--video", failure.video, "--video-height", "480"},
             dir, failure.limits);
     EXPECT_EQ(result.status, failure.status);
-    EXPECT_EQ(result.err, failure.line);
+    std::string line = result.err;
+    if (failure.during_run) {
+      const size_t stop_end = result.err.find('\n') + 1;
+      EXPECT_TRUE(std::regex_match(result.err.substr(0, stop_end),
+                                   std::regex("scrollshow: stopped at [0-9.]+ s: an output could "
+                                              "not be written\n")))
+          << result.err;
+      line = result.err.substr(stop_end);
+    }
+    EXPECT_EQ(line, failure.line);
     EXPECT_EQ(fs::exists(failure.video), failure.video == file("taken.mkv"));
     EXPECT_FALSE(fs::exists(failure.video + ".tmp"));
   }
