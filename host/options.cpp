@@ -56,7 +56,7 @@ std::optional<uint16_t> parse_hex(std::string_view text) {
 constexpr std::string_view kValueOptions[] = {
     "--max-time",     "--keys",         "--screenshot", "--record", "--trace",
     "--trace-events", "--trace-ports",  "--text-dump",  "--timing", "--sb",
-    "--sb-fault",     "--load-segment", "--wav",        "--scale",
+    "--sb-fault",     "--load-segment", "--wav",        "--scale",  "--content",
 };
 
 bool takes_value(std::string_view name) {
@@ -278,6 +278,7 @@ struct Parser {
     if (name == "--load-segment") return load_segment(name, value);
     if (name == "--wav") return file(name, value, options.wav_file);
     if (name == "--scale") return scale(name, value);
+    if (name == "--content") return file(name, value, options.content_dir);
     return fail(name, "unknown option");
   }
 
@@ -292,6 +293,8 @@ struct Parser {
       options.window.fullscreen = true;
     } else if (name == "--close-at-end") {
       options.window.close_at_end = true;
+    } else if (name == "--watch") {
+      options.watch = true;
     } else {
       return false;
     }
@@ -375,6 +378,12 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     }
     if (!parser.option(name, value)) return {false, parser.error, {}};
   }
+  if (parser.options.watch && parser.options.content_dir.empty()) {
+    return {false, "--watch: needs --content DIR, the directory to watch", {}};
+  }
+  if (parser.options.watch && parser.options.headless) {
+    return {false, "--watch: restarts the show in its window, so it cannot be --headless", {}};
+  }
   return {true, "", parser.options};
 }
 
@@ -428,16 +437,21 @@ std::string usage_text(std::string_view program_name) {
          "                               --scale 2\n"
          "  --fullscreen               open the window full screen (Alt+Enter toggles)\n"
          "  --close-at-end             close the window when the program ends\n"
+         "  --content DIR              run the show of the content directory DIR instead of the\n"
+         "                             built-in one (checked as the build checks it)\n"
+         "                               --content content/scrollshow-demo\n"
+         "  --watch                    with --content, in the window: restart the show whenever\n"
+         "                             a file of DIR is saved; bad content is shown on screen\n"
          "  --help                     this text\n"
          "\n"
          "Key names for --keys:\n" +
          wrapped(all_key_names(), "  ", 92) +
          "\n"
-         "Exit status: the program's own exit code; 2 bad options, an output that cannot be\n"
-         "created, or no window; 3 the --max-time bound was reached; 4 machine fault; 5 window\n"
-         "closed during the show; 6 an output could not be written (this wins over 3 and 5);\n"
-         "130 or 143 interrupted by SIGINT or SIGTERM (which end the run with every output\n"
-         "complete; a second signal ends it at once).\n";
+         "Exit status: the program's own exit code; 2 bad options, bad content, an output that\n"
+         "cannot be created, or no window; 3 the --max-time bound was reached; 4 machine fault;\n"
+         "5 window closed during the show; 6 an output could not be written (this wins over 3\n"
+         "and 5); 130 or 143 interrupted by SIGINT or SIGTERM (which end the run with every\n"
+         "output complete; a second signal ends it at once).\n";
 }
 
 }  // namespace host
