@@ -7,7 +7,8 @@ bool load_content(const machine::ProgramInfo& built_in, const content_tools::Sho
   loaded.errors.clear();
   loaded.program = built_in;
   if (!format) {
-    loaded.errors.push_back(std::string(built_in.name) + ": --content: this program reads no content");
+    loaded.errors.push_back(std::string(built_in.name) +
+                            ": --content: this program reads no content");
     return false;
   }
   content_tools::LoadedContent content = content_tools::load_directory(*format, directory);

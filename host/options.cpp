@@ -293,8 +293,7 @@ struct Parser {
       options.window.fullscreen = true;
     } else if (name == "--close-at-end") {
       options.window.close_at_end = true;
-    } else if (name == "--watch") {
-      options.watch = true;
+
     } else {
       return false;
     }
@@ -378,12 +377,6 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     }
     if (!parser.option(name, value)) return {false, parser.error, {}};
   }
-  if (parser.options.watch && parser.options.content_dir.empty()) {
-    return {false, "--watch: needs --content DIR, the directory to watch", {}};
-  }
-  if (parser.options.watch && parser.options.headless) {
-    return {false, "--watch: restarts the show in its window, so it cannot be --headless", {}};
-  }
   return {true, "", parser.options};
 }
 
@@ -440,8 +433,7 @@ std::string usage_text(std::string_view program_name) {
          "  --content DIR              run the show of the content directory DIR instead of the\n"
          "                             built-in one (checked as the build checks it)\n"
          "                               --content content/scrollshow-demo\n"
-         "  --watch                    with --content, in the window: restart the show whenever\n"
-         "                             a file of DIR is saved; bad content is shown on screen\n"
+
          "  --help                     this text\n"
          "\n"
          "Key names for --keys:\n" +

@@ -51,7 +51,6 @@ struct Options {
   std::optional<uint16_t> load_segment;
   std::string wav_file;
   std::string content_dir;  // empty: the built-in show
-  bool watch = false;       // restart the show on every saved change to content_dir
   WindowOptions window;
 };
 

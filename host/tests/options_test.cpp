@@ -147,11 +147,8 @@ TEST(ParseOptions, GoodCommandLines) {
          EXPECT_TRUE(o.window.fullscreen);
          EXPECT_TRUE(o.window.close_at_end);
        }},
-      {{"--content", "my-show", "--watch"},
-       [](const Options& o) {
-         EXPECT_EQ(o.content_dir, "my-show");
-         EXPECT_TRUE(o.watch);
-       }},
+      {{"--content", "my-show"},
+       [](const Options& o) { EXPECT_EQ(o.content_dir, "my-show"); }},
       {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
       {{"--keys", ""}, [](const Options& o) { EXPECT_TRUE(o.keys.empty()); }},
   };
@@ -234,8 +231,6 @@ TEST(ParseOptions, BadCommandLinesNameTheFault) {
       {{"--scale", "0"}, "is not 1 to 16"},
       {{"--trace", ""}, "needs a file name"},
       {{"--content", ""}, "needs a file name"},
-      {{"--watch"}, "--watch: needs --content DIR"},
-      {{"--headless", "--watch", "--content", "x"}, "cannot be --headless"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"show"};
@@ -254,7 +249,7 @@ TEST(Usage, ListsEveryOption) {
        {"--headless", "--max-time", "--keys", "--screenshot", "--record", "--scanlines", "--trace ",
         "--trace-events", "--trace-ports", "--text-dump", "--timing", "--sb ", "--sb-fault",
         "--load-segment", "--wav", "--scale", "--fullscreen", "--close-at-end", "--content",
-        "--watch", "--help"}) {
+        "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(usage.find("usage: zoomshow"), std::string::npos);

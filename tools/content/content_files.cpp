@@ -88,8 +88,8 @@ const std::string* ContentFiles::find(const std::string& name, ContentFaults& fa
   const auto found = bytes_.find(name);
   if (found != bytes_.end()) return &found->second;
   const auto unreadable = unreadable_.find(name);
-  faults.push_back({path_of(name), 0, "",
-                    unreadable != unreadable_.end() ? unreadable->second : "is missing"});
+  faults.push_back(
+      {path_of(name), 0, "", unreadable != unreadable_.end() ? unreadable->second : "is missing"});
   return nullptr;
 }
 

@@ -9,13 +9,13 @@
 namespace content_tools {
 
 struct ImageSource {
-  std::string made_by;        // "pack_scrollshow from content/scrollshow"
-  std::string image_header;   // declares image_type and kInitialisedBytes in its namespace
-  std::string entry_header;   // declares entry
-  std::string show_namespace; // "scrollshow"
-  std::string image_type;     // "scrollshow::ShowImage"
-  std::string entry;          // "scrollshow::run_show"
-  std::string program_name;   // as typed at the DOS prompt
+  std::string made_by;         // "pack_scrollshow from content/scrollshow"
+  std::string image_header;    // declares image_type and kInitialisedBytes in its namespace
+  std::string entry_header;    // declares entry
+  std::string show_namespace;  // "scrollshow"
+  std::string image_type;      // "scrollshow::ShowImage"
+  std::string entry;           // "scrollshow::run_show"
+  std::string program_name;    // as typed at the DOS prompt
 };
 
 // Writes the source to path through a temporary file, so a failed write leaves no half source.

@@ -10,8 +10,8 @@ namespace content_tools {
 struct PictureRule {
   int width = 0;
   int height = 0;
-  bool at_most = false;             // a swatch: no larger than width x height
-  bool indices_in_palette = true;   // false where the pixels index another file's palette
+  bool at_most = false;            // a swatch: no larger than width x height
+  bool indices_in_palette = true;  // false where the pixels index another file's palette
 };
 
 // Reads the picture name of files; false after adding a fault that names the file.

@@ -91,7 +91,8 @@ bool PngFile::walk_chunks(ContentFault& fault) {
     const std::string where = " at byte " + std::to_string(at);
     uint8_t head[8] = {};
     if (at == size) return fail("chunks", truncated_after(size) + ", before the IEND chunk");
-    if (!read_at(bytes_, at, head, sizeof head)) return fail("chunk" + where, truncated_after(size));
+    if (!read_at(bytes_, at, head, sizeof head))
+      return fail("chunk" + where, truncated_after(size));
     if (!is_chunk_type(head + 4)) {
       return fail("chunk" + where, "bad chunk: its type is not four letters");
     }

@@ -14,10 +14,10 @@ struct WavFile {
   uint16_t format = 0;  // 1 for PCM
   uint16_t channels = 0;
   uint32_t rate_hz = 0;
-  uint16_t bits = 0;            // a sample of one channel
-  std::string format_place;     // "chunk "fmt " at byte 12", for a fault in the format
+  uint16_t bits = 0;         // a sample of one channel
+  std::string format_place;  // "chunk "fmt " at byte 12", for a fault in the format
   std::string data_place;
-  std::string_view data;        // the data chunk's bytes, inside the file's
+  std::string_view data;  // the data chunk's bytes, inside the file's
 };
 
 // Walks the chunks up to the data chunk, which must follow a "fmt " chunk. A fault fills place

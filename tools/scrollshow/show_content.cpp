@@ -31,9 +31,9 @@ bool load_picture(const ContentFiles& files, scrollshow::Picture& picture, Conte
   if (!read_indexed_picture(files, kPictureFile, kPictureRule, png, faults)) return false;
   const std::string path = files.path_of(kPictureFile);
   if (png.palette_rgb8.size() != scrollshow::kPaletteBytes) {
-    faults.push_back({path, 0, "", "the palette holds " +
-                                       std::to_string(png.palette_rgb8.size() / 3) +
-                                       " colours, not 256"});
+    faults.push_back(
+        {path, 0, "",
+         "the palette holds " + std::to_string(png.palette_rgb8.size() / 3) + " colours, not 256"});
     return false;
   }
   for (size_t k = 0; k < scrollshow::kPaletteBytes; ++k) {

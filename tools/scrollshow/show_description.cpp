@@ -55,9 +55,12 @@ class DescriptionParser {
  private:
   bool read_sections(const std::string& text) {
     static const std::map<std::string, Section> kSections = {
-        {"[show]", Section::show},         {"[reveal_order]", Section::reveal_order},
-        {"[erase_order]", Section::erase_order}, {"[glyphs]", Section::glyphs},
-        {"[end_message]", Section::end_message}, {"[script]", Section::script},
+        {"[show]", Section::show},
+        {"[reveal_order]", Section::reveal_order},
+        {"[erase_order]", Section::erase_order},
+        {"[glyphs]", Section::glyphs},
+        {"[end_message]", Section::end_message},
+        {"[script]", Section::script},
     };
     Section section = Section::none;
     line_ = 0;
@@ -242,9 +245,8 @@ class DescriptionParser {
 
   bool store_orders(ShowDescription& d) {
     for (int which = 0; which < 2; ++which) {
-      line_ = order_lines_[which]
-                  ? order_lines_[which]
-                  : seen_[which ? Section::erase_order : Section::reveal_order];
+      line_ = order_lines_[which] ? order_lines_[which]
+                                  : seen_[which ? Section::erase_order : Section::reveal_order];
       if (orders_[which].size() != kTileCount) {
         return fail(std::string(which ? "erase_order" : "reveal_order") + " holds " +
                     std::to_string(orders_[which].size()) + " tiles, not 160");
@@ -298,8 +300,7 @@ class DescriptionParser {
     std::memcpy(d.end_message, message.data(), scrollshow::kEndMessageBytes);
     line_ = seen_[Section::script];
     if (script.size() > scrollshow::kScriptBytes) {
-      return fail("the script is " + std::to_string(script.size()) +
-                  " bytes long, more than 4000");
+      return fail("the script is " + std::to_string(script.size()) + " bytes long, more than 4000");
     }
     std::memcpy(d.script, script.data(), script.size());
     const std::string fault = script_fault(d.script);

@@ -35,8 +35,8 @@ class Faults {
       : file_(file), faults_(faults) {}
 
   bool at(size_t line, size_t column, const std::string& fault) {
-    faults_.push_back({file_, static_cast<int>(line + 1),
-                       "column " + std::to_string(column + 1), fault});
+    faults_.push_back(
+        {file_, static_cast<int>(line + 1), "column " + std::to_string(column + 1), fault});
     return false;
   }
   bool on_line(size_t line, const std::string& fault) {
@@ -87,8 +87,8 @@ bool expect_byte(const std::vector<uint8_t>& line, size_t index, size_t column, 
 
 }  // namespace
 
-bool credits_from_utf8(const std::string& file, const std::string& text,
-                       std::vector<uint8_t>& out, content_tools::ContentFaults& faults) {
+bool credits_from_utf8(const std::string& file, const std::string& text, std::vector<uint8_t>& out,
+                       content_tools::ContentFaults& faults) {
   Faults fail(file, faults);
   std::vector<std::string> lines;
   std::string current;
@@ -119,8 +119,8 @@ bool credits_from_utf8(const std::string& file, const std::string& text,
   }
   const std::vector<uint8_t>& rule = encoded[2];
   if (rule.size() != kRuleLength) {
-    return fail.on_line(2, std::to_string(rule.size()) + " characters, expected " +
-                               std::to_string(kRuleLength));
+    return fail.on_line(
+        2, std::to_string(rule.size()) + " characters, expected " + std::to_string(kRuleLength));
   }
   for (size_t c = 0; c < kRuleLength; ++c) {
     if ((c < kLeftColumn || c > kRightColumn) &&

@@ -5,9 +5,8 @@
 #include "tools/zoomshow/zoomshow_content.h"
 
 int main(int argc, char** argv) {
-  return content_tools::packer_main(
-      zoomshow_tools::kShowFormat,
-      {"", "zoomshow/image.h", "zoomshow/show.h", "zoomshow", "zoomshow::ZoomImage",
-       "&zoomshow::run_show", ""},
-      argc, argv);
+  return content_tools::packer_main(zoomshow_tools::kShowFormat,
+                                    {"", "zoomshow/image.h", "zoomshow/show.h", "zoomshow",
+                                     "zoomshow::ZoomImage", "&zoomshow::run_show", ""},
+                                    argc, argv);
 }

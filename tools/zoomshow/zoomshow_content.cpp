@@ -49,8 +49,8 @@ bool load_palette(const ContentFiles& files, IndexedPicture& swatch, ZoomImage& 
   }
   const std::vector<uint8_t>& rgb8 = swatch.palette_rgb8;
   if (rgb8.size() < 3 || rgb8[0] != 0 || rgb8[1] != 0 || rgb8[2] != 0) {
-    faults.push_back({files.path_of(kPaletteFile), 0, "palette entry 0",
-                      "colour 0 must be black (0, 0, 0)"});
+    faults.push_back(
+        {files.path_of(kPaletteFile), 0, "palette entry 0", "colour 0 must be black (0, 0, 0)"});
     return false;
   }
   // A palette of fewer than 256 colours leaves the rest black.
@@ -89,8 +89,8 @@ void load_sample(const ContentFiles& files, ZoomImage& image, ContentFaults& fau
   auto fail = [&](const std::string& place, const std::string& what) {
     faults.push_back({fault.file, 0, place, what});
   };
-  if (wav.format != 1) return fail(wav.format_place, "not PCM (format " +
-                                                         std::to_string(wav.format) + ")");
+  if (wav.format != 1)
+    return fail(wav.format_place, "not PCM (format " + std::to_string(wav.format) + ")");
   if (wav.channels != 1) {
     return fail(wav.format_place, std::to_string(wav.channels) + " channels, expected mono");
   }

@@ -170,9 +170,9 @@ TEST(IndexedPicture, TheHeaderIsCheckedAgainstTheRuleBeforeDecoding) {
   files.add("good.png", good_png());
   files.add("huge.png", kSignature + header_chunk(1000000, 1000000) + palette_chunk() +
                             image_chunk() + chunk("IEND", ""));
-  files.add("rgb.png", kSignature +
-                           chunk("IHDR", be32(kWidth) + be32(kHeight) + std::string{8, 2, 0, 0, 0}) +
-                           chunk("IEND", ""));
+  files.add("rgb.png",
+            kSignature + chunk("IHDR", be32(kWidth) + be32(kHeight) + std::string{8, 2, 0, 0, 0}) +
+                chunk("IEND", ""));
   // A two-colour palette that the pixels 2 and 3 lie beyond.
   files.add("short.png", kSignature + header_chunk(kWidth, kHeight) +
                              chunk("PLTE", std::string(6, '\0')) + image_chunk() +
@@ -183,8 +183,8 @@ TEST(IndexedPicture, TheHeaderIsCheckedAgainstTheRuleBeforeDecoding) {
       << text_of(faults);
   EXPECT_EQ(picture.pixels, (std::vector<uint8_t>{0, 1, 2, 3, 2, 1}));
   EXPECT_TRUE(read_indexed_picture(files, "good.png", {kWidth, 4, true}, picture, faults));
-  EXPECT_TRUE(read_indexed_picture(files, "short.png", {kWidth, kHeight, false, false}, picture,
-                                   faults));
+  EXPECT_TRUE(
+      read_indexed_picture(files, "short.png", {kWidth, kHeight, false, false}, picture, faults));
   const struct {
     const char* name;
     PictureRule rule;
@@ -219,7 +219,8 @@ TEST(ContentFiles, ADirectoryIsReadWholeAndItsFaultsNamed) {
   EXPECT_EQ(*a, std::string("x\0y", 3));
   EXPECT_EQ(files.find("b.txt", faults), nullptr);
   EXPECT_EQ(files.find("sub.txt", faults), nullptr);
-  EXPECT_EQ(text_of(faults), dir.string() + "/b.txt: cannot be opened (No such file or directory)\n" +
+  EXPECT_EQ(text_of(faults), dir.string() +
+                                 "/b.txt: cannot be opened (No such file or directory)\n" +
                                  dir.string() + "/sub.txt: is a directory, not a file\n");
   for (const fs::path& not_a_directory : {dir / "a.txt", dir / "none"}) {
     ContentFaults faults;

@@ -88,7 +88,8 @@ TEST_P(DescriptionFaults, StopWithFileLineAndFault) {
   ShowDescription d;
   content_tools::ContentFaults faults;
   EXPECT_FALSE(parse_show_description("show.txt", description_with(c.from, c.to), d, faults));
-  EXPECT_NE(text_of(faults).find("show.txt:" + std::to_string(c.line) + ": "), std::string::npos) << text_of(faults);
+  EXPECT_NE(text_of(faults).find("show.txt:" + std::to_string(c.line) + ": "), std::string::npos)
+      << text_of(faults);
   EXPECT_NE(text_of(faults).find(c.fault), std::string::npos) << text_of(faults);
 }
 
@@ -220,7 +221,8 @@ TEST(EndScreen, TheLowCharactersAreTheirUsualUnicodeForms) {
   for (const auto& c : cases) {
     uint8_t cells[4000] = {};
     content_tools::ContentFaults faults;
-    EXPECT_TRUE(parse_end_screen("end.txt", std::string("x") + c.utf8, cells, faults)) << text_of(faults);
+    EXPECT_TRUE(parse_end_screen("end.txt", std::string("x") + c.utf8, cells, faults))
+        << text_of(faults);
     EXPECT_EQ(cells[2], c.byte) << c.utf8;
   }
 }
@@ -331,7 +333,12 @@ TEST(ContentDirectory, PicturesOfTheWrongKindStopTheBuild) {
     const char* fault;
   } cases[] = {
       {"picture.png", 320, 199, PNG_COLOR_TYPE_PALETTE, grey_palette(256), "320 x 200"},
-      {"picture.png", 320, 200, PNG_COLOR_TYPE_RGB, {}, "not an indexed (palette) PNG (colour type 2)"},
+      {"picture.png",
+       320,
+       200,
+       PNG_COLOR_TYPE_RGB,
+       {},
+       "not an indexed (palette) PNG (colour type 2)"},
       {"picture.png", 320, 200, PNG_COLOR_TYPE_PALETTE, grey_palette(16), "16 colours, not 256"},
       {"picture.png", 320, 200, PNG_COLOR_TYPE_PALETTE, off_dac,
        "palette colour 7 green 253 is not a 6-bit DAC value"},
@@ -352,7 +359,8 @@ TEST(ContentDirectory, PicturesOfTheWrongKindStopTheBuild) {
   std::vector<uint8_t> bytes;
   content_tools::ContentFaults faults;
   EXPECT_FALSE(load_dir(dir.string(), bytes, faults));
-  EXPECT_NE(text_of(faults).find("show.txt: cannot be opened"), std::string::npos) << text_of(faults);
+  EXPECT_NE(text_of(faults).find("show.txt: cannot be opened"), std::string::npos)
+      << text_of(faults);
   std::filesystem::remove_all(dir);
 }
 

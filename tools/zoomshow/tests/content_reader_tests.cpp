@@ -155,8 +155,7 @@ TEST(StampPlaces, FivePlacesAreReadAndEveryOtherTextNamesItsLine) {
     }
     ASSERT_FALSE(read) << c.name;
     ASSERT_EQ(faults.size(), 1u) << c.name;
-    EXPECT_EQ(faults[0].message().rfind(c.message, 0), 0u) << c.name << ": "
-                                                            << faults[0].message();
+    EXPECT_EQ(faults[0].message().rfind(c.message, 0), 0u) << c.name << ": " << faults[0].message();
   }
 }
 

@@ -94,7 +94,8 @@ TEST(ZoomshowContent, AFaultyFileIsNamedWithThePlaceAndTheFault) {
     files.add(c.file, c.bytes);
     const std::string text = text_of(load_zoomshow_content(files).faults);
     EXPECT_EQ(text.rfind(std::string(ZOOMSHOW_CONTENT_DIR) + "/" + c.message, 0), 0u)
-        << c.message << "\n" << text;
+        << c.message << "\n"
+        << text;
   }
 }
 
