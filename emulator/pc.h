@@ -9,10 +9,11 @@
 #include <string>
 
 #include "machine/far_ptr.h"
-#include "emulator/timing_model.h"
-#include "emulator/trace_event.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/core/trace_event.h"
+#include "text/text_screen.h"
 
-namespace machine {
+namespace emulator {
 
 constexpr int64_t kNever = INT64_MAX;
 
@@ -58,10 +59,7 @@ struct DisplayFrame {
   const uint32_t* rgb = nullptr;  // width x height pixels, 0x00RRGGBB
 };
 
-// The 80 x 25 text screen: character and attribute bytes as in text memory.
-struct TextScreen {
-  uint8_t cells[80 * 25 * 2] = {};
-};
+using text::TextScreen;
 
 enum class RunOutcome : uint8_t { exited, time_limit, fault, stopped };
 
@@ -119,4 +117,4 @@ class Pc {
   std::unique_ptr<PcImpl> impl_;
 };
 
-}  // namespace machine
+}  // namespace emulator

@@ -11,8 +11,8 @@
 #include "host/run_outputs.h"
 #include "host/run_setup.h"
 #include "host/stop_signals.h"
-#include "host/text_dump.h"
-#include "host/window.h"
+#include "text/text_dump.h"
+#include "host/window/window.h"
 
 namespace host {
 namespace {
@@ -25,7 +25,7 @@ constexpr int kStatusWindowClosed = 5;
 constexpr int kStatusOutputFailed = 6;
 constexpr int kStatusSignalBase = 128;  // the shell's convention: 130 for SIGINT, 143 for SIGTERM
 
-void print_text_screen(const machine::TextScreen& screen, TextDumpMode mode) {
+void print_text_screen(const emulator::TextScreen& screen, TextDumpMode mode) {
   if (mode == TextDumpMode::automatic) {
     mode = isatty(STDOUT_FILENO) ? TextDumpMode::ansi : TextDumpMode::plain;
   }
@@ -46,6 +46,9 @@ std::string seconds_text(int64_t time_ns) {
 
 int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
                  const content_tools::ShowFormat* content_format) {
+  // Before anything else: a signal in the first milliseconds still ends the run with whole
+  // outputs and a message.
+  StopSignals stop_signals;
   const ParsedOptions parsed = parse_options(argc, argv);
   if (!parsed.ok) {
     std::fprintf(stderr, "%s: %s\n%s", built_in.name, parsed.error.c_str(),
@@ -66,7 +69,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   }
   const machine::ProgramInfo& program = options.content_dir.empty() ? built_in : loaded.program;
 
-  machine::PcConfig config = pc_config(options, program);
+  emulator::PcConfig config = pc_config(options, program);
   if (!image_fits(config, program)) {
     std::fprintf(stderr,
                  "%s: --load-segment: an image of %zu bytes at %X does not fit below A000\n",
@@ -80,23 +83,25 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   }
   config.compose_frames = !options.headless || outputs.needs_frames();
 
-  machine::Pc pc(config);
+  emulator::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);
   schedule_keys(pc, options.keys);
   pc.set_time_limit_ns(time_limit_ns(options));
   pc.set_observer(&outputs);
-  const StopSignals stop_signals(pc);
+  outputs.stop_on_error(&pc);
+  stop_signals.stop(&pc);
 
-  machine::RunResult result;
+  emulator::RunResult result;
   if (options.headless) {
     result = pc.run(program.entry);
   } else {
-    const std::optional<machine::RunResult> window_result =
+    const std::optional<emulator::RunResult> window_result =
         run_window(pc, program, options.window, &outputs);
     if (!window_result) return kStatusBadOptions;
     result = *window_result;
   }
   pc.set_observer(nullptr);
+  stop_signals.stop(nullptr);
   const bool outputs_written = outputs.close();
 
   if (pc.in_text_mode()) print_text_screen(pc.text_screen(), options.text_dump);
@@ -104,36 +109,40 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   // Every reason the run did not end well is printed; the status is the first of: a signal, a
   // machine fault, an output error, the time bound or a closed window (docs/cli.md).
   const int signal = stop_signals.received();
-  const bool interrupted = signal != 0 && result.outcome == machine::RunOutcome::stopped;
+  const bool interrupted = signal != 0 && result.outcome == emulator::RunOutcome::stopped;
   int status = result.exit_code;
   switch (result.outcome) {
-    case machine::RunOutcome::fault:
+    case emulator::RunOutcome::fault:
       std::fprintf(stderr, "%s: machine fault at %s: %s\n", program.name,
                    seconds_text(result.end_ns).c_str(), result.message.c_str());
       status = kStatusMachineFault;
       break;
-    case machine::RunOutcome::time_limit:
+    case emulator::RunOutcome::time_limit:
       std::fprintf(stderr, "%s: time bound of %s reached (--max-time)\n", program.name,
                    seconds_text(options.max_time_ns).c_str());
       status = kStatusTimeBound;
       break;
-    case machine::RunOutcome::stopped:
+    case emulator::RunOutcome::stopped:
       if (interrupted) {
         std::fprintf(stderr, "%s: interrupted by %s at %s\n", program.name, signal_name(signal),
                      seconds_text(result.end_ns).c_str());
         status = kStatusSignalBase + signal;
+      } else if (outputs.stopped_run()) {
+        std::fprintf(stderr, "%s: stopped at %s: an output could not be written\n", program.name,
+                     seconds_text(result.end_ns).c_str());
+        status = kStatusOutputFailed;
       } else {
         std::fprintf(stderr, "%s: window closed during the show\n", program.name);
         status = kStatusWindowClosed;
       }
       break;
-    case machine::RunOutcome::exited:
+    case emulator::RunOutcome::exited:
       break;
   }
   for (const std::string& error : outputs.errors()) {
     std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
   }
-  if (interrupted || result.outcome == machine::RunOutcome::fault) return status;
+  if (interrupted || result.outcome == emulator::RunOutcome::fault) return status;
   return outputs_written ? status : kStatusOutputFailed;
 }
 

@@ -1,5 +1,5 @@
 // The command line of a show executable. The options belong to the emulated PC and its
-// front-end; the program itself reads none.
+// front-end; the program itself reads none. Each option is a row of host/option_table.cpp.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "emulator/pc.h"
-#include "emulator/timing_model.h"
-#include "emulator/trace_event.h"
-#include "host/window.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/core/trace_event.h"
 
 namespace host {
 
@@ -22,7 +21,7 @@ enum class KeyAction : uint8_t { press, release };
 
 struct ScheduledKey {
   int64_t at_ns = 0;
-  machine::PcKey key;
+  emulator::PcKey key;
   KeyAction action = KeyAction::press;
 };
 
@@ -32,6 +31,12 @@ struct ScreenshotRequest {
 };
 
 enum class TextDumpMode : uint8_t { automatic, ansi, plain, none };
+
+struct WindowOptions {
+  int scale = 3;  // window size as a multiple of 320 x 240 (the 4:3 picture)
+  bool fullscreen = false;
+  bool close_at_end = false;  // close as soon as the program ends instead of waiting for a key
+};
 
 struct Options {
   bool help = false;
@@ -43,11 +48,11 @@ struct Options {
   std::string record_dir;
   bool scanlines = false;
   std::string trace_file;
-  uint32_t trace_mask = machine::kTraceDefault;
+  uint32_t trace_mask = emulator::kTraceDefault;
   std::vector<uint16_t> trace_ports;  // empty: every port
   TextDumpMode text_dump = TextDumpMode::automatic;
-  machine::TimingModel timing;
-  machine::SoundBlasterConfig sound_blaster;
+  emulator::TimingModel timing;
+  emulator::SoundBlasterConfig sound_blaster;
   std::optional<uint16_t> load_segment;
   std::string wav_file;
   std::string content_dir;  // empty: the built-in show

@@ -51,6 +51,11 @@ bool read_whole(const std::string& path, std::string& bytes, std::string& fault)
 
 }  // namespace
 
+bool read_content_file(const std::string& path, std::string& bytes, ContentFault& fault) {
+  fault = ContentFault{path, 0, "", ""};
+  return read_whole(path, bytes, fault.fault);
+}
+
 void ContentFiles::add(const std::string& name, std::string bytes) {
   unreadable_.erase(name);
   bytes_[name] = std::move(bytes);

@@ -10,6 +10,10 @@
 
 namespace content_tools {
 
+// One file read whole, as a content directory's files are (at most 16 MiB); false with fault
+// naming the path and why.
+bool read_content_file(const std::string& path, std::string& bytes, ContentFault& fault);
+
 class ContentFiles {
  public:
   // A file given in memory; messages name it as it is named here.

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text_dump.h"
+#include "text/text_dump.h"
 #include "tools/dosbox/frame_compare.h"
 #include "tools/dosbox/frame_match.h"
 #include "tools/dosbox/frame_sequence.h"
@@ -272,12 +272,12 @@ int key_time(const Arguments& arguments) {
   return 0;
 }
 
-int text(const Arguments& arguments) {
+int text_screen(const Arguments& arguments) {
   std::ifstream in(arguments.get("ours"));
   if (!in) throw std::runtime_error(arguments.get("ours") + ": cannot be read");
   const std::string ours{std::istreambuf_iterator<char>(in), {}};
   const dc::SavedScreen saved = dc::read_saved_screen(arguments.get("dosbox"));
-  const std::string theirs = host::text_screen_ansi(saved.screen);
+  const std::string theirs = text::text_screen_ansi(saved.screen);
   std::printf("DOSBox's text screen: mode %02Xh, cursor at row %d column %d\n", saved.mode,
               saved.cursor_row, saved.cursor_column);
   int failures = 0;
@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
     const Arguments arguments = parse(argc, argv);
     if (command == "frames") return frames(arguments);
     if (command == "key-time") return key_time(arguments);
-    if (command == "text") return text(arguments);
+    if (command == "text") return text_screen(arguments);
     if (command == "sound") return sound(arguments);
     if (command == "silence") return silence(arguments);
     throw std::invalid_argument("unknown command " + command);
