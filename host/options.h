@@ -61,6 +61,7 @@ struct Options {
   int video_height = kDefaultVideoHeight;
   int64_t video_tail_ns = kDefaultVideoTailNs;  // the end screen held after the program's end
   VideoRate video_rate = VideoRate::emulated;
+  std::string content_dir;  // empty: the built-in show
   WindowOptions window;
 };
 
