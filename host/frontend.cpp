@@ -6,6 +6,7 @@
 #include <string>
 
 #include "emulator/pc.h"
+#include "host/dos_export.h"
 #include "host/options.h"
 #include "host/run_outputs.h"
 #include "host/run_setup.h"
@@ -54,6 +55,12 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   if (options.help) {
     std::fputs(usage_text(program.name).c_str(), stdout);
     return 0;
+  }
+  if (!options.export_dos_file.empty()) {
+    bool written = false;
+    const std::string report = export_dos(options.export_dos_file, program, written);
+    std::fprintf(written ? stdout : stderr, "%s: %s\n", program.name, report.c_str());
+    return written ? 0 : kStatusOutputFailed;
   }
 
   emulator::PcConfig config = pc_config(options, program);

@@ -226,6 +226,10 @@ std::string wav(Options& options, std::string_view value) {
   return file_name(value, options.wav_file);
 }
 
+std::string export_dos(Options& options, std::string_view value) {
+  return file_name(value, options.export_dos_file);
+}
+
 std::string scale(Options& options, std::string_view value) {
   const std::optional<int> scale = parse_number<int>(value);
   if (!scale || *scale < 1 || *scale > 16) return quoted(value) + " is not 1 to 16";
@@ -282,6 +286,8 @@ constexpr OptionRow kOptions[] = {
      "--load-segment 1000", load_segment},
     {"--wav", "FILE", "write the sound card's output (16-bit mono, 48,000 Hz)",
      "--wav sound.wav", wav},
+    {"--export-dos", "FILE", "write the show's DOS executable to FILE instead of running it",
+     "--export-dos MYSHOW.EXE", export_dos},
     {"--scale", "N", "window size as N times 320x240 (default 3)", "--scale 2", scale},
     {"--fullscreen", "", "open the window full screen (Alt+Enter toggles)", "", fullscreen},
     {"--close-at-end", "", "close the window when the program ends", "", close_at_end},
