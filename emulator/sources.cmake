@@ -1,5 +1,5 @@
-# The emulated PC's sources, for the native build (emulator/CMakeLists.txt) and the web build
-# (web/CMakeLists.txt): the core, the devices, the BIOS and DOS, and the machine operations.
+# The emulated PC's sources (emulator/CMakeLists.txt): the core, the devices, the BIOS and DOS,
+# and the machine operations.
 set(EMULATOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bios/bios_key_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bios/bios_keyboard.cpp
