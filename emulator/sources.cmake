@@ -8,8 +8,12 @@ set(EMULATOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bios/boot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bios/dos_console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bios/dos_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/cpu_interrupts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/pc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/pc_impl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/port_access.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/run_end.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/scheduler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/devices/audio_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/devices/dma_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/devices/keyboard.cpp
