@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "scrollshow/show_image.h"
-#include "tools/scrollshow/show_content.h"
-#include "tools/zoomshow/content_pack.h"
 #include "zoomshow/image.h"
 
 namespace {
@@ -88,27 +86,19 @@ class ExeExport : public ::testing::Test {
   fs::path work_;
 };
 
-std::string scrollshow_export(const char* program, const fs::path& content) {
-  std::vector<uint8_t> image;
-  std::string error;
-  EXPECT_TRUE(scrollshow_tools::load_show_content(content.string(), image, error)) << error;
-  std::string exe = read_file(fs::path(BUILD_DIR) / "dos-programs" / program);
-  EXPECT_EQ(dos_tools::replace_image(exe, image.data(), image.size(), sizeof(scrollshow::ShowImage)), "");
-  return exe;
+// What the show executable writes with --export-dos, for content of --content or its own.
+std::string exported(const fs::path& work, const std::string& program, const fs::path& content) {
+  const fs::path out = work / (program + ".exe");
+  const std::string command = std::string(BUILD_DIR) + "/" + program +
+                              (content.empty() ? "" : " --content " + content.string()) +
+                              " --export-dos " + out.string();
+  EXPECT_EQ(run(command), 0) << command;
+  return read_file(out);
 }
 
-std::string zoomshow_export(const fs::path& content) {
-  auto image = std::make_unique<zoomshow::ZoomImage>();
-  zoomshow_tools::pack(content.string(), *image);
-  std::string exe = read_file(fs::path(BUILD_DIR) / "dos-programs/ZOOMSHOW.EXE");
-  EXPECT_EQ(dos_tools::replace_image(exe, reinterpret_cast<const uint8_t*>(image.get()),
-                                     zoomshow::kInitialisedBytes, sizeof(zoomshow::ZoomImage)),
-            "");
-  return exe;
-}
-
-// Two DOS builds, each of three shows from content other than the build's own: the shipped
-// shows swapped between the two scrollshow programs, and content made by show-import.
+// Two DOS builds, each of three shows from content other than the build's own (the shipped
+// shows swapped between the two scrollshow programs, and content made by show-import), and the
+// show executables given that content with --content.
 TEST_F(ExeExport, EqualsTheDosBuildOfTheSameContent) {
   const fs::path shipped_scroll = SHIPPED_CONTENT "/scrollshow";
   const fs::path shipped_demo = SHIPPED_CONTENT "/scrollshow-demo";
@@ -131,9 +121,9 @@ TEST_F(ExeExport, EqualsTheDosBuildOfTheSameContent) {
     // The content really is another than the build's own.
     EXPECT_NE(scroll, read_file(fs::path(BUILD_DIR) / "dos-programs/SCROLL.EXE"));
     EXPECT_NE(zoom, read_file(fs::path(BUILD_DIR) / "dos-programs/ZOOMSHOW.EXE"));
-    EXPECT_TRUE(scrollshow_export("SCROLL.EXE", set.scroll) == scroll);
-    EXPECT_TRUE(scrollshow_export("SCRLDEMO.EXE", set.demo) == demo);
-    EXPECT_TRUE(zoomshow_export(set.zoom) == zoom);
+    EXPECT_TRUE(exported(work_, "scrollshow", set.scroll) == scroll);
+    EXPECT_TRUE(exported(work_, "scrollshow-demo", set.demo) == demo);
+    EXPECT_TRUE(exported(work_, "zoomshow", set.zoom) == zoom);
   }
 }
 
@@ -146,10 +136,8 @@ TEST_F(ExeExport, OfTheBuiltInShowsEqualsTheirDosBuild) {
                                           std::pair{"scrollshow-demo", "SCRLDEMO.EXE"},
                                           std::pair{"zoomshow", "ZOOMSHOW.EXE"}}) {
     SCOPED_TRACE(program);
-    const fs::path exported = work_ / (std::string(program) + ".exe");
     const std::string show = std::string(BUILD_DIR) + "/" + program;
-    ASSERT_EQ(run(show + " --export-dos " + exported.string()), 0);
-    EXPECT_TRUE(read_file(exported) == read_file(built / dos_name));
+    EXPECT_TRUE(exported(work_, program, {}) == read_file(built / dos_name));
     EXPECT_EQ(run(show + " --export-dos " + (work_ / "none/X.EXE").string() + " 2>" +
                   (work_ / "err.txt").string()), 6);
     EXPECT_EQ(read_file(work_ / "err.txt"),
