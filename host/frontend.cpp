@@ -7,6 +7,7 @@
 
 #include "emulator/pc.h"
 #include "host/content_option.h"
+#include "host/dos_export.h"
 #include "host/options.h"
 #include "host/run_outputs.h"
 #include "host/run_setup.h"
@@ -68,6 +69,14 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     return kStatusBadOptions;
   }
   const machine::ProgramInfo& program = options.content_dir.empty() ? built_in : loaded.program;
+
+  // The loaded show, the built-in one or that of --content, as a DOS executable.
+  if (!options.export_dos_file.empty()) {
+    bool written = false;
+    const std::string report = export_dos(options.export_dos_file, program, written);
+    std::fprintf(written ? stdout : stderr, "%s: %s\n", program.name, report.c_str());
+    return written ? 0 : kStatusOutputFailed;
+  }
 
   emulator::PcConfig config = pc_config(options, program);
   if (!image_fits(config, program)) {

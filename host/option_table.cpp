@@ -258,6 +258,10 @@ std::string video_rate(Options& options, std::string_view value) {
   return kTaken;
 }
 
+std::string export_dos(Options& options, std::string_view value) {
+  return file_name(value, options.export_dos_file);
+}
+
 std::string scale(Options& options, std::string_view value) {
   const std::optional<int> scale = parse_number<int>(value);
   if (!scale || *scale < 1 || *scale > 16) return quoted(value) + " is not 1 to 16";
@@ -330,6 +334,8 @@ constexpr OptionRow kOptions[] = {
      "emulated: each frame at its emulated time (default); constant: 70.086 frames a second, "
      "a frame repeated where the display gave none",
      "--video-rate constant", video_rate},
+    {"--export-dos", "FILE", "write the show's DOS executable to FILE instead of running it",
+     "--export-dos MYSHOW.EXE", export_dos},
     {"--scale", "N", "window size as N times 320x240 (default 3)", "--scale 2", scale},
     {"--fullscreen", "", "open the window full screen (Alt+Enter toggles)", "", fullscreen},
     {"--close-at-end", "", "close the window when the program ends", "", close_at_end},

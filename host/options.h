@@ -62,6 +62,7 @@ struct Options {
   int64_t video_tail_ns = kDefaultVideoTailNs;  // the end screen held after the program's end
   VideoRate video_rate = VideoRate::emulated;
   std::string content_dir;  // empty: the built-in show
+  std::string export_dos_file;  // write the show's DOS executable there instead of running it
   WindowOptions window;
 };
 
