@@ -127,6 +127,8 @@ class VideoWriter::Encoder {
     int result = avformat_alloc_output_context2(&output_, nullptr, format_->muxer,
                                                 temporary_.c_str());
     if (result < 0) return fail_open("cannot write " + settings.path + ": " + av_reason(result));
+    // No random identifiers or version strings: the same run gives the same file.
+    output_->flags |= AVFMT_FLAG_BITEXACT;
     if (!open_video() || !open_audio()) return false;
     result = avio_open(&output_->pb, temporary_.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) {
