@@ -56,6 +56,7 @@ struct Options {
   std::optional<uint16_t> load_segment;
   std::string wav_file;
   std::string content_dir;  // empty: the built-in show
+  bool watch = false;       // start the show again on every save to content_dir
   WindowOptions window;
 };
 

@@ -117,6 +117,16 @@ void SdlAudio::start() {
   playing_ = true;
 }
 
+void SdlAudio::stop() {
+  held_.clear();
+  sound_since_last_level_ = false;
+  ran_dry_ = false;
+  if (device_ == 0 || !playing_) return;
+  SDL_PauseAudioDevice(device_, 1);
+  SDL_ClearQueuedAudio(device_);
+  playing_ = false;
+}
+
 std::optional<int64_t> SdlAudio::take_queue_level_ns() {
   if (device_ == 0 || !sound_since_last_level_) return std::nullopt;
   sound_since_last_level_ = false;

@@ -25,6 +25,9 @@ class SdlAudio {
   // silence where there is less. Called as the first frame is shown, so that the sound the PC
   // makes before it (its start-up, run at full speed) does not delay all that follows.
   void start();
+  // Drops the sound queued and held, and pauses the device until the next start(): a run that
+  // starts again starts with its own sound.
+  void stop();
 
   // How much sound waits in the queue, while sound flows (some was queued since the last call);
   // nothing without a device or while the PC sends no sound.

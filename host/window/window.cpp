@@ -76,8 +76,13 @@ bool is_fullscreen_hotkey(const SDL_KeyboardEvent& key) {
 class WindowRun final : public emulator::PcObserver {
  public:
   WindowRun(emulator::Pc& pc, SDL_Window* window, WindowPresenter& presenter, SdlAudio& audio,
-            emulator::PcObserver* outputs)
-      : pc_(pc), window_(window), presenter_(presenter), audio_(audio), outputs_(outputs) {}
+            emulator::PcObserver* outputs, WindowRestarts* restarts)
+      : pc_(pc),
+        window_(window),
+        presenter_(presenter),
+        audio_(audio),
+        outputs_(outputs),
+        restarts_(restarts) {}
 
   void on_frame(const emulator::DisplayFrame& frame) override {
     if (outputs_) outputs_->on_frame(frame);
@@ -88,6 +93,10 @@ class WindowRun final : public emulator::PcObserver {
     sleep_until_wall_ns(deadline);
     presenter_.present(frame);
     poll_events();
+    if (restarts_ && !closed_ && !restarting_ && restarts_->restart_due()) {
+      restarting_ = true;
+      pc_.request_stop();
+    }
   }
   void on_trace(const emulator::TraceEvent& event) override {
     if (outputs_) outputs_->on_trace(event);
@@ -104,6 +113,7 @@ class WindowRun final : public emulator::PcObserver {
   }
 
   bool closed() const { return closed_; }
+  bool restarting() const { return restarting_; }
 
  private:
   void poll_events() {
@@ -186,18 +196,21 @@ class WindowRun final : public emulator::PcObserver {
   WindowPresenter& presenter_;
   SdlAudio& audio_;
   emulator::PcObserver* outputs_;
+  WindowRestarts* restarts_;
   FramePacer pacer_{kFirmPacing};
   bool keys_to_pc_ = true;
   bool held_[SDL_NUM_SCANCODES] = {};
   bool hotkey_held_[SDL_NUM_SCANCODES] = {};
   bool closed_ = false;
+  bool restarting_ = false;
 };
 
 }  // namespace
 
 std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
-                                             emulator::PcObserver* outputs) {
+                                             emulator::PcObserver* outputs,
+                                             WindowRestarts* restarts) {
   if (const auto why = start_video()) {
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
                  program.name, why->c_str());
@@ -217,17 +230,26 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
                    program.name, SDL_GetError());
     } else {
       SdlAudio audio(program.name, kFirmPacing.audio_target_ns);
-      WindowRun run(pc, window, presenter, audio, outputs);
-      pc.set_observer(&run);
-      result = pc.run(program.entry);
-      if (run.closed() && result->outcome == emulator::RunOutcome::stopped) {
-        result->message = "the window was closed";
-      } else if (!options.close_at_end && !run.closed()) {
-        run.hold_final_screen();
-        pc.set_time_limit_ns(emulator::kNever);
-        pc.run(wait_at_prompt);
+      emulator::Pc* current = &pc;
+      for (void (*entry)() = program.entry;;) {
+        WindowRun run(*current, window, presenter, audio, outputs, restarts);
+        current->set_observer(&run);
+        result = current->run(entry);
+        if (run.closed() && result->outcome == emulator::RunOutcome::stopped) {
+          result->message = "the window was closed";
+        } else if (!options.close_at_end && !run.closed() && !run.restarting()) {
+          run.hold_final_screen();
+          current->set_time_limit_ns(emulator::kNever);
+          current->run(wait_at_prompt);
+        }
+        current->set_observer(outputs);
+        if (!restarts || run.closed() || (options.close_at_end && !run.restarting())) break;
+        // The outputs hold the first run; each later one starts with its own sound.
+        current = restarts->next_run(entry);
+        if (!current) break;
+        outputs = nullptr;
+        audio.stop();
       }
-      pc.set_observer(outputs);
     }
   }
   if (window) SDL_DestroyWindow(window);
