@@ -68,8 +68,11 @@ def show_pid():
         for task in os.listdir(f"/proc/{runner.pid}/task"):
             with open(f"/proc/{runner.pid}/task/{task}/children") as f:
                 for pid in f.read().split():
-                    if os.path.basename(os.readlink(f"/proc/{pid}/exe")) == "scrollshow-demo":
-                        return int(pid)
+                    try:  # the script's short-lived helpers come and go
+                        if os.path.basename(os.readlink(f"/proc/{pid}/exe")) == "scrollshow-demo":
+                            return int(pid)
+                    except OSError:
+                        pass
         time.sleep(0.05)
     raise SystemExit("the show did not start")
 

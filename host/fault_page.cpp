@@ -111,8 +111,8 @@ FaultPage::FaultPage(const char* program_name, const std::string& directory,
   }
   while (page.row() < kRows - 1) page.skip();
   page.line(kHint, kHintAttribute, kRows - 1);
-  program_ = machine::ProgramInfo{program_name, show_page, cells_.data(), cells_.size(),
-                                  cells_.size()};
+  program_ =
+      machine::ProgramInfo{program_name, show_page, cells_.data(), cells_.size(), cells_.size()};
 }
 
 }  // namespace host

@@ -51,8 +51,9 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   // outputs and a message.
   StopSignals stop_signals;
   const ParsedOptions parsed = parse_options(argc, argv);
-  if (!parsed.ok) {
-    std::fprintf(stderr, "%s: %s\n%s", built_in.name, parsed.error.c_str(),
+  const std::string error = parsed.ok ? conflicting_options(parsed.options) : parsed.error;
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s: %s\n%s", built_in.name, error.c_str(),
                  usage_text(built_in.name).c_str());
     return kStatusBadOptions;
   }
@@ -66,9 +67,9 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   ContentWatch watch(options, built_in, content_format, stop_signals);
   LoadedProgram loaded;
   if (options.watch) {
-    std::string error;
-    if (!watch.watch(error)) {
-      std::fprintf(stderr, "%s: %s\n", built_in.name, error.c_str());
+    std::string watch_error;
+    if (!watch.watch(watch_error)) {
+      std::fprintf(stderr, "%s: %s\n", built_in.name, watch_error.c_str());
       return kStatusBadOptions;
     }
   } else if (!options.content_dir.empty() &&

@@ -120,13 +120,17 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     const std::string fault = row->handle(options, value);
     if (!fault.empty()) return {false, std::string(name) + ": " + fault, {}};
   }
+  return {true, "", options};
+}
+
+std::string conflicting_options(const Options& options) {
   if (options.watch && options.content_dir.empty()) {
-    return {false, "--watch: needs --content DIR, the directory to watch", {}};
+    return "--watch: needs --content DIR, the directory to watch";
   }
   if (options.watch && options.headless) {
-    return {false, "--watch: starts the show again in its window, so not with --headless", {}};
+    return "--watch: starts the show again in its window, so not with --headless";
   }
-  return {true, "", options};
+  return "";
 }
 
 std::string usage_text(std::string_view program_name) {

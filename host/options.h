@@ -68,6 +68,9 @@ struct ParsedOptions {
 
 ParsedOptions parse_options(int argc, const char* const* argv);
 
+// What options given together cannot do, in one line; "" when they can.
+std::string conflicting_options(const Options& options);
+
 // The bound of a run: a headless run always has one, so that a forgotten key never hangs it; a
 // person watching a window ends the show themselves, so a window run has one only when asked.
 int64_t time_limit_ns(const Options& options);
