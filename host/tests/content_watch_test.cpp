@@ -121,7 +121,7 @@ TEST(ContentWatch, ASaveStartsTheShowAgainAndRefusedContentIsShownUntilMended) {
   pc.load_image(program.image, program.image_bytes, program.image_size);
   ScriptedUser user(watch, pc, dir / "show.txt");
 
-  const auto result = run_window(pc, program, options.window, nullptr, &user);
+  const auto result = run_window(pc, program, options.window, nullptr, nullptr, &user);
   stop_signals.stop(nullptr);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->outcome, emulator::RunOutcome::stopped);

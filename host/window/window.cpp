@@ -106,9 +106,10 @@ class WindowRun final : public emulator::PcObserver {
     audio_.queue(samples, count);
   }
 
-  // After the program's end only the window is served: the outputs hold the run as it was.
-  void hold_final_screen() {
-    outputs_ = nullptr;
+  // After the program's end only the window is served, and what observes the held screen: the
+  // outputs hold the run as it was.
+  void hold_final_screen(emulator::PcObserver* held_screen) {
+    outputs_ = held_screen;
     keys_to_pc_ = false;
   }
 
@@ -210,6 +211,7 @@ class WindowRun final : public emulator::PcObserver {
 std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
                                              emulator::PcObserver* outputs,
+                                             emulator::PcObserver* held_screen,
                                              WindowRestarts* restarts) {
   if (const auto why = start_video()) {
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
@@ -238,7 +240,7 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
         if (run.closed() && result->outcome == emulator::RunOutcome::stopped) {
           result->message = "the window was closed";
         } else if (!options.close_at_end && !run.closed() && !run.restarting()) {
-          run.hold_final_screen();
+          run.hold_final_screen(held_screen);
           current->set_time_limit_ns(emulator::kNever);
           current->run(wait_at_prompt);
         }
@@ -248,6 +250,7 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
         current = restarts->next_run(entry);
         if (!current) break;
         outputs = nullptr;
+        held_screen = nullptr;
         audio.stop();
       }
     }
