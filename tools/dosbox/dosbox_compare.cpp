@@ -109,6 +109,7 @@ struct Runs {
   std::vector<std::string> dosbox_paths;
   int wrapped = 0;  // frames of ours at Start Address 7FFFh, compared as DOSBox shows them
   int torn = 0;     // frames of ours torn by DAC writes, compared below the tear
+  size_t torn_rows = 0;  // the most rows above a tear
 };
 
 // Our frames at Start Address 7FFFh get the picture that DOSBox shows of the same memory
@@ -203,6 +204,7 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
     const size_t from =
         tear < 0 ? 0 : size_t(machine.lines_per_row == 1 ? tear / 2 + 1 : tear + 1);
     runs.torn += from != 0;
+    runs.torn_rows = std::max(runs.torn_rows, from);
     runs.ours.compared_from.push_back(from);
     runs.ours.compared_hash.push_back(dc::rows_hash(runs.ours_sequence.rows[i], from));
   }
@@ -262,8 +264,9 @@ int frames(const Arguments& arguments) {
   if (runs.torn)
     std::printf(
         "named difference: %d frames of ours torn by colour writes while they were drawn "
-        "(DOSBox writes them in the blank), compared from the row below the last write\n",
-        runs.torn);
+        "(DOSBox writes them in the blank), compared from the row below the last write "
+        "(at most %zu rows left out)\n",
+        runs.torn, runs.torn_rows);
   std::printf("longest stretch one for one: %zu frames (DOSBox %zu to %zu)\n", last - first, first,
               last ? last - 1 : 0);
   int failures = 0;
@@ -272,9 +275,7 @@ int frames(const Arguments& arguments) {
       if (entry.path().extension() != ".png") continue;
       const std::optional<dc::Picture> shot = dc::read_frame(entry.path().string(), machine.theirs);
       if (!shot) continue;
-      const uint64_t hash = dc::picture_hash(*shot);
-      const bool among = std::find(runs.ours.hashes.begin(), runs.ours.hashes.end(), hash) !=
-                         runs.ours.hashes.end();
+      const bool among = dc::among_ours(runs.ours, dc::row_hashes(*shot));
       std::printf("screenshot %s: %s\n", entry.path().filename().c_str(),
                   among ? "among our frames" : "NOT among our frames");
       failures += !among;
@@ -361,26 +362,34 @@ int text_screen(const Arguments& arguments) {
   return failures ? 1 : 0;
 }
 
-// The playbacks of the sample heard in a capture, printed; the number found.
+// The sample is followed in windows of this many of its bytes: short enough that a rate a
+// fraction of a percent off moves a window by less than a sample, long enough to be unmistakable.
+constexpr size_t kWindowBytes = 300;
+
+// The whole playbacks of the sample heard in a capture, printed; the number found.
 size_t hear(const char* whose, const std::string& path, const std::vector<float>& sample,
             int64_t period_ns, double threshold) {
   const dc::Wave capture = dc::read_wave(path);
   const std::vector<float> held =
       dc::held_at_rate(sample, static_cast<double>(period_ns), capture.rate_hz);
-  const std::vector<dc::Hearing> heard = dc::find_template(capture.samples, held, threshold);
+  const size_t window =
+      static_cast<size_t>(double(kWindowBytes) * double(period_ns) * capture.rate_hz / 1e9);
+  const std::vector<dc::Playback> heard = dc::find_playbacks(capture.samples, held, window, threshold);
   const dc::Hearing best = dc::best_match(capture.samples, held);
-  std::printf("%s capture: %.2f s at %u Hz; best correlation %.3f at %.3f s\n", whose,
-              double(capture.samples.size()) / capture.rate_hz, capture.rate_hz, best.correlation,
-              double(best.position) / capture.rate_hz);
-  for (size_t i = 0; i < heard.size(); ++i) {
-    std::printf("  whole playback at %.3f s (correlation %.3f)",
-                double(heard[i].position) / capture.rate_hz, heard[i].correlation);
-    if (i)
-      std::printf(", %.3f s after the one before",
-                  double(heard[i].position - heard[i - 1].position) / capture.rate_hz);
-    std::printf("\n");
+  std::printf(
+      "%s capture: %.2f s at %u Hz; the whole sample at once correlates at best %.3f (at "
+      "%.3f s); in windows of %zu bytes:\n",
+      whose, double(capture.samples.size()) / capture.rate_hz, capture.rate_hz, best.correlation,
+      double(best.position) / capture.rate_hz, kWindowBytes);
+  size_t whole = 0;
+  for (const dc::Playback& playback : heard) {
+    std::printf("  %s at %.3f s: every window at least %.3f, played %.3f %% %s\n",
+                playback.whole ? "whole playback" : "playback cut short",
+                double(playback.position) / capture.rate_hz, playback.worst,
+                std::abs(playback.rate - 1) * 100, playback.rate >= 1 ? "slow" : "fast");
+    whole += playback.whole;
   }
-  return heard.size();
+  return whole;
 }
 
 int sound(const Arguments& arguments) {

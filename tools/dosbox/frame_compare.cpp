@@ -120,6 +120,11 @@ std::vector<int> find_frames(const OurFrames& ours, const DosboxFrames& theirs) 
   });
 }
 
+bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows) {
+  const DosboxFrames one{{rows_hash(rows, 0)}, {false}, {rows}};
+  return find_frames(ours, one)[0] != kAbsent;
+}
+
 FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one) {
   FrameReport report;
   report.found = find_frames(ours, theirs);

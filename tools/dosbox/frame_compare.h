@@ -43,6 +43,9 @@ struct DosboxFrames {
 // Where each DOSBox frame is among ours (follow), torn frames of ours compared below the tear.
 std::vector<int> find_frames(const OurFrames& ours, const DosboxFrames& theirs);
 
+// Whether a picture of DOSBox's, given by its row_hashes, is one of our frames.
+bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows);
+
 struct FrameReport {
   std::vector<int> found;           // per DOSBox frame: index among ours, or kAbsent
   int settling_skipped = 0;         // frames of either side left out as settling
