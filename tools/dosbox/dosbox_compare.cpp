@@ -383,10 +383,14 @@ size_t hear(const char* whose, const std::string& path, const std::vector<float>
       double(best.position) / capture.rate_hz, kWindowBytes);
   size_t whole = 0;
   for (const dc::Playback& playback : heard) {
-    std::printf("  %s at %.3f s: every window at least %.3f, played %.3f %% %s\n",
-                playback.whole ? "whole playback" : "playback cut short",
-                double(playback.position) / capture.rate_hz, playback.worst,
-                std::abs(playback.rate - 1) * 100, playback.rate >= 1 ? "slow" : "fast");
+    if (playback.whole)
+      std::printf("  whole playback at %.3f s: every window at least %.3f, played %.3f %% %s\n",
+                  double(playback.position) / capture.rate_hz, playback.worst,
+                  std::abs(playback.rate - 1) * 100, playback.rate >= 1 ? "slow" : "fast");
+    else
+      std::printf("  playback cut short at %.3f s, heard for %.2f s\n",
+                  double(playback.position) / capture.rate_hz,
+                  double(playback.heard * window) / capture.rate_hz);
     whole += playback.whole;
   }
   return whole;
@@ -396,7 +400,9 @@ int sound(const Arguments& arguments) {
   const dc::Wave sample = dc::read_wave(arguments.get("sample"));
   const int64_t period_ns = dc::read_trace_facts(arguments.get("trace")).sample_period_ns;
   if (period_ns == 0) throw std::runtime_error("our run set no sample rate: no sound to look for");
-  const double threshold = arguments.has("threshold") ? std::stod(arguments.get("threshold")) : 0.4;
+  // Each window is looked for at a few lags, where a tonal sound correlates with much of itself:
+  // a window is heard from 0.8 (DOSBox, which interpolates and filters: 0.96 and more).
+  const double threshold = arguments.has("threshold") ? std::stod(arguments.get("threshold")) : 0.8;
   std::printf("the sample: %zu bytes held %lld ns each, %.2f s\n", sample.samples.size(),
               static_cast<long long>(period_ns),
               double(sample.samples.size()) * double(period_ns) / 1e9);

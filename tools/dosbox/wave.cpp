@@ -179,6 +179,8 @@ double correlation(const float* a, const float* b, size_t count) {
 
 // A window of the template whose sound is too quiet to correlate is passed over.
 constexpr double kQuietEnergyPerSample = 1e-3;
+// A playback cut short counts from a tenth of the template's windows heard in order.
+constexpr size_t kLeastHeardPart = 10;
 // How far a window may lie from where the window before it puts it, in capture samples.
 constexpr long kSearchSamples = 16;
 
@@ -198,11 +200,12 @@ std::vector<Playback> find_playbacks(const std::vector<float>& capture,
   const std::vector<float> first(templ.begin() + long(anchor * window),
                                  templ.begin() + long((anchor + 1) * window));
   std::vector<Playback> playbacks;
-  size_t heard_until = 0;  // the end of the last playback's windows that correlate, in order
+  // Where the last window of the last playback that correlates (and all before it) starts.
+  size_t heard_until = 0;
   for (const Hearing& start : find_template(capture, first, threshold)) {
-    // Within a playback the first window's sound can come again; a new playback starts after
-    // the last one broke off.
-    if (start.position < heard_until) continue;
+    // Within a playback the first window's sound can come again; a new playback starts within
+    // or after the last window of the one before that was heard.
+    if (start.position <= heard_until && !playbacks.empty()) continue;
     // Window k's place in the capture, found from its neighbour's.
     std::vector<long> at(windows);
     at[anchor] = long(start.position);
@@ -228,12 +231,15 @@ std::vector<Playback> find_playbacks(const std::vector<float>& capture,
       at[k] = best_at;
       return best;
     };
-    heard_until = start.position + window / 2;
+    size_t until = start.position;
     bool broken = false;
     for (size_t k = anchor + 1; k < windows; ++k) {
       const double r = place(k, at[k - 1] + long(window));
       broken = broken || r < threshold;
-      if (!broken) heard_until = size_t(at[k]) + window / 2;
+      if (!broken) {
+        until = size_t(at[k]);
+        ++playback.heard;
+      }
     }
     for (size_t k = anchor; k-- > 0;) place(k, at[k + 1] - long(window));
     if (at[0] < 0) complete = false;
@@ -241,6 +247,9 @@ std::vector<Playback> find_playbacks(const std::vector<float>& capture,
     if (windows > 1)
       playback.rate = double(at[windows - 1] - at[0]) / double((windows - 1) * window);
     playback.whole = complete && playback.worst >= threshold;
+    // A window's sound that comes again elsewhere is no playback.
+    if (!playback.whole && playback.heard * kLeastHeardPart < windows) continue;
+    heard_until = until;
     playbacks.push_back(playback);
   }
   return playbacks;

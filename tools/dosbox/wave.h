@@ -42,11 +42,12 @@ struct Playback {
   double worst = 1;             // the lowest correlation of a window that holds sound
   double rate = 1;              // the capture's samples per template sample
   bool whole = false;           // every window with sound correlates at least at the threshold
+  size_t heard = 1;             // windows heard in order from the first with sound
 };
 
 // The playbacks of templ in capture, in capture order: each place where a window of templ
-// correlates at least at threshold starts one (its first window with sound; one per template
-// length), followed window by window. A playback cut short is there, not whole.
+// correlates at least at threshold starts one (its first window with sound), followed window by
+// window. A playback cut short is there, not whole, once a tenth of its windows were heard.
 std::vector<Playback> find_playbacks(const std::vector<float>& capture,
                                      const std::vector<float>& templ, size_t window,
                                      double threshold);
