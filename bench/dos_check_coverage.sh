@@ -25,11 +25,11 @@ called() {
     "$build"/programs/zoomshow/CMakeFiles/zoomshow_program.dir; do
     for data in "$dir"/*.gcda; do
       [ -f "$data" ] || continue
-      (cd "$dir" && gcov -f -n -o . "$(basename "$data" .gcda)" 2>/dev/null) |
+      (cd "$dir" && gcov -f -n "$(basename "$data")" 2>/dev/null) |
         awk '/^Function / { name = substr($0, 11, length($0) - 11) }
              /^Lines executed:/ && name != "" { if ($0 !~ /:0.00%/) print name; name = "" }'
     done
-  done | c++filt | sed 's/(.*//' | sort -u
+  done | c++filt | sed 's/(anonymous namespace):://; s/(.*//' | grep -E '^(scrollshow|zoomshow)::' | sort -u
 }
 
 all=$(mktemp)
@@ -56,7 +56,8 @@ echo "== no show of the checks calls:"
 for dir in "$work"/shipped/programs/scrollshow/CMakeFiles/scrollshow_program.dir \
   "$work"/shipped/programs/zoomshow/CMakeFiles/zoomshow_program.dir; do
   for notes in "$dir"/*.gcno; do
-    (cd "$dir" && gcov -f -n -o . "$(basename "$notes" .gcno)" 2>/dev/null) |
+    (cd "$dir" && gcov -f -n "$(basename "$notes")" 2>/dev/null) |
       sed -n "s/^Function '\(.*\)'$/\1/p"
   done
-done | c++filt | sed 's/(.*//' | sort -u | comm -23 - <(sort -u "$all") | sed 's/^/   /'
+done | c++filt | sed 's/(anonymous namespace):://; s/(.*//' | grep -E '^(scrollshow|zoomshow)::' | sort -u |
+  comm -23 - <(sort -u "$all") | sed 's/^/   /'
