@@ -7,7 +7,7 @@
 #       the shipped shows and the test shows of tools/dosbox/content/
 #   tools/dosbox/differential.sh --content DIR [--key-at MS] [OUTDIR]
 #       a show of your own: DIR holds scrollshow content (show.txt) or zoomshow content
-#       (credits.txt); both its builds are made (build-content/, build-dos-content/)
+#       (credits.txt); its DOS executable is written with --export-dos, ours runs --content DIR
 #   tools/dosbox/differential.sh --exe EXE --program NATIVE [--zoomshow] [--key-at MS]
 #       [--sample WAV] [OUTDIR]
 #       any DOS executable and the native program of the same show
@@ -45,19 +45,24 @@ trace=(--trace-events int,frame,out --trace-ports 3D4h,3D5h,3C9h,22Ch)
 # Our first run goes on this much longer than DOSBox's, so that DOSBox's end is found in it.
 late_ms=30000
 
+# The content directory of each show that is not the one built in (--content).
+declare -A content_of=()
+
+# Writes the DOS executable of a show of PROGRAM with the content of DIR to EXE.
+export_dos() {
+  mkdir -p "$(dirname "$3")"
+  "$1" --content "$2" --export-dos "$3" >/dev/null
+}
+
 if [ -n "$content" ]; then
   content=$(cd "$content" && pwd)
+  program=$build/scrollshow
   if [ -f "$content/credits.txt" ]; then
-    zoom=1 option=ZOOMSHOW_CONTENT_DIR name=zoomshow exe_name=ZOOMSHOW.EXE
-    sample=$content/sample.wav
-  else
-    option=SCROLLSHOW_CONTENT_DIR name=scrollshow exe_name=SCROLL.EXE
+    zoom=1 program=$build/zoomshow sample=$content/sample.wav
   fi
-  echo "building $name with the content of $content"
-  cmake -S . -B build-content "-D$option=$content" >/dev/null
-  cmake --build build-content -j "$(nproc)" --target "$name" >/dev/null
-  DOS_BUILD_DIR=build-dos-content ./build-dos.sh "-D$option=$content" >/dev/null
-  exe=build-dos-content/$exe_name program=build-content/$name
+  exe=$out/$(basename "$program" | tr '[:lower:]' '[:upper:]' | cut -c1-8).EXE
+  export_dos "$program" "$content" "$exe"
+  content_of[$(basename "$exe" .EXE | tr '[:upper:]' '[:lower:]')]=$content
 fi
 
 # One show: NAME EXE PROGRAM DIALOGUE KEY KEY_AT SHOT_AT FRAMES_MODE [MACHINE]
@@ -69,6 +74,7 @@ show() {
   local name=$1 exe=$2 program=$3 dialogue=$4 key=$5 key_at=$6 shot_at=$7 mode=$8
   local machine=${9:-svga_s3} dir=$out/$name dosbox_keys="" ours_keys="" at=500 entry
   local ours_options=(--scanlines) compare_options=()
+  [ -n "${content_of[$name]:-}" ] && ours_options+=(--content "${content_of[$name]}")
   # Our frames in 400 lines, as a VGA draws them: a split screen to the scan line.
   [ "$machine" = vgaonly ] && compare_options=(--vgaonly)
   rm -rf "$dir" && mkdir -p "$dir"
@@ -169,9 +175,12 @@ if [ -n "$exe" ]; then
   exit
 fi
 
-tests=${TEST_SHOWS_BUILD_DIR:-build-test-shows}
-tests_dos=${TEST_SHOWS_DOS_BUILD_DIR:-build-dos-test-shows}
-tools/dosbox/build_test_shows.sh
+# The test shows: scrollshow with the content of tools/dosbox/content/, DOS names for DOSBox.
+for test_show in slide-tiles:SLIDETIL at-once:ATONCE; do
+  content_of[${test_show%:*}]=$PWD/tools/dosbox/content/${test_show%:*}
+  export_dos "$build/scrollshow" "${content_of[${test_show%:*}]}" \
+    "$out/test-shows/${test_show#*:}.EXE"
+done
 # vgaonly draws 400 lines, as a VGA does: the slides' split screen to the scan line. zoomshow's
 # screenshot comes in the animation loop, away from any mode change; without a card each pass of
 # its loop is the animation and a pause.
@@ -181,5 +190,5 @@ run_all \
   "scrollshow-demo-vgaonly|$dos/SCRLDEMO.EXE $build/scrollshow-demo '' esc 8000 4000 --one-for-one vgaonly" \
   "zoomshow|$dos/ZOOMSHOW.EXE $build/zoomshow y,2,7 space 12000 9000 ''" \
   "zoomshow-silent|$dos/ZOOMSHOW.EXE $build/zoomshow n space 10000 8000 ''" \
-  "slide-tiles|$tests_dos/SCROLL.EXE $tests/scrollshow '' esc 6000 3000 --one-for-one" \
-  "at-once|$tests_dos/SCRLDEMO.EXE $tests/scrollshow-demo '' kp-minus 4000 2000 --one-for-one"
+  "slide-tiles|$out/test-shows/SLIDETIL.EXE $build/scrollshow '' esc 6000 3000 --one-for-one" \
+  "at-once|$out/test-shows/ATONCE.EXE $build/scrollshow '' kp-minus 4000 2000 --one-for-one"
