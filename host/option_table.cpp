@@ -226,6 +226,10 @@ std::string wav(Options& options, std::string_view value) {
   return file_name(value, options.wav_file);
 }
 
+std::string export_dos(Options& options, std::string_view value) {
+  return file_name(value, options.export_dos_file);
+}
+
 std::string scale(Options& options, std::string_view value) {
   const std::optional<int> scale = parse_number<int>(value);
   if (!scale || *scale < 1 || *scale > 16) return quoted(value) + " is not 1 to 16";
@@ -241,6 +245,10 @@ std::string fullscreen(Options& options, std::string_view) {
 std::string close_at_end(Options& options, std::string_view) {
   options.window.close_at_end = true;
   return kTaken;
+}
+
+std::string content(Options& options, std::string_view value) {
+  return file_name(value, options.content_dir);
 }
 
 // name, value, help, example, handler
@@ -282,9 +290,15 @@ constexpr OptionRow kOptions[] = {
      "--load-segment 1000", load_segment},
     {"--wav", "FILE", "write the sound card's output (16-bit mono, 48,000 Hz)",
      "--wav sound.wav", wav},
+    {"--export-dos", "FILE", "write the show's DOS executable to FILE instead of running it",
+     "--export-dos MYSHOW.EXE", export_dos},
     {"--scale", "N", "window size as N times 320x240 (default 3)", "--scale 2", scale},
     {"--fullscreen", "", "open the window full screen (Alt+Enter toggles)", "", fullscreen},
     {"--close-at-end", "", "close the window when the program ends", "", close_at_end},
+    {"--content", "DIR",
+     "run the show of the content directory DIR instead of the built-in one, checked as the "
+     "build checks it",
+     "--content content/scrollshow-demo", content},
     {"--help", "", "this text (also -h)", "", help},
 };
 

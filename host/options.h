@@ -55,6 +55,8 @@ struct Options {
   emulator::SoundBlasterConfig sound_blaster;
   std::optional<uint16_t> load_segment;
   std::string wav_file;
+  std::string content_dir;  // empty: the built-in show
+  std::string export_dos_file;  // write the show's DOS executable there instead of running it
   WindowOptions window;
 };
 
