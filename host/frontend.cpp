@@ -105,9 +105,12 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     result = pc.run(program.entry);
   } else {
     const std::optional<emulator::RunResult> window_result =
-        run_window(pc, program, options.window, &outputs);
+        run_window(pc, program, options.window, &outputs, outputs.held_screen());
     if (!window_result) return kStatusBadOptions;
     result = *window_result;
+  }
+  if (result.outcome == emulator::RunOutcome::exited && stop_signals.received() == 0) {
+    outputs.hold_end_screen(pc);
   }
   pc.set_observer(nullptr);
   stop_signals.stop(nullptr);

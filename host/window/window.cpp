@@ -125,9 +125,10 @@ class WindowRun final : public emulator::PcObserver {
     audio_.queue(samples, count);
   }
 
-  // After the program's end only the window is served: the outputs hold the run as it was.
-  void hold_final_screen() {
-    outputs_ = nullptr;
+  // After the program's end only the window is served, and what observes the held screen: the
+  // outputs hold the run as it was.
+  void hold_final_screen(emulator::PcObserver* held_screen) {
+    outputs_ = held_screen;
     keys_to_pc_ = false;
   }
 
@@ -228,7 +229,8 @@ class WindowRun final : public emulator::PcObserver {
 
 std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
-                                             emulator::PcObserver* outputs) {
+                                             emulator::PcObserver* outputs,
+                                             emulator::PcObserver* held_screen) {
   X11Loss loss;
   if (const auto why = start_video()) {
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
@@ -258,7 +260,7 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
     } else if (result->outcome == emulator::RunOutcome::exited && !options.close_at_end) {
       // Only a show that ended by itself leaves a screen to look at: a time bound, a fault or
       // a stop ends the run at once.
-      run.hold_final_screen();
+      run.hold_final_screen(held_screen);
       pc.set_time_limit_ns(emulator::kNever);
       pc.run(wait_at_prompt);
     }
