@@ -105,9 +105,12 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     result = pc.run(program.entry);
   } else {
     const std::optional<emulator::RunResult> window_result =
-        run_window(pc, program, options.window, &outputs);
+        run_window(pc, program, options.window, &outputs, outputs.held_screen());
     if (!window_result) return kStatusBadOptions;
     result = *window_result;
+  }
+  if (result.outcome == emulator::RunOutcome::exited && stop_signals.received() == 0) {
+    outputs.hold_end_screen(pc);
   }
   pc.set_observer(nullptr);
   stop_signals.stop(nullptr);
@@ -141,7 +144,8 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
                      seconds_text(result.end_ns).c_str());
         status = kStatusOutputFailed;
       } else {
-        std::fprintf(stderr, "%s: window closed during the show\n", program.name);
+        // Closed, destroyed from outside, or its display gone: the window says which.
+        std::fprintf(stderr, "%s: %s\n", program.name, result.message.c_str());
         status = kStatusWindowClosed;
       }
       break;
