@@ -5,6 +5,7 @@
 #include <png.h>
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,9 @@ class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("show_import_") + test->test_suite_name() + "_" + test->name();
+    // The process id too: other builds of the project may run the same test at the same time.
+    std::string name = std::string("show_import_") + test->test_suite_name() + "_" + test->name() +
+                       "_" + std::to_string(getpid());
     std::replace(name.begin(), name.end(), '/', '_');
     dir_ = fs::temp_directory_path() / name;
     fs::remove_all(dir_);
