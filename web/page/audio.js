@@ -51,3 +51,30 @@ class ShowSound extends AudioWorkletProcessor {
 }
 
 registerProcessor('show-sound', ShowSound);
+
+// What the sound node really renders, for checking a run (capture-sound): records its input, the
+// sound node's output, as 16-bit samples, and hands them to the page in batches.
+const kTapBatch = 8192;
+
+class OutputTap extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.batch = new Int16Array(kTapBatch);
+    this.filled = 0;
+  }
+
+  process(inputs) {
+    const input = inputs[0][0];
+    for (let i = 0; i < 128; i++) {
+      this.batch[this.filled++] = input ? Math.round(input[i] * 32768) : 0;
+      if (this.filled === kTapBatch) {
+        this.port.postMessage(this.batch, [this.batch.buffer]);
+        this.batch = new Int16Array(kTapBatch);
+        this.filled = 0;
+      }
+    }
+    return true;
+  }
+}
+
+registerProcessor('output-tap', OutputTap);

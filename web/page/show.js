@@ -25,8 +25,9 @@ const show = {
   state: 'loading',
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
+  output: params.has('capture-sound') ? [] : null,
   result: null,
-  stats: {frames: 0, underruns: 0, restarts: 0, runMs: 0},
+  stats: {frames: 0, underruns: 0, restarts: 0, runMs: 0, handed: 0},
 };
 window.show = show;
 const captureFrames = new Set((params.get('capture') || '').split(',').filter(Boolean).map(Number));
@@ -133,6 +134,11 @@ async function openSound() {
       show.stats.underruns = event.data.underruns;
     };
     sound.node.connect(sound.context.destination);
+    if (show.output) {
+      const tap = new AudioWorkletNode(sound.context, 'output-tap', {numberOfOutputs: 0});
+      tap.port.onmessage = (event) => show.output.push(event.data);
+      sound.node.connect(tap);
+    }
     await resumed;
   } catch (error) {
     sound.node = null;
@@ -145,6 +151,7 @@ function queuedMs() { return ((sound.posted - sound.consumed) * 1000) / kSampleR
 function postSamples(samples) {
   sound.node.port.postMessage(samples, [samples.buffer]);
   sound.posted += samples.length;
+  show.stats.handed = sound.posted;
 }
 
 function queueSound(samples) {

@@ -41,6 +41,38 @@ function wavSamples(file) {
       bytes.buffer.slice(bytes.byteOffset + at + 8, bytes.byteOffset + at + 8 + length));
 }
 
+const kSampleRate = 48000;
+
+// The samples of window.show[key], a list of Int16Arrays, as one Int16Array.
+async function allSamples(page, key) {
+  const text = await page.evaluate((k) => {
+    const all = new Int16Array(window.show[k].reduce((n, c) => n + c.length, 0));
+    window.show[k].reduce((at, c) => (all.set(c, at), at + c.length), 0);
+    return base64(new Uint8Array(all.buffer));
+  }, key);
+  const bytes = Buffer.from(text, 'base64');
+  return new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2);
+}
+
+function firstSound(samples) { return samples.findIndex((s) => s !== 0); }
+
+function assertSameSamples(got, expected, label) {
+  assert.equal(got.length, expected.length, `${label}: samples`);
+  const at = got.findIndex((s, i) => s !== expected[i]);
+  assert.equal(at, -1, `${label}: sample ${at} is ${got[at]}, not ${expected[at]}`);
+}
+
+// While the show runs, the worklet gets sound at the rate it plays it, about 48,000 a second.
+async function assertRealTimeHandover(page, show) {
+  await page.waitForFunction(() => window.show.stats.frames > 140, {timeout: 20000});
+  const at = () => page.evaluate(() => ({handed: window.show.stats.handed, ms: performance.now()}));
+  const first = await at();
+  await new Promise((done) => setTimeout(done, 4000));
+  const second = await at();
+  const rate = ((second.handed - first.handed) * 1000) / (second.ms - first.ms);
+  assert.ok(Math.abs(rate / kSampleRate - 1) < 0.05, `${show}: ${Math.round(rate)} samples a second`);
+}
+
 describe('the page against the headless run', {concurrency: true}, () => {
   let site;
   let browser;
@@ -71,7 +103,9 @@ describe('the page against the headless run', {concurrency: true}, () => {
       const query = `?args=${encodeURIComponent(args.join(' '))}&capture=${frames.join(',')}` +
           (run.sound ? '&capture-sound' : '');
       const page = await openShow(context, site.url, run.show, query);
-      const result = await runToEnd(page, 60000);
+      const ended = runToEnd(page, 60000);
+      if (run.sound) await assertRealTimeHandover(page, run.show);
+      const result = await ended;
       assert.deepEqual(
           {outcome: result.outcome, exitCode: result.exitCode}, {outcome: 'exited', exitCode: 0},
           run.show);
@@ -87,17 +121,20 @@ describe('the page against the headless run', {concurrency: true}, () => {
         assertSameFrame(frame, join(dir, `${run.show}-${n}.png`), `${run.show} frame ${n}`);
       }
       if (run.sound) {
-        const pageSound = await page.evaluate(() => {
-          const all = new Int16Array(window.show.sound.reduce((n, c) => n + c.length, 0));
-          window.show.sound.reduce((at, c) => (all.set(c, at), at + c.length), 0);
-          return base64(new Uint8Array(all.buffer));
-        });
-        const pageBytes = Buffer.from(pageSound, 'base64');
         const headlessSound = wavSamples(wav);
-        assert.equal(pageBytes.length / 2, headlessSound.length, `${run.show}: samples`);
         assert.ok(headlessSound.some((s) => s !== 0), `${run.show}: the headless run has sound`);
-        assert.ok(
-            pageBytes.equals(Buffer.from(headlessSound.buffer)), `${run.show}: samples differ`);
+        assertSameSamples(await allSamples(page, 'sound'), headlessSound, `${run.show}: made`);
+        // What left the sound node, once it has rendered past the show's end.
+        await page.waitForFunction(
+            (n) => window.show.output.reduce((k, c) => k + c.length, 0) > n, {timeout: 10000},
+            headlessSound.length + kSampleRate);
+        const output = await allSamples(page, 'output');
+        const offset = firstSound(output) - firstSound(headlessSound);
+        assert.ok(firstSound(output) >= 0, `${run.show}: no sound reached the output`);
+        const stats = await page.evaluate(() => window.show.stats);
+        assertSameSamples(
+            output.subarray(offset, offset + headlessSound.length), headlessSound,
+            `${run.show}: output (${stats.gaps} gaps)`);
       }
       await context.close();
     });
