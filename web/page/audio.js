@@ -1,33 +1,38 @@
-// The sound card's output on the audio thread: chunks of samples from the page, played in
-// order; silence, counted as an underrun, when the queue runs dry after the sound has started.
-const kReportEvery = 4;  // render quanta (of 128 samples) between reports to the page
+// The sound card's output on the audio thread: chunks of samples from the page, played in order
+// once a lead of sound has arrived. A quantum that runs short after that is a gap: the rest of
+// it is silent and it is counted, so the page knows it is not keeping up.
+const kReportEvery = 8;  // render quanta (of 128 samples) between reports to the page
 
 class ShowSound extends AudioWorkletProcessor {
-  constructor() {
+  constructor(options) {
     super();
+    this.lead = options.processorOptions.leadSamples;
     this.chunks = [];
     this.offset = 0;  // samples of chunks[0] already played
-    this.started = false;
+    this.queued = 0;
+    this.playing = false;
     this.consumed = 0;
-    this.underruns = 0;
+    this.gaps = 0;
     this.quanta = 0;
     this.port.onmessage = (event) => {
       if (event.data === 'clear') {
         // Dropped sound counts as taken, so that the page's count of what waits stays right.
-        this.consumed += this.chunks.reduce((n, chunk) => n + chunk.length, 0) - this.offset;
+        this.consumed += this.queued;
         this.chunks = [];
         this.offset = 0;
+        this.queued = 0;
       } else {
         this.chunks.push(event.data);
-        this.started = true;
+        this.queued += event.data.length;
       }
     };
   }
 
   process(inputs, outputs) {
     const out = outputs[0][0];
+    if (!this.playing && this.queued >= this.lead) this.playing = true;
     let filled = 0;
-    while (filled < out.length && this.chunks.length > 0) {
+    while (this.playing && filled < out.length && this.chunks.length > 0) {
       const chunk = this.chunks[0];
       const count = Math.min(out.length - filled, chunk.length - this.offset);
       out.set(chunk.subarray(this.offset, this.offset + count), filled);
@@ -40,11 +45,12 @@ class ShowSound extends AudioWorkletProcessor {
     }
     if (filled < out.length) {
       out.fill(0, filled);
-      if (this.started) this.underruns++;
+      if (this.playing) this.gaps++;
     }
     this.consumed += filled;
+    this.queued -= filled;
     if (++this.quanta % kReportEvery === 0) {
-      this.port.postMessage({consumed: this.consumed, underruns: this.underruns});
+      this.port.postMessage({consumed: this.consumed, gaps: this.gaps});
     }
     return true;
   }

@@ -8,8 +8,8 @@
 import {pcKeyName} from './keys.js';
 
 const kSampleRate = 48000;
-const kRefillBelowMs = 5;  // the sound queue this close to dry is topped up with silence
-const kDropAboveMs = 250;  // and this far ahead is dropped, as the window does
+const kBatchSamples = 4096;  // at most this much sound to the worklet in one message
+const kDropAboveMs = 250;    // sound queued this far ahead is dropped, as the window does
 const kOutcomes = ['exited', 'time_limit', 'fault', 'stopped'];
 
 const showName = document.documentElement.dataset.show;
@@ -20,14 +20,14 @@ const startButton = document.getElementById('start');
 const statusLine = document.getElementById('status');
 
 // What a test or a curious user can read: the state, the captured frames and sound, the
-// result, the counts of sound underruns and pacing restarts, and the time the emulation ran.
+// result, the sound handed to the audio thread, the gaps in it, the pacing restarts, and the time the emulation ran.
 const show = {
   state: 'loading',
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
   output: params.has('capture-sound') ? [] : null,
   result: null,
-  stats: {frames: 0, underruns: 0, restarts: 0, runMs: 0, handed: 0},
+  stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0},
 };
 window.show = show;
 const captureFrames = new Set((params.get('capture') || '').split(',').filter(Boolean).map(Number));
@@ -112,14 +112,15 @@ new ResizeObserver(() => {
   drawScreen();
 }).observe(stage);
 
-// --- The sound: chunks to the worklet, its reports back.
+// --- The sound: the samples of each stretch of the run to the worklet, its reports back.
 
 const sound = {
   context: null,
   node: null,
   posted: 0,
   consumed: 0,
-  playing: false
+  pending: new Float32Array(kBatchSamples),
+  pendingCount: 0,
 };
 
 async function openSound() {
@@ -127,11 +128,13 @@ async function openSound() {
     sound.context = new AudioContext({sampleRate: kSampleRate, latencyHint: 'interactive'});
     const resumed = sound.context.resume();
     await sound.context.audioWorklet.addModule('audio.js');
-    sound.node = new AudioWorkletNode(sound.context, 'show-sound', {outputChannelCount: [1]});
+    const leadSamples = Math.round((module.audioTargetMs * kSampleRate) / 1000);
+    sound.node = new AudioWorkletNode(
+        sound.context, 'show-sound', {outputChannelCount: [1], processorOptions: {leadSamples}});
     sound.node.port.onmessage = (event) => {
       // A report from before a 'clear' reached the worklet counts less than is gone.
       sound.consumed = Math.max(sound.consumed, event.data.consumed);
-      show.stats.underruns = event.data.underruns;
+      show.stats.gaps = event.data.gaps;
     };
     sound.node.connect(sound.context.destination);
     if (show.output) {
@@ -146,31 +149,33 @@ async function openSound() {
   }
 }
 
-function queuedMs() { return ((sound.posted - sound.consumed) * 1000) / kSampleRate; }
-
-function postSamples(samples) {
-  sound.node.port.postMessage(samples, [samples.buffer]);
-  sound.posted += samples.length;
-  show.stats.handed = sound.posted;
+// Sound made and not yet played, that not yet handed over included.
+function queuedMs() {
+  return ((sound.posted + sound.pendingCount - sound.consumed) * 1000) / kSampleRate;
 }
 
 function queueSound(samples) {
   if (show.sound && show.state === 'running') show.sound.push(Int16Array.from(samples));
   if (!sound.node) return;
-  let queued = queuedMs();
-  if (queued > kDropAboveMs) {
+  for (let i = 0; i < samples.length; i++) {
+    if (sound.pendingCount === kBatchSamples) flushSound();
+    sound.pending[sound.pendingCount++] = samples[i] / 32768;
+  }
+}
+
+// Hands what the run made since the last yield to the worklet, in one message.
+function flushSound() {
+  if (!sound.node || sound.pendingCount === 0) return;
+  if (((sound.posted - sound.consumed) * 1000) / kSampleRate > kDropAboveMs) {
     sound.node.port.postMessage('clear');
     sound.consumed = sound.posted;
-    queued = 0;
   }
-  const target = module.audioTargetMs;
-  if (!sound.playing || queued < kRefillBelowMs) {
-    postSamples(new Float32Array(Math.round(((target - queued) * kSampleRate) / 1000)));
-  }
-  const levels = new Float32Array(samples.length);
-  for (let i = 0; i < samples.length; i++) levels[i] = samples[i] / 32768;
-  postSamples(levels);
-  sound.playing = true;
+  const chunk = sound.pending.slice(0, sound.pendingCount);
+  // Counted before the transfer empties it.
+  sound.posted += sound.pendingCount;
+  sound.pendingCount = 0;
+  sound.node.port.postMessage(chunk, [chunk.buffer]);
+  show.stats.handed = sound.posted;
 }
 
 // --- The module's calls (web/web_library.js).
@@ -186,9 +191,10 @@ const page = {
     }
   },
   audio: queueSound,
-  audioQueuedMs() { return sound.node && sound.playing ? queuedMs() : -1; },
+  audioQueuedMs() { return sound.node ? queuedMs() : -1; },
   // Resumes the run at the display refresh that shows the frame closest to its due time.
   wait(deadlineMs, resume) {
+    flushSound();
     const refresh = (time) => {
       // Half a refresh interval early is closer than half an interval late.
       const interval = Math.min(Math.max(time - lastRefreshMs, 4), 50);
