@@ -11,48 +11,48 @@
 
 namespace {
 
-machine::PcConfig quiet_config() {
-  machine::PcConfig config;
+emulator::PcConfig quiet_config() {
+  emulator::PcConfig config;
   config.compose_frames = false;
   return config;
 }
 
 void BM_InputStatusRead(benchmark::State& state) {
-  machine::Pc pc(quiet_config());
-  machine::PcSession session(pc);
+  emulator::Pc pc(quiet_config());
+  emulator::PcSession session(pc);
   for (auto _ : state) benchmark::DoNotOptimize(machine::in8(0x3DA));
 }
 BENCHMARK(BM_InputStatusRead);
 
 void BM_UnmappedPortRead(benchmark::State& state) {
-  machine::Pc pc(quiet_config());
-  machine::PcSession session(pc);
+  emulator::Pc pc(quiet_config());
+  emulator::PcSession session(pc);
   for (auto _ : state) benchmark::DoNotOptimize(machine::in8(0x300));
 }
 BENCHMARK(BM_UnmappedPortRead);
 
 void BM_InputStatusReadTraced(benchmark::State& state) {
-  machine::PcConfig config = quiet_config();
-  config.trace_mask = machine::kTraceDefault;  // port reads not among them
-  machine::Pc pc(config);
-  machine::PcObserver observer;
+  emulator::PcConfig config = quiet_config();
+  config.trace_mask = emulator::kTraceDefault;  // port reads not among them
+  emulator::Pc pc(config);
+  emulator::PcObserver observer;
   pc.set_observer(&observer);
-  machine::PcSession session(pc);
+  emulator::PcSession session(pc);
   for (auto _ : state) benchmark::DoNotOptimize(machine::in8(0x3DA));
 }
 BENCHMARK(BM_InputStatusReadTraced);
 
 void BM_PollFlag(benchmark::State& state) {
-  machine::Pc pc(quiet_config());
-  machine::PcSession session(pc);
+  emulator::Pc pc(quiet_config());
+  emulator::PcSession session(pc);
   const volatile uint8_t& flag = pc.memory()[0x20000];
   for (auto _ : state) benchmark::DoNotOptimize(machine::poll8(flag));
 }
 BENCHMARK(BM_PollFlag);
 
 void BM_BlockCopyToGraphics(benchmark::State& state) {
-  machine::Pc pc(quiet_config());
-  machine::PcSession session(pc);
+  emulator::Pc pc(quiet_config());
+  emulator::PcSession session(pc);
   machine::set_video_mode(machine::kMode13h);
   for (auto _ : state) {
     machine::block_copy(machine::kGraphicsMemory, machine::far_ptr(0x2000, 0), 64000);
@@ -62,8 +62,8 @@ void BM_BlockCopyToGraphics(benchmark::State& state) {
 BENCHMARK(BM_BlockCopyToGraphics);
 
 void BM_BlockCopyMain(benchmark::State& state) {
-  machine::Pc pc(quiet_config());
-  machine::PcSession session(pc);
+  emulator::Pc pc(quiet_config());
+  emulator::PcSession session(pc);
   for (auto _ : state) {
     machine::block_copy(machine::far_ptr(0x3000, 0), machine::far_ptr(0x2000, 0), 64000);
   }

@@ -11,26 +11,26 @@
 
 namespace {
 
-struct FrameCounter : machine::PcObserver {
-  void on_frame(const machine::DisplayFrame&) override { ++frames; }
+struct FrameCounter : emulator::PcObserver {
+  void on_frame(const emulator::DisplayFrame&) override { ++frames; }
   uint64_t frames = 0;
 };
 
 void measure(const char* label, const machine::ProgramInfo& program, bool compose,
              int64_t emulated_ns) {
-  machine::PcConfig config;
+  emulator::PcConfig config;
   config.program_name = program.name;
   config.compose_frames = compose;
-  machine::Pc pc(config);
+  emulator::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);
   FrameCounter counter;
   pc.set_observer(&counter);
   pc.set_time_limit_ns(emulated_ns);
   const auto start = std::chrono::steady_clock::now();
-  const machine::RunResult result = pc.run(program.entry);
+  const emulator::RunResult result = pc.run(program.entry);
   const double wall_s =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (result.outcome != machine::RunOutcome::time_limit) {
+  if (result.outcome != emulator::RunOutcome::time_limit) {
     std::printf("%s: the run ended early: %s\n", label, result.message.c_str());
     return;
   }

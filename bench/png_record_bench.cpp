@@ -15,7 +15,7 @@ namespace {
 
 void measure(const char* label, host::PngPacking packing, const std::vector<uint32_t>& pixels,
              int frames, const std::string& dir) {
-  machine::DisplayFrame frame;
+  emulator::DisplayFrame frame;
   frame.width = 320;
   frame.height = 400;
   frame.rgb = pixels.data();

@@ -8,28 +8,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include "emulator/audio_out.h"
-#include "emulator/clock.h"
-#include "emulator/dma_controller.h"
+#include "emulator/devices/audio_out.h"
+#include "emulator/core/clock.h"
+#include "emulator/devices/dma_controller.h"
 #include "emulator/pc.h"
-#include "emulator/port_bus.h"
-#include "emulator/sound_blaster.h"
-#include "emulator/timing_model.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/devices/sound_blaster.h"
+#include "emulator/core/timing_model.h"
 
 namespace {
 
 void BM_SamplePlayback(benchmark::State& state) {
   constexpr uint16_t kLast = 25538 - 1;
-  machine::Clock clock;
-  machine::TimingModel timing;
-  auto bus = std::make_unique<machine::PortBus>();
-  std::vector<uint8_t> memory(machine::DmaController::kMemoryBytes, 0x80);
-  machine::DmaController dma(memory.data());
-  machine::AudioOut audio;
+  emulator::Clock clock;
+  emulator::TimingModel timing;
+  auto bus = std::make_unique<emulator::PortBus>();
+  std::vector<uint8_t> memory(emulator::DmaController::kMemoryBytes, 0x80);
+  emulator::DmaController dma(memory.data());
+  emulator::AudioOut audio;
   int64_t samples_out = 0;
   audio.set_sink([&](const int16_t*, size_t n) { samples_out += static_cast<int64_t>(n); });
   int interrupts = 0;
-  machine::SoundBlaster sb(clock, timing, machine::SoundBlasterConfig{}, dma, audio,
+  emulator::SoundBlaster sb(clock, timing, emulator::SoundBlasterConfig{}, dma, audio,
                            [&](int64_t) { ++interrupts; });
   dma.attach(*bus);
   sb.attach(*bus);
@@ -54,7 +54,7 @@ void BM_SamplePlayback(benchmark::State& state) {
     // The device loop: each device runs when its next event is due.
     for (;;) {
       const int64_t next_ns = std::min(sb.next_event_ns(), audio.next_event_ns());
-      if (sb.next_event_ns() == machine::kNever) break;
+      if (sb.next_event_ns() == emulator::kNever) break;
       clock.advance(next_ns - clock.now_ns());
       if (sb.next_event_ns() <= next_ns) sb.run_until(next_ns);
       if (audio.next_event_ns() <= next_ns) audio.run_until(next_ns);

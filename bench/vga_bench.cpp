@@ -5,19 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "emulator/clock.h"
-#include "emulator/port_bus.h"
-#include "emulator/timing_model.h"
-#include "emulator/vga.h"
+#include "emulator/core/clock.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/devices/vga/vga.h"
 
 namespace {
 
 // A poll loop as wait_retrace runs it: one port read per microsecond of virtual time.
 void BM_InputStatusPoll(benchmark::State& state) {
-  machine::Clock clock;
-  machine::TimingModel timing;
-  auto bus = std::make_unique<machine::PortBus>();
-  machine::Vga vga(clock, timing);
+  emulator::Clock clock;
+  emulator::TimingModel timing;
+  auto bus = std::make_unique<emulator::PortBus>();
+  emulator::Vga vga(clock, timing);
   vga.attach(*bus);
   vga.set_compose(false);
   clock.advance(vga.set_mode(0x13));
@@ -34,13 +34,13 @@ BENCHMARK(BM_InputStatusPoll);
 
 // One emulated frame per iteration; argument 0: mode, 1: whether frames are composed.
 void BM_Frame(benchmark::State& state) {
-  machine::Clock clock;
-  machine::TimingModel timing;
-  machine::Vga vga(clock, timing);
+  emulator::Clock clock;
+  emulator::TimingModel timing;
+  emulator::Vga vga(clock, timing);
   vga.set_compose(state.range(1) != 0);
   clock.advance(vga.set_mode(static_cast<uint8_t>(state.range(0))));
   uint64_t frames = 0;
-  vga.set_frame_sink([&](const machine::DisplayFrame&) { ++frames; });
+  vga.set_frame_sink([&](const emulator::DisplayFrame&) { ++frames; });
   for (auto _ : state) {
     clock.advance(vga.next_retrace_ns() - clock.now_ns());
     vga.run_until(clock.now_ns());

@@ -15,10 +15,10 @@ void run_show(benchmark::State& state, bool sound) {
   double virtual_s = 0;
   double host_s = 0;
   for (auto _ : state) {
-    machine::PcConfig config;
+    emulator::PcConfig config;
     config.sound_blaster.present = sound;
     config.compose_frames = false;
-    machine::Pc pc(config);
+    emulator::Pc pc(config);
     pc.load_image(kProgram.image, kProgram.image_bytes, kProgram.image_size);
     const uint8_t answer = sound ? 0x15 : 0x31;  // "y" or "n"
     pc.press_key({answer}, 0);
@@ -32,10 +32,10 @@ void run_show(benchmark::State& state, bool sound) {
     pc.press_key({0x39}, 20'000'000'000);  // space at 20 s
     pc.release_key({0x39}, 20'050'000'000);
     const auto start = std::chrono::steady_clock::now();
-    const machine::RunResult result = pc.run(kProgram.entry);
+    const emulator::RunResult result = pc.run(kProgram.entry);
     host_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     virtual_s += static_cast<double>(result.end_ns) / 1e9;
-    if (result.outcome != machine::RunOutcome::exited) state.SkipWithError("the show did not end");
+    if (result.outcome != emulator::RunOutcome::exited) state.SkipWithError("the show did not end");
   }
   state.counters["virtual_x"] = host_s > 0 ? virtual_s / host_s : 0;
 }

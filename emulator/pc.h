@@ -9,10 +9,10 @@
 #include <string>
 
 #include "machine/far_ptr.h"
-#include "emulator/timing_model.h"
-#include "emulator/trace_event.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/core/trace_event.h"
 
-namespace machine {
+namespace emulator {
 
 constexpr int64_t kNever = INT64_MAX;
 
@@ -119,4 +119,4 @@ class Pc {
   std::unique_ptr<PcImpl> impl_;
 };
 
-}  // namespace machine
+}  // namespace emulator

@@ -1,16 +1,16 @@
 // Binds a Pc to the machine interface's free functions outside Pc::run, so that a test can
 // call a program's procedures (or the machine services) directly:
 //
-//   machine::Pc pc(config);
+//   emulator::Pc pc(config);
 //   pc.load_image(...);
-//   machine::PcSession session(pc);
+//   emulator::PcSession session(pc);
 //   scroll_step();   // in8, block_copy, int86 ... now act on pc
 //
-// A run end (exit, fault, time limit) inside such a call arrives as a machine::RunEnd
-// exception (emulator/run_end.h). Pc::run binds its PC the same way for the length of the run.
+// A run end (exit, fault, time limit) inside such a call arrives as a emulator::RunEnd
+// exception (emulator/core/run_end.h). Pc::run binds its PC the same way for the length of the run.
 #pragma once
 
-namespace machine {
+namespace emulator {
 
 class Pc;
 class PcImpl;
@@ -27,4 +27,4 @@ class PcSession {
   PcImpl* previous_ = nullptr;
 };
 
-}  // namespace machine
+}  // namespace emulator

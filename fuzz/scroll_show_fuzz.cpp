@@ -35,7 +35,7 @@ constexpr uint32_t kMemoryBytes = 1u << 20;
 constexpr uint32_t kLowAreaBytes = 0x500;
 // The content: the description, then the font sheet and the picture, up to the image's end.
 constexpr size_t kContentStart = offsetof(ShowImage, description);
-constexpr machine::PcKey kEsc{0x01, false, false};
+constexpr emulator::PcKey kEsc{0x01, false, false};
 
 [[noreturn]] void fail(const char* what, const char* detail) {
   std::fprintf(stderr, "scroll_show_fuzz: %s%s%s\n", what, detail[0] ? ": " : "", detail);
@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return -1;
   const std::unique_ptr<ShowImage> content = image_from(data + 1, size - 1);
 
-  machine::PcConfig config;
+  emulator::PcConfig config;
   config.compose_frames = false;
-  machine::Pc pc(config);
+  emulator::Pc pc(config);
   pc.load_image(reinterpret_cast<const uint8_t*>(content.get()), scrollshow::kInitialisedBytes,
                 sizeof(ShowImage));
   pc.set_time_limit_ns(kRunBoundNs);
@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t image_start = uint32_t{config.load_segment} << 4;
   const uint32_t image_end = image_start + static_cast<uint32_t>(sizeof(ShowImage));
   poison_outside(memory, image_start, image_end);
-  const machine::RunResult result = pc.run(scrollshow::run_show);
+  const emulator::RunResult result = pc.run(scrollshow::run_show);
   ASAN_UNPOISON_MEMORY_REGION(memory, kMemoryBytes);
 
-  if (result.outcome != machine::RunOutcome::exited) {
-    fail(result.outcome == machine::RunOutcome::time_limit ? "the show did not end in 30 s"
+  if (result.outcome != emulator::RunOutcome::exited) {
+    fail(result.outcome == emulator::RunOutcome::time_limit ? "the show did not end in 30 s"
                                                            : "the run did not end through DOS",
          result.message.c_str());
   }

@@ -31,7 +31,7 @@ FrameRecorder::~FrameRecorder() {
   finish();
 }
 
-void FrameRecorder::add(const machine::DisplayFrame& frame) {
+void FrameRecorder::add(const emulator::DisplayFrame& frame) {
   Job job;
   {
     std::unique_lock lock(mutex_);

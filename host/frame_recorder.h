@@ -25,7 +25,7 @@ class FrameRecorder {
 
   // Takes a copy of the frame; waits while the workers are too far behind. Does nothing once
   // a frame could not be written.
-  void add(const machine::DisplayFrame& frame);
+  void add(const emulator::DisplayFrame& frame);
   // Waits until every frame is written; false with error() set when one could not be.
   bool finish();
   // The first frame that could not be written, with the system's reason.

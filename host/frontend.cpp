@@ -24,7 +24,7 @@ constexpr int kStatusWindowClosed = 5;
 constexpr int kStatusOutputFailed = 6;
 constexpr int kStatusSignalBase = 128;  // the shell's convention: 130 for SIGINT, 143 for SIGTERM
 
-void print_text_screen(const machine::TextScreen& screen, TextDumpMode mode) {
+void print_text_screen(const emulator::TextScreen& screen, TextDumpMode mode) {
   if (mode == TextDumpMode::automatic) {
     mode = isatty(STDOUT_FILENO) ? TextDumpMode::ansi : TextDumpMode::plain;
   }
@@ -56,7 +56,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
     return 0;
   }
 
-  machine::PcConfig config = pc_config(options, program);
+  emulator::PcConfig config = pc_config(options, program);
   if (!image_fits(config, program)) {
     std::fprintf(stderr,
                  "%s: --load-segment: an image of %zu bytes at %X does not fit below A000\n",
@@ -70,18 +70,18 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   }
   config.compose_frames = !options.headless || outputs.needs_frames();
 
-  machine::Pc pc(config);
+  emulator::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);
   schedule_keys(pc, options.keys);
   pc.set_time_limit_ns(time_limit_ns(options));
   pc.set_observer(&outputs);
   const StopSignals stop_signals(pc);
 
-  machine::RunResult result;
+  emulator::RunResult result;
   if (options.headless) {
     result = pc.run(program.entry);
   } else {
-    const std::optional<machine::RunResult> window_result =
+    const std::optional<emulator::RunResult> window_result =
         run_window(pc, program, options.window, &outputs);
     if (!window_result) return kStatusBadOptions;
     result = *window_result;
@@ -94,20 +94,20 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   // Every reason the run did not end well is printed; the status is the first of: a signal, a
   // machine fault, an output error, the time bound or a closed window (docs/cli.md).
   const int signal = stop_signals.received();
-  const bool interrupted = signal != 0 && result.outcome == machine::RunOutcome::stopped;
+  const bool interrupted = signal != 0 && result.outcome == emulator::RunOutcome::stopped;
   int status = result.exit_code;
   switch (result.outcome) {
-    case machine::RunOutcome::fault:
+    case emulator::RunOutcome::fault:
       std::fprintf(stderr, "%s: machine fault at %s: %s\n", program.name,
                    seconds_text(result.end_ns).c_str(), result.message.c_str());
       status = kStatusMachineFault;
       break;
-    case machine::RunOutcome::time_limit:
+    case emulator::RunOutcome::time_limit:
       std::fprintf(stderr, "%s: time bound of %s reached (--max-time)\n", program.name,
                    seconds_text(options.max_time_ns).c_str());
       status = kStatusTimeBound;
       break;
-    case machine::RunOutcome::stopped:
+    case emulator::RunOutcome::stopped:
       if (interrupted) {
         std::fprintf(stderr, "%s: interrupted by %s at %s\n", program.name, signal_name(signal),
                      seconds_text(result.end_ns).c_str());
@@ -117,13 +117,13 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
         status = kStatusWindowClosed;
       }
       break;
-    case machine::RunOutcome::exited:
+    case emulator::RunOutcome::exited:
       break;
   }
   for (const std::string& error : outputs.errors()) {
     std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
   }
-  if (interrupted || result.outcome == machine::RunOutcome::fault) return status;
+  if (interrupted || result.outcome == emulator::RunOutcome::fault) return status;
   return outputs_written ? status : kStatusOutputFailed;
 }
 

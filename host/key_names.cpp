@@ -8,14 +8,14 @@ namespace {
 
 struct NamedKey {
   const char* name;
-  machine::PcKey key;
+  emulator::PcKey key;
 };
 
-constexpr machine::PcKey plain(uint8_t make) {
-  return machine::PcKey{make, false, false};
+constexpr emulator::PcKey plain(uint8_t make) {
+  return emulator::PcKey{make, false, false};
 }
-constexpr machine::PcKey extended(uint8_t make) {
-  return machine::PcKey{make, true, false};
+constexpr emulator::PcKey extended(uint8_t make) {
+  return emulator::PcKey{make, true, false};
 }
 
 // Set-1 make codes of the US layout; the break code is the make code with bit 7 set.
@@ -120,7 +120,7 @@ constexpr NamedKey kKeys[] = {
     {"pgdn", extended(0x51)},
     {"insert", extended(0x52)},
     {"delete", extended(0x53)},
-    {"pause", machine::PcKey{0x45, false, true}},
+    {"pause", emulator::PcKey{0x45, false, true}},
 };
 
 bool same_name(std::string_view a, const char* b) {
@@ -133,7 +133,7 @@ bool same_name(std::string_view a, const char* b) {
 
 }  // namespace
 
-std::optional<machine::PcKey> key_by_name(std::string_view name) {
+std::optional<emulator::PcKey> key_by_name(std::string_view name) {
   for (const NamedKey& k : kKeys) {
     if (same_name(name, k.name)) return k.key;
   }

@@ -10,7 +10,7 @@
 namespace host {
 
 // The key with this name (case does not matter), or nothing for an unknown name.
-std::optional<machine::PcKey> key_by_name(std::string_view name);
+std::optional<emulator::PcKey> key_by_name(std::string_view name);
 
 // Every known name, separated by spaces, for the help text.
 std::string all_key_names();

@@ -1,5 +1,5 @@
 // The command line of a show executable. The options belong to the emulated PC and its
-// front-end; the program itself reads none.
+// front-end; the program itself reads none. Each option is a row of host/option_table.cpp.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "emulator/pc.h"
-#include "emulator/timing_model.h"
-#include "emulator/trace_event.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/core/trace_event.h"
 #include "host/window.h"
 
 namespace host {
@@ -22,7 +22,7 @@ enum class KeyAction : uint8_t { press, release };
 
 struct ScheduledKey {
   int64_t at_ns = 0;
-  machine::PcKey key;
+  emulator::PcKey key;
   KeyAction action = KeyAction::press;
 };
 
@@ -43,11 +43,11 @@ struct Options {
   std::string record_dir;
   bool scanlines = false;
   std::string trace_file;
-  uint32_t trace_mask = machine::kTraceDefault;
+  uint32_t trace_mask = emulator::kTraceDefault;
   std::vector<uint16_t> trace_ports;  // empty: every port
   TextDumpMode text_dump = TextDumpMode::automatic;
-  machine::TimingModel timing;
-  machine::SoundBlasterConfig sound_blaster;
+  emulator::TimingModel timing;
+  emulator::SoundBlasterConfig sound_blaster;
   std::optional<uint16_t> load_segment;
   std::string wav_file;
   WindowOptions window;

@@ -98,12 +98,12 @@ void PngWriter::pack_rgb(const uint32_t* rgb, int width, int height, int line_st
   }
 }
 
-PictureRows picture_rows(const machine::DisplayFrame& frame, bool scanlines) {
+PictureRows picture_rows(const emulator::DisplayFrame& frame, bool scanlines) {
   const int line_step = frame.text_mode || scanlines ? 1 : 2;
   return {line_step, frame.height / line_step};
 }
 
-bool PngWriter::write(const std::string& path, const machine::DisplayFrame& frame, bool scanlines) {
+bool PngWriter::write(const std::string& path, const emulator::DisplayFrame& frame, bool scanlines) {
   const PictureRows rows = picture_rows(frame, scanlines);
   return write_picture(path, frame.rgb, frame.width, rows.height, rows.line_step);
 }

@@ -23,7 +23,7 @@ struct PictureRows {
   int line_step = 1;
   int height = 0;
 };
-PictureRows picture_rows(const machine::DisplayFrame& frame, bool scanlines);
+PictureRows picture_rows(const emulator::DisplayFrame& frame, bool scanlines);
 
 class PngWriter {
  public:
@@ -34,7 +34,7 @@ class PngWriter {
 
   // Writes frame to path, which shows either the whole file or nothing (see whole_file.h);
   // false (with error() saying why) when the file could not be written.
-  bool write(const std::string& path, const machine::DisplayFrame& frame, bool scanlines);
+  bool write(const std::string& path, const emulator::DisplayFrame& frame, bool scanlines);
   // The same for the rows of a picture, one after another (as picture_rows chose them).
   bool write_rows(const std::string& path, const uint32_t* rgb, int width, int height);
   const std::string& error() const { return error_; }

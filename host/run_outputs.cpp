@@ -92,7 +92,7 @@ bool RunOutputs::needs_frames() const {
   return !options_.screenshots.empty() || !options_.record_dir.empty();
 }
 
-void RunOutputs::on_frame(const machine::DisplayFrame& frame) {
+void RunOutputs::on_frame(const emulator::DisplayFrame& frame) {
   for (size_t i = 0; i < options_.screenshots.size(); ++i) {
     const ScreenshotRequest& shot = options_.screenshots[i];
     if (shot.frame != frame.number) continue;
@@ -104,9 +104,9 @@ void RunOutputs::on_frame(const machine::DisplayFrame& frame) {
   if (recorder_) recorder_->add(frame);
 }
 
-void RunOutputs::on_trace(const machine::TraceEvent& event) {
+void RunOutputs::on_trace(const emulator::TraceEvent& event) {
   const bool port_event =
-      event.kind == machine::TraceKind::port_out || event.kind == machine::TraceKind::port_in;
+      event.kind == emulator::TraceKind::port_out || event.kind == emulator::TraceKind::port_in;
   if (port_event && !port_traced_.empty() && !port_traced_[event.port]) return;
   trace_.write(event);
 }

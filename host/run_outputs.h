@@ -15,7 +15,7 @@
 
 namespace host {
 
-class RunOutputs : public machine::PcObserver {
+class RunOutputs : public emulator::PcObserver {
  public:
   explicit RunOutputs(const Options& options);
 
@@ -31,8 +31,8 @@ class RunOutputs : public machine::PcObserver {
   // Whether anything here needs the pixels of the displayed frames.
   bool needs_frames() const;
 
-  void on_frame(const machine::DisplayFrame& frame) override;
-  void on_trace(const machine::TraceEvent& event) override;
+  void on_frame(const emulator::DisplayFrame& frame) override;
+  void on_trace(const emulator::TraceEvent& event) override;
   void on_audio(const int16_t* samples, size_t count) override;
 
  private:

@@ -6,8 +6,8 @@
 
 namespace host {
 
-machine::PcConfig pc_config(const Options& options, const machine::ProgramInfo& program) {
-  machine::PcConfig config;
+emulator::PcConfig pc_config(const Options& options, const machine::ProgramInfo& program) {
+  emulator::PcConfig config;
   config.timing = options.timing;
   if (options.load_segment) config.load_segment = *options.load_segment;
   config.program_name = program.name;
@@ -16,12 +16,12 @@ machine::PcConfig pc_config(const Options& options, const machine::ProgramInfo& 
   return config;
 }
 
-bool image_fits(const machine::PcConfig& config, const machine::ProgramInfo& program) {
+bool image_fits(const emulator::PcConfig& config, const machine::ProgramInfo& program) {
   constexpr uint32_t kConventionalMemoryEnd = 0xA0000;
   return uint32_t{config.load_segment} * 16 + program.image_size <= kConventionalMemoryEnd;
 }
 
-void schedule_keys(machine::Pc& pc, std::vector<ScheduledKey> keys) {
+void schedule_keys(emulator::Pc& pc, std::vector<ScheduledKey> keys) {
   std::stable_sort(keys.begin(), keys.end(),
                    [](const ScheduledKey& a, const ScheduledKey& b) { return a.at_ns < b.at_ns; });
   for (const ScheduledKey& key : keys) {

@@ -10,14 +10,14 @@
 
 namespace host {
 
-machine::PcConfig pc_config(const Options& options, const machine::ProgramInfo& program);
+emulator::PcConfig pc_config(const Options& options, const machine::ProgramInfo& program);
 
 // Whether the program's image fits in conventional memory at the load segment.
-bool image_fits(const machine::PcConfig& config, const machine::ProgramInfo& program);
+bool image_fits(const emulator::PcConfig& config, const machine::ProgramInfo& program);
 
 // In time order, and in the order given among keys of the same time: keys at time 0 wait in the
 // BIOS buffer in the order they were typed.
-void schedule_keys(machine::Pc& pc, std::vector<ScheduledKey> keys);
+void schedule_keys(emulator::Pc& pc, std::vector<ScheduledKey> keys);
 
 // A program entry that waits for keys for ever: after the show the PC sits at the DOS prompt's
 // level, so its display (cursor blink included) goes on while the front-end decides when to stop.

@@ -5,14 +5,14 @@ namespace {
 
 struct KeyMapping {
   SDL_Scancode scancode;
-  machine::PcKey key;
+  emulator::PcKey key;
 };
 
-constexpr machine::PcKey plain(uint8_t make) {
-  return machine::PcKey{make, false, false};
+constexpr emulator::PcKey plain(uint8_t make) {
+  return emulator::PcKey{make, false, false};
 }
-constexpr machine::PcKey extended(uint8_t make) {
-  return machine::PcKey{make, true, false};
+constexpr emulator::PcKey extended(uint8_t make) {
+  return emulator::PcKey{make, true, false};
 }
 
 constexpr KeyMapping kKeyMap[] = {
@@ -118,12 +118,12 @@ constexpr KeyMapping kKeyMap[] = {
     {SDL_SCANCODE_PAGEDOWN, extended(0x51)},
     {SDL_SCANCODE_INSERT, extended(0x52)},
     {SDL_SCANCODE_DELETE, extended(0x53)},
-    {SDL_SCANCODE_PAUSE, machine::PcKey{0x45, false, true}},
+    {SDL_SCANCODE_PAUSE, emulator::PcKey{0x45, false, true}},
 };
 
 }  // namespace
 
-std::optional<machine::PcKey> pc_key_for(SDL_Scancode scancode) {
+std::optional<emulator::PcKey> pc_key_for(SDL_Scancode scancode) {
   for (const KeyMapping& mapping : kKeyMap) {
     if (mapping.scancode == scancode) return mapping.key;
   }

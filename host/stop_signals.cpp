@@ -9,7 +9,7 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM};
 
 // A signal handler can reach only what is lock-free; one PC runs per process.
-std::atomic<machine::Pc*> stopped_pc{nullptr};
+std::atomic<emulator::Pc*> stopped_pc{nullptr};
 std::atomic<int> first_signal{0};
 struct sigaction previous[2];
 
@@ -21,12 +21,12 @@ void on_signal(int signal) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   for (int s : kSignals) sigaction(s, &dfl, nullptr);
-  if (machine::Pc* pc = stopped_pc.load()) pc->request_stop();
+  if (emulator::Pc* pc = stopped_pc.load()) pc->request_stop();
 }
 
 }  // namespace
 
-StopSignals::StopSignals(machine::Pc& pc) {
+StopSignals::StopSignals(emulator::Pc& pc) {
   stopped_pc.store(&pc);
   first_signal.store(0);
   struct sigaction action {};

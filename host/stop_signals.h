@@ -9,7 +9,7 @@ namespace host {
 class StopSignals {
  public:
   // From here on the two signals stop pc; the destructor puts back the handlers before.
-  explicit StopSignals(machine::Pc& pc);
+  explicit StopSignals(emulator::Pc& pc);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;

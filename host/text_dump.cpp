@@ -12,11 +12,11 @@ bool is_blank(uint8_t character) {
   return character == 0x00 || character == 0x20;
 }
 
-uint8_t character_at(const machine::TextScreen& screen, int row, int column) {
+uint8_t character_at(const emulator::TextScreen& screen, int row, int column) {
   return screen.cells[(row * kColumns + column) * 2];
 }
 
-uint8_t attribute_at(const machine::TextScreen& screen, int row, int column) {
+uint8_t attribute_at(const emulator::TextScreen& screen, int row, int column) {
   return screen.cells[(row * kColumns + column) * 2 + 1];
 }
 
@@ -53,7 +53,7 @@ void append_cp437(std::string& out, uint8_t byte) {
   }
 }
 
-std::string text_screen_plain(const machine::TextScreen& screen) {
+std::string text_screen_plain(const emulator::TextScreen& screen) {
   std::string out;
   for (int row = 0; row < kRows; ++row) {
     int end = kColumns;
@@ -65,7 +65,7 @@ std::string text_screen_plain(const machine::TextScreen& screen) {
   return out;
 }
 
-std::string text_screen_ansi(const machine::TextScreen& screen) {
+std::string text_screen_ansi(const emulator::TextScreen& screen) {
   std::string out;
   for (int row = 0; row < kRows; ++row) {
     // A blank on a coloured background is visible; only blanks on black may go.

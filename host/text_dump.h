@@ -12,10 +12,10 @@ namespace host {
 void append_cp437(std::string& out, uint8_t byte);
 
 // Exactly 25 lines, each with its trailing spaces removed.
-std::string text_screen_plain(const machine::TextScreen& screen);
+std::string text_screen_plain(const emulator::TextScreen& screen);
 
 // 25 lines with ANSI colours from the attributes (foreground, background, bright, blink); each
 // line ends with the colours reset, and trailing blanks on black are left out.
-std::string text_screen_ansi(const machine::TextScreen& screen);
+std::string text_screen_ansi(const emulator::TextScreen& screen);
 
 }  // namespace host

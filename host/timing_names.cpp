@@ -3,7 +3,7 @@
 namespace host {
 namespace {
 
-using machine::TimingModel;
+using emulator::TimingModel;
 
 struct NamedFigure {
   const char* name;

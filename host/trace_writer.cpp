@@ -8,8 +8,8 @@
 namespace host {
 namespace {
 
-using machine::TraceEvent;
-using machine::TraceKind;
+using emulator::TraceEvent;
+using emulator::TraceKind;
 
 constexpr size_t kFlushBytes = 1 << 20;
 

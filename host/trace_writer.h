@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "emulator/trace_event.h"
+#include "emulator/core/trace_event.h"
 
 namespace host {
 
 // Appends the event's line, newline included.
-void append_trace_line(std::string& out, const machine::TraceEvent& event);
+void append_trace_line(std::string& out, const emulator::TraceEvent& event);
 
 class TraceWriter {
  public:
@@ -22,7 +22,7 @@ class TraceWriter {
   // False with error() set when the file cannot be created.
   bool open(const std::string& path);
   // Whole lines only reach the file; after the first failed write the rest is dropped.
-  void write(const machine::TraceEvent& event);
+  void write(const emulator::TraceEvent& event);
   // Writes what is buffered and closes the file; false with error() set if any write failed.
   bool close();
   // The first failure, with the file's name and the system's reason.

@@ -73,13 +73,13 @@ bool is_fullscreen_hotkey(const SDL_KeyboardEvent& key) {
 
 // Sits between the running PC and the host: paces the run to the wall clock, shows the frames,
 // plays the sound and turns host keys into PC keys, handing everything on to the outputs.
-class WindowRun final : public machine::PcObserver {
+class WindowRun final : public emulator::PcObserver {
  public:
-  WindowRun(machine::Pc& pc, SDL_Window* window, WindowPresenter& presenter, SdlAudio& audio,
-            machine::PcObserver* outputs)
+  WindowRun(emulator::Pc& pc, SDL_Window* window, WindowPresenter& presenter, SdlAudio& audio,
+            emulator::PcObserver* outputs)
       : pc_(pc), window_(window), presenter_(presenter), audio_(audio), outputs_(outputs) {}
 
-  void on_frame(const machine::DisplayFrame& frame) override {
+  void on_frame(const emulator::DisplayFrame& frame) override {
     if (outputs_) outputs_->on_frame(frame);
     audio_.start();
     if (audio_.take_ran_dry()) pacer_.restart();
@@ -89,7 +89,7 @@ class WindowRun final : public machine::PcObserver {
     presenter_.present(frame);
     poll_events();
   }
-  void on_trace(const machine::TraceEvent& event) override {
+  void on_trace(const emulator::TraceEvent& event) override {
     if (outputs_) outputs_->on_trace(event);
   }
   void on_audio(const int16_t* samples, size_t count) override {
@@ -181,11 +181,11 @@ class WindowRun final : public machine::PcObserver {
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s) release(static_cast<SDL_Scancode>(s));
   }
 
-  machine::Pc& pc_;
+  emulator::Pc& pc_;
   SDL_Window* window_;
   WindowPresenter& presenter_;
   SdlAudio& audio_;
-  machine::PcObserver* outputs_;
+  emulator::PcObserver* outputs_;
   FramePacer pacer_{kFirmPacing};
   bool keys_to_pc_ = true;
   bool held_[SDL_NUM_SCANCODES] = {};
@@ -195,9 +195,9 @@ class WindowRun final : public machine::PcObserver {
 
 }  // namespace
 
-std::optional<machine::RunResult> run_window(machine::Pc& pc, const machine::ProgramInfo& program,
+std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
-                                             machine::PcObserver* outputs) {
+                                             emulator::PcObserver* outputs) {
   if (const auto why = start_video()) {
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
                  program.name, why->c_str());
@@ -209,7 +209,7 @@ std::optional<machine::RunResult> run_window(machine::Pc& pc, const machine::Pro
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(program.name, SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
-  std::optional<machine::RunResult> result;
+  std::optional<emulator::RunResult> result;
   {
     WindowPresenter presenter;
     if (!window || !presenter.open(window)) {
@@ -220,11 +220,11 @@ std::optional<machine::RunResult> run_window(machine::Pc& pc, const machine::Pro
       WindowRun run(pc, window, presenter, audio, outputs);
       pc.set_observer(&run);
       result = pc.run(program.entry);
-      if (run.closed() && result->outcome == machine::RunOutcome::stopped) {
+      if (run.closed() && result->outcome == emulator::RunOutcome::stopped) {
         result->message = "the window was closed";
       } else if (!options.close_at_end && !run.closed()) {
         run.hold_final_screen();
-        pc.set_time_limit_ns(machine::kNever);
+        pc.set_time_limit_ns(emulator::kNever);
         pc.run(wait_at_prompt);
       }
       pc.set_observer(outputs);

@@ -20,8 +20,8 @@ struct WindowOptions {
 // Returns how the run ended (closing the window during the show is RunOutcome::stopped), or
 // nothing when no window could be opened, after printing a one-line error that suggests
 // --headless. The caller prints the final text screen and turns the result into the exit status.
-std::optional<machine::RunResult> run_window(machine::Pc& pc, const machine::ProgramInfo& program,
+std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
-                                             machine::PcObserver* outputs);
+                                             emulator::PcObserver* outputs);
 
 }  // namespace host

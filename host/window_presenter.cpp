@@ -81,7 +81,7 @@ bool WindowPresenter::open(SDL_Window* window) {
   return renderer_ != nullptr;
 }
 
-void WindowPresenter::present(const machine::DisplayFrame& frame) {
+void WindowPresenter::present(const emulator::DisplayFrame& frame) {
   if (!window_) return;
   const bool changed = frame_.take(frame.rgb, frame.width, frame.height);
   if (frame_.empty() || (!changed && drawn_)) return;

@@ -23,7 +23,7 @@ class WindowPresenter {
   // Shows frame at once: no waiting for the display's refresh, so the emulation keeps its own
   // 70 Hz and a 60 Hz display shows the latest frame at each of its refreshes. Only what
   // changed since the frame before is scaled and sent.
-  void present(const machine::DisplayFrame& frame);
+  void present(const emulator::DisplayFrame& frame);
   // Shows the last frame again (after the window changed size or was uncovered).
   void redraw();
 

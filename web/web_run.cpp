@@ -52,11 +52,11 @@ std::string unavailable_option(const host::Options& options) {
 constexpr int64_t kAudioTargetNs = 60'000'000;
 
 // Paces the run to the page's clocks, hands frames and sound to the page and takes its keys.
-class WebRun final : public machine::PcObserver {
+class WebRun final : public emulator::PcObserver {
  public:
-  explicit WebRun(machine::Pc& pc) : pc_(pc) {}
+  explicit WebRun(emulator::Pc& pc) : pc_(pc) {}
 
-  void on_frame(const machine::DisplayFrame& frame) override {
+  void on_frame(const emulator::DisplayFrame& frame) override {
     web_frame(static_cast<double>(frame.number), frame.width, frame.height, frame.rgb);
     const double queued_ms = web_audio_queued_ms();
     std::optional<int64_t> queued_ns;
@@ -77,7 +77,7 @@ class WebRun final : public machine::PcObserver {
 
   void key(const char* name, bool down) {
     if (!keys_to_pc_) return;
-    const std::optional<machine::PcKey> key = host::key_by_name(name);
+    const std::optional<emulator::PcKey> key = host::key_by_name(name);
     if (!key) return;
     if (down) {
       pc_.press_key(*key, pc_.now_ns());
@@ -92,7 +92,7 @@ class WebRun final : public machine::PcObserver {
   int restarts() const { return pacer_.restarts(); }
 
  private:
-  machine::Pc& pc_;
+  emulator::Pc& pc_;
   host::FramePacer pacer_{host::PacerSettings{.audio_target_ns = kAudioTargetNs}};
   double last_yield_ms_ = 0;
   bool keys_to_pc_ = true;
@@ -134,11 +134,11 @@ EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
     return web_failed(refusal.c_str());
   }
 
-  const machine::PcConfig config = host::pc_config(options, kProgram);
+  const emulator::PcConfig config = host::pc_config(options, kProgram);
   if (!host::image_fits(config, kProgram)) {
     return web_failed("--load-segment: the image does not fit below A000");
   }
-  machine::Pc pc(config);
+  emulator::Pc pc(config);
   pc.load_image(kProgram.image, kProgram.image_bytes, kProgram.image_size);
   host::schedule_keys(pc, options.keys);
   pc.set_time_limit_ns(host::time_limit_ns(options));
@@ -146,11 +146,11 @@ EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
   WebRun run(pc);
   current_run = &run;
   pc.set_observer(&run);
-  const machine::RunResult result = pc.run(kProgram.entry);
+  const emulator::RunResult result = pc.run(kProgram.entry);
   web_ended(static_cast<int>(result.outcome), result.exit_code, result.message.c_str(),
             static_cast<double>(result.end_ns) / 1e6);
   run.hold_final_screen();
-  pc.set_time_limit_ns(machine::kNever);
+  pc.set_time_limit_ns(emulator::kNever);
   pc.run(host::wait_at_prompt);
   current_run = nullptr;
 }

@@ -12,7 +12,7 @@
 #include "machine/ports.h"
 #include "pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 enum class Op { copy, fill, transparent };
@@ -203,4 +203,4 @@ TEST(BlockCopy, BeamDrawsALongCopyPartlyOldPartlyNew) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -9,7 +9,7 @@
 #include "machine/dos.h"
 #include "pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 std::string row_text(const TextScreen& s, int row) {
@@ -132,4 +132,4 @@ TEST(StartScreen, ShowsTheDosPromptWithTheProgramNameAndTheCursorBelow) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

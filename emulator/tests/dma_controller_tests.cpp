@@ -1,4 +1,4 @@
-#include "emulator/dma_controller.h"
+#include "emulator/devices/dma_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "emulator/tests/sound_rig.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 using testing::SoundRig;
@@ -170,4 +170,4 @@ TEST(DmaChannels, EachChannelKeepsItsOwnRegisters) {
 }
 
 }  // namespace
-}  // namespace machine
+}  // namespace emulator

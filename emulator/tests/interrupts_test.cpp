@@ -12,7 +12,7 @@
 #include "machine/ports.h"
 #include "pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
@@ -219,4 +219,4 @@ TEST_F(InterruptFixture, SoftwareInterruptOnAProgramVectorCallsItsHandler) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

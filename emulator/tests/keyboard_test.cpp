@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "emulator/keyboard.h"
+#include "emulator/devices/keyboard.h"
 #include "machine/bios.h"
 #include "machine/interrupts.h"
 #include "machine/ports.h"
 #include "pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
@@ -395,4 +395,4 @@ TEST(KeyboardBios, ExtendedShiftFlagsTellLeftFromRight) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

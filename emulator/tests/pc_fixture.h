@@ -9,12 +9,15 @@
 
 #include "machine/far_ptr.h"
 #include "emulator/pc.h"
-#include "emulator/pc_impl.h"
+#include "emulator/core/pc_impl.h"
 #include "emulator/pc_session.h"
-#include "emulator/run_end.h"
-#include "emulator/trace_event.h"
+#include "emulator/core/run_end.h"
+#include "emulator/core/trace_event.h"
 
-namespace machine::testing {
+namespace emulator::testing {
+
+// The tests drive the PC through the machine interface, as a program does.
+using namespace machine;
 
 class TraceRecorder : public PcObserver {
  public:
@@ -102,4 +105,4 @@ constexpr PcKey extended_key(uint8_t make) {
 }
 constexpr PcKey kPauseKey{0x45, false, true};
 
-}  // namespace machine::testing
+}  // namespace emulator::testing

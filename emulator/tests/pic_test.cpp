@@ -1,8 +1,8 @@
-#include "emulator/pic.h"
+#include "emulator/devices/pic.h"
 
 #include <gtest/gtest.h>
 
-namespace machine {
+namespace emulator {
 namespace {
 
 struct PicFixture : ::testing::Test {
@@ -69,4 +69,4 @@ TEST_F(PicFixture, SpecificEndOfInterruptEndsThatLineOnly) {
 }
 
 }  // namespace
-}  // namespace machine
+}  // namespace emulator

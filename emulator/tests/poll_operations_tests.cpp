@@ -12,7 +12,7 @@
 #include "machine/memory.h"
 #include "machine/ports.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr uint16_t kInputStatus1 = 0x3DA;
@@ -295,4 +295,4 @@ TEST(FlagWatch, ReachesTheWatchedByteOnlyWhereTheLoopWould) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -15,7 +15,7 @@
 #include "machine/ports.h"
 #include "pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
@@ -248,4 +248,4 @@ TEST(Run, TheSameRunTwiceGivesTheSameTrace) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

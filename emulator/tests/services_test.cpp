@@ -10,7 +10,7 @@
 #include "machine/memory.h"
 #include "pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
@@ -210,4 +210,4 @@ TEST(Dos, TextWithoutDollarIsAFaultNotARunThroughMemory) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -1,11 +1,11 @@
-#include "emulator/audio_out.h"
+#include "emulator/devices/audio_out.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-namespace machine {
+namespace emulator {
 namespace {
 
 struct Capture {
@@ -96,4 +96,4 @@ TEST(AudioOut, HandsOverWholeChunksWhenTheyAreDue) {
 }
 
 }  // namespace
-}  // namespace machine
+}  // namespace emulator

@@ -1,4 +1,4 @@
-#include "emulator/sound_blaster.h"
+#include "emulator/devices/sound_blaster.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "emulator/tests/sound_rig.h"
 
-namespace machine {
+namespace emulator {
 namespace {
 
 using testing::SoundRig;
@@ -265,4 +265,4 @@ TEST(SoundBlasterAbsent, PortsReadAsAnEmptyBus) {
 }
 
 }  // namespace
-}  // namespace machine
+}  // namespace emulator

@@ -11,7 +11,7 @@
 #include "machine/ports.h"
 #include "pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
@@ -139,4 +139,4 @@ TEST(SoundInThePc, ObserverHearsTheBlockInAStreamAsLongAsTheRun) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

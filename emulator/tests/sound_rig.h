@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/audio_out.h"
-#include "emulator/clock.h"
-#include "emulator/dma_controller.h"
+#include "emulator/devices/audio_out.h"
+#include "emulator/core/clock.h"
+#include "emulator/devices/dma_controller.h"
 #include "emulator/pc.h"
-#include "emulator/port_bus.h"
-#include "emulator/sound_blaster.h"
-#include "emulator/timing_model.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/devices/sound_blaster.h"
+#include "emulator/core/timing_model.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 
 struct SoundRig {
   explicit SoundRig(SoundBlasterConfig config = {}) : config(config) {
@@ -129,4 +129,4 @@ struct SoundRig {
   std::vector<int16_t> stream;
 };
 
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -13,7 +13,7 @@
 #include "machine/ports.h"
 #include "emulator/tests/pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr uint16_t kInputStatus1 = 0x3DA;
@@ -96,4 +96,4 @@ TEST(StatusPoll, ReadsGiveTheSameValuesAtTheSameTimesWithAndWithoutTheShortcut) 
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

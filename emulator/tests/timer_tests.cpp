@@ -12,7 +12,7 @@
 #include "machine/ports.h"
 #include "pc_fixture.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
@@ -310,4 +310,4 @@ TEST(PortB, ReadsTheGateBackAndShowsRefreshAndCounterTwo) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

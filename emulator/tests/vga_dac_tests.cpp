@@ -7,7 +7,7 @@
 
 #include "emulator/tests/vga_rig.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr uint16_t kReadIndex = 0x3C7;
@@ -125,4 +125,4 @@ TEST(VgaDefaultPalette, PowerOnIsTextModeWithColours64To255Black) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -8,7 +8,7 @@
 
 #include "emulator/tests/vga_rig.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr uint32_t kVideoMemoryBytes = 256 * 1024;
@@ -202,4 +202,4 @@ TEST(VgaPicture, LineCompareWrittenInMidFrameSplitsFromTheNextLineOn) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -6,7 +6,7 @@
 
 #include "emulator/tests/vga_rig.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr uint16_t kAttribute = 0x3C0;
@@ -94,4 +94,4 @@ TEST(VgaRegisters, ProtectedTimingRegistersKeepOnlyLineCompareBit8Writable) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/clock.h"
+#include "emulator/core/clock.h"
 #include "emulator/pc.h"
-#include "emulator/port_bus.h"
-#include "emulator/timing_model.h"
-#include "emulator/vga.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/core/timing_model.h"
+#include "emulator/devices/vga/vga.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 
 struct CapturedFrame {
   uint64_t number = 0;
@@ -100,4 +100,4 @@ inline uint32_t host_colour(uint8_t r, uint8_t g, uint8_t b) {
   return c(r) << 16 | c(g) << 8 | c(b);
 }
 
-}  // namespace machine::testing
+}  // namespace emulator::testing

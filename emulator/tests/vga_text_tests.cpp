@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "emulator/tests/vga_rig.h"
-#include "emulator/vga_font.h"
+#include "emulator/devices/vga/render/vga_font.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr uint8_t kFullBlock = 0xDB;
@@ -131,4 +131,4 @@ TEST(VgaText, ModeSetClearsTheScreenAndPutsTheCursorHome) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

@@ -7,7 +7,7 @@
 
 #include "emulator/tests/vga_rig.h"
 
-namespace machine::testing {
+namespace emulator::testing {
 namespace {
 
 constexpr uint16_t kInputStatus1 = 0x3DA;
@@ -135,4 +135,4 @@ TEST(VgaTiming, FramesEndOnTimeWithoutComposing) {
 }
 
 }  // namespace
-}  // namespace machine::testing
+}  // namespace emulator::testing

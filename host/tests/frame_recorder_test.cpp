@@ -10,8 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-machine::DisplayFrame frame_of(uint64_t number, const std::vector<uint32_t>& pixels) {
-  machine::DisplayFrame frame;
+emulator::DisplayFrame frame_of(uint64_t number, const std::vector<uint32_t>& pixels) {
+  emulator::DisplayFrame frame;
   frame.number = number;
   frame.width = 320;
   frame.height = 400;

@@ -34,7 +34,7 @@ TEST(KeyNames, SetOneCodesOfTheNamedKeys) {
       {"delete", 0x53, true},   {"ESC", 0x01, false},      {"Kp-Plus", 0x4E, false},
   };
   for (const Case& c : cases) {
-    const std::optional<machine::PcKey> key = key_by_name(c.name);
+    const std::optional<emulator::PcKey> key = key_by_name(c.name);
     ASSERT_TRUE(key.has_value()) << c.name;
     EXPECT_EQ(key->make, c.make) << c.name;
     EXPECT_EQ(key->extended, c.extended) << c.name;
@@ -43,7 +43,7 @@ TEST(KeyNames, SetOneCodesOfTheNamedKeys) {
 }
 
 TEST(KeyNames, PauseIsItsOwnCase) {
-  const std::optional<machine::PcKey> key = key_by_name("pause");
+  const std::optional<emulator::PcKey> key = key_by_name("pause");
   ASSERT_TRUE(key.has_value());
   EXPECT_TRUE(key->pause);
 }
@@ -60,7 +60,7 @@ TEST(KeyNames, EveryLetterAndDigitAndNoTwoNamesShareAKey) {
   std::string name;
   int count = 0;
   while (names >> name) {
-    const std::optional<machine::PcKey> key = key_by_name(name);
+    const std::optional<emulator::PcKey> key = key_by_name(name);
     ASSERT_TRUE(key.has_value()) << name;
     EXPECT_TRUE(keys.insert({key->make, key->extended, key->pause}).second) << name;
     ++count;

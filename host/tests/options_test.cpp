@@ -42,7 +42,7 @@ TEST(ParseOptions, DefaultsWithoutArguments) {
   ASSERT_TRUE(parsed.ok);
   EXPECT_FALSE(parsed.options.headless);
   EXPECT_EQ(parsed.options.max_time_ns, kDefaultMaxTimeNs);
-  EXPECT_EQ(parsed.options.trace_mask, machine::kTraceDefault);
+  EXPECT_EQ(parsed.options.trace_mask, emulator::kTraceDefault);
   EXPECT_EQ(parsed.options.text_dump, TextDumpMode::automatic);
   EXPECT_TRUE(parsed.options.sound_blaster.present);
   EXPECT_EQ(parsed.options.sound_blaster.base_port, 0x220);
@@ -58,7 +58,7 @@ TEST(ParseOptions, OnlyAHeadlessRunHasABoundByDefault) {
   };
   const Case cases[] = {
       {"headless", parse({"--headless"}), kDefaultMaxTimeNs},
-      {"window", parse({}), machine::kNever},
+      {"window", parse({}), emulator::kNever},
       {"window with a bound", parse({"--max-time", "30s"}), 30'000'000'000},
       {"headless with a bound", parse({"--headless", "--max-time", "2s"}), 2'000'000'000},
   };
@@ -69,8 +69,8 @@ TEST(ParseOptions, OnlyAHeadlessRunHasABoundByDefault) {
 }
 
 TEST(ParseOptions, GoodCommandLines) {
-  using machine::trace_bit;
-  using machine::TraceKind;
+  using emulator::trace_bit;
+  using emulator::TraceKind;
   struct Case {
     std::vector<const char*> arguments;
     std::function<void(const Options&)> check;
@@ -98,7 +98,7 @@ TEST(ParseOptions, GoodCommandLines) {
          EXPECT_EQ(o.wav_file, "s.wav");
        }},
       {{"--trace-events", "all"},
-       [](const Options& o) { EXPECT_EQ(o.trace_mask, machine::kTraceAll); }},
+       [](const Options& o) { EXPECT_EQ(o.trace_mask, emulator::kTraceAll); }},
       {{"--trace-events", "int,frame,exit"},
        [](const Options& o) {
          EXPECT_EQ(o.trace_mask, trace_bit(TraceKind::soft_int) | trace_bit(TraceKind::frame) |
@@ -118,7 +118,7 @@ TEST(ParseOptions, GoodCommandLines) {
        [](const Options& o) {
          EXPECT_EQ(o.timing.port_read_ns, 500);
          EXPECT_EQ(o.timing.mode13h_dot_clock_hz, 28'322'000);
-         EXPECT_EQ(o.timing.port_write_ns, machine::TimingModel{}.port_write_ns);
+         EXPECT_EQ(o.timing.port_write_ns, emulator::TimingModel{}.port_write_ns);
        }},
       {{"--sb", "240,5"},
        [](const Options& o) {
@@ -129,15 +129,15 @@ TEST(ParseOptions, GoodCommandLines) {
       {{"--sb", "none"}, [](const Options& o) { EXPECT_FALSE(o.sound_blaster.present); }},
       {{"--sb-fault", "no-irq"},
        [](const Options& o) {
-         EXPECT_EQ(o.sound_blaster.fault, machine::SoundBlasterFault::no_interrupt);
+         EXPECT_EQ(o.sound_blaster.fault, emulator::SoundBlasterFault::no_interrupt);
        }},
       {{"--sb-fault", "busy"},
        [](const Options& o) {
-         EXPECT_EQ(o.sound_blaster.fault, machine::SoundBlasterFault::busy_stuck);
+         EXPECT_EQ(o.sound_blaster.fault, emulator::SoundBlasterFault::busy_stuck);
        }},
       {{"--sb-fault", "no-reset"},
        [](const Options& o) {
-         EXPECT_EQ(o.sound_blaster.fault, machine::SoundBlasterFault::no_reset_answer);
+         EXPECT_EQ(o.sound_blaster.fault, emulator::SoundBlasterFault::no_reset_answer);
        }},
       {{"--load-segment", "1F00"}, [](const Options& o) { EXPECT_EQ(o.load_segment, 0x1F00); }},
       {{"--load-segment", "0x2000"}, [](const Options& o) { EXPECT_EQ(o.load_segment, 0x2000); }},

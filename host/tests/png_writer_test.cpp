@@ -71,7 +71,7 @@ class PngRoundTrip : public ::testing::Test {
                       ("png_writer_test_" + std::to_string(getpid()) + ".png"))
                          .string();
   std::vector<uint32_t> pixels;
-  machine::DisplayFrame frame;
+  emulator::DisplayFrame frame;
 };
 
 TEST_F(PngRoundTrip, Mode13hFrameShowsEachRowByItsFirstScanLine) {
@@ -126,7 +126,7 @@ TEST_F(PngRoundTrip, WriterIsReusableAcrossFrames) {
 
 TEST(PngWriter, UnwritablePathIsAnError) {
   std::vector<uint32_t> pixels(320 * 400);
-  machine::DisplayFrame frame;
+  emulator::DisplayFrame frame;
   frame.width = 320;
   frame.height = 400;
   frame.rgb = pixels.data();

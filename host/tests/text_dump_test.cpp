@@ -31,7 +31,7 @@ class TextScreenTest : public ::testing::Test {
     return lines;
   }
 
-  machine::TextScreen screen;
+  emulator::TextScreen screen;
 };
 
 TEST_F(TextScreenTest, PlainIsTwentyFiveLinesWithoutTrailingBlanks) {

@@ -14,10 +14,10 @@ TEST(TimingNames, EveryFigureHasANameThatSetsOnlyIt) {
   std::string name;
   size_t count = 0;
   while (names >> name) {
-    machine::TimingModel timing;
+    emulator::TimingModel timing;
     ASSERT_EQ(set_timing_figure(timing, name, 7'654'321), TimingFigureResult::set) << name;
     const auto* figures = reinterpret_cast<const int64_t*>(&timing);
-    const machine::TimingModel defaults;
+    const emulator::TimingModel defaults;
     const auto* default_figures = reinterpret_cast<const int64_t*>(&defaults);
     size_t changed = 0;
     for (size_t i = 0; i < sizeof timing / sizeof(int64_t); ++i) {
@@ -29,7 +29,7 @@ TEST(TimingNames, EveryFigureHasANameThatSetsOnlyIt) {
     EXPECT_EQ(changed, 1u) << name;
     ++count;
   }
-  EXPECT_EQ(count * sizeof(int64_t), sizeof(machine::TimingModel));
+  EXPECT_EQ(count * sizeof(int64_t), sizeof(emulator::TimingModel));
 }
 
 TEST(TimingNames, RangesAndUnknownNames) {
@@ -47,7 +47,7 @@ TEST(TimingNames, RangesAndUnknownNames) {
       {"", 5, TimingFigureResult::unknown_name},
   };
   for (const Case& c : cases) {
-    machine::TimingModel timing;
+    emulator::TimingModel timing;
     EXPECT_EQ(set_timing_figure(timing, c.name, c.value), c.result) << c.name << "=" << c.value;
   }
 }

@@ -9,8 +9,8 @@
 namespace host {
 namespace {
 
-using machine::TraceEvent;
-using machine::TraceKind;
+using emulator::TraceEvent;
+using emulator::TraceKind;
 
 TraceEvent event_of(TraceKind kind, int64_t t_ns) {
   TraceEvent event;

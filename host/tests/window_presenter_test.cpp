@@ -29,12 +29,12 @@ class PresenterTest : public ::testing::Test {
   }
 
   // Presents frame in a window of the given size and reads the window's pixels back.
-  std::vector<uint32_t> show(const machine::DisplayFrame& frame, int width, int height) {
+  std::vector<uint32_t> show(const emulator::DisplayFrame& frame, int width, int height) {
     return show_in_turn({frame}, width, height);
   }
 
   // Presents the frames one after the other in one window and reads its pixels back.
-  std::vector<uint32_t> show_in_turn(const std::vector<machine::DisplayFrame>& frames, int width,
+  std::vector<uint32_t> show_in_turn(const std::vector<emulator::DisplayFrame>& frames, int width,
                                      int height) {
     if (window_) SDL_DestroyWindow(window_);
     window_ = SDL_CreateWindow("presenter test", 0, 0, width, height, SDL_WINDOW_RESIZABLE);
@@ -42,7 +42,7 @@ class PresenterTest : public ::testing::Test {
     if (!window_) return {};
     WindowPresenter presenter;
     EXPECT_TRUE(presenter.open(window_)) << SDL_GetError();
-    for (const machine::DisplayFrame& frame : frames) presenter.present(frame);
+    for (const emulator::DisplayFrame& frame : frames) presenter.present(frame);
     return window_pixels(width, height);
   }
 
@@ -86,8 +86,8 @@ std::vector<uint32_t> banded_columns(int width, int height, int band_dots) {
   return rgb;
 }
 
-machine::DisplayFrame frame_of(const std::vector<uint32_t>& rgb, int width, bool text) {
-  machine::DisplayFrame frame;
+emulator::DisplayFrame frame_of(const std::vector<uint32_t>& rgb, int width, bool text) {
+  emulator::DisplayFrame frame;
   frame.text_mode = text;
   frame.width = width;
   frame.height = 400;
@@ -182,7 +182,7 @@ TEST_F(PresenterTest, FramesShownInTurnEndAsTheLastShownAlone) {
   const auto first = banded_rows(320, 400, 8);
   const auto moved = banded_rows(320, 400, 9);
   const auto text = banded_columns(720, 400, 9);
-  const std::vector<machine::DisplayFrame> frames = {
+  const std::vector<emulator::DisplayFrame> frames = {
       frame_of(first, 320, false), frame_of(moved, 320, false), frame_of(text, 720, true),
       frame_of(first, 320, false), frame_of(moved, 320, false)};
   const auto in_turn = show_in_turn(frames, 1000, 700);

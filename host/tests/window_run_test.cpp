@@ -130,8 +130,8 @@ void ending_program() {
 }
 
 // Counts what reaches the outputs of a run.
-struct OutputCounter : machine::PcObserver {
-  void on_frame(const machine::DisplayFrame& frame) override {
+struct OutputCounter : emulator::PcObserver {
+  void on_frame(const emulator::DisplayFrame& frame) override {
     if (frame.number != static_cast<uint64_t>(frames)) ++out_of_turn;
     ++frames;
     last_t_ns = frame.t_ns;
@@ -150,15 +150,15 @@ class WindowRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    machine::PcConfig config;
+    emulator::PcConfig config;
     config.program_name = "TEST";
-    pc_ = std::make_unique<machine::Pc>(config);
+    pc_ = std::make_unique<emulator::Pc>(config);
     const KeyLog empty{};
     pc_->load_image(reinterpret_cast<const uint8_t*>(&empty), sizeof empty, sizeof empty);
     pc_->set_time_limit_ns(30'000'000'000);
   }
 
-  std::optional<machine::RunResult> run(void (*entry)(), bool close_at_end) {
+  std::optional<emulator::RunResult> run(void (*entry)(), bool close_at_end) {
     const machine::ProgramInfo program{"window test", entry, nullptr, 0, sizeof(KeyLog)};
     WindowOptions options;
     options.close_at_end = close_at_end;
@@ -167,17 +167,17 @@ class WindowRunTest : public ::testing::Test {
   }
 
   const KeyLog& log() const {
-    return *reinterpret_cast<const KeyLog*>(pc_->memory() + machine::PcConfig{}.load_segment * 16);
+    return *reinterpret_cast<const KeyLog*>(pc_->memory() + emulator::PcConfig{}.load_segment * 16);
   }
 
-  std::unique_ptr<machine::Pc> pc_;
+  std::unique_ptr<emulator::Pc> pc_;
   OutputCounter outputs_;
 };
 
 TEST_F(WindowRunTest, HostKeysReachThePcButNotTheHostsRepeatsOrHotkeys) {
   const auto result = run(typing_program, true);
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->outcome, machine::RunOutcome::exited) << result->message;
+  EXPECT_EQ(result->outcome, emulator::RunOutcome::exited) << result->message;
   EXPECT_EQ(result->exit_code, 3);
   const std::vector<uint8_t> scans(log().scans, log().scans + log().count);
   EXPECT_EQ(scans, (std::vector<uint8_t>{0x1E, 0x4A, 0x01})) << "A, keypad minus, Esc";
@@ -190,7 +190,7 @@ TEST_F(WindowRunTest, HostKeysReachThePcButNotTheHostsRepeatsOrHotkeys) {
 TEST_F(WindowRunTest, KeysHeldWhenTheFocusGoesAreReleased) {
   const auto result = run(focus_losing_program, true);
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->outcome, machine::RunOutcome::exited) << result->message;
+  EXPECT_EQ(result->outcome, emulator::RunOutcome::exited) << result->message;
   const std::vector<uint8_t> scans(log().scans, log().scans + log().count);
   EXPECT_EQ(scans, (std::vector<uint8_t>{0x1E, 0x01})) << "A once, no repeats, then Esc";
 }
@@ -198,7 +198,7 @@ TEST_F(WindowRunTest, KeysHeldWhenTheFocusGoesAreReleased) {
 TEST_F(WindowRunTest, ClosingTheWindowStopsTheShow) {
   const auto result = run(closing_program, false);
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->outcome, machine::RunOutcome::stopped);
+  EXPECT_EQ(result->outcome, emulator::RunOutcome::stopped);
   EXPECT_FALSE(result->message.empty());
   EXPECT_LT(result->end_ns, 1'000'000'000) << "stopped at once, not at the time limit";
 }
@@ -206,7 +206,7 @@ TEST_F(WindowRunTest, ClosingTheWindowStopsTheShow) {
 TEST_F(WindowRunTest, TheFinalScreenStaysUntilAKeyWithoutReachingTheOutputs) {
   const auto result = run(ending_program, false);
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->outcome, machine::RunOutcome::exited) << result->message;
+  EXPECT_EQ(result->outcome, emulator::RunOutcome::exited) << result->message;
   EXPECT_EQ(result->exit_code, 0);
   EXPECT_LE(outputs_.last_t_ns, result->end_ns) << "no frame after the end reached the outputs";
 }
@@ -217,7 +217,7 @@ TEST(WindowRun, WithoutADisplayNoWindowOpensAndTheErrorSuggestsHeadless) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
-  machine::Pc pc(machine::PcConfig{});
+  emulator::Pc pc(emulator::PcConfig{});
   const machine::ProgramInfo program{"scrollshow", ending_program, nullptr, 0, 16};
   testing::internal::CaptureStderr();
   const auto result = run_window(pc, program, WindowOptions{}, nullptr);

@@ -13,7 +13,7 @@
 namespace scrollshow_test {
 namespace {
 
-using machine::PcKey;
+using emulator::PcKey;
 
 constexpr int64_t kMs = 1000000;
 
@@ -114,7 +114,7 @@ TEST(KeyGuard, RemovalPutsThePreviousVectorBack) {
   EXPECT_NE(installed, before);
   const uint32_t target = (uint32_t{installed[2]} | (uint32_t{installed[3]} << 8)) * 16 +
                           (installed[0] | (installed[1] << 8));
-  const uint32_t entry = (uint32_t{machine::PcConfig{}.load_segment} << 4) +
+  const uint32_t entry = (uint32_t{emulator::PcConfig{}.load_segment} << 4) +
                          static_cast<uint32_t>(offsetof(scrollshow::ShowImage, key_guard_entry));
   EXPECT_EQ(target, entry);
   pc.run(scrollshow::remove_key_guard);

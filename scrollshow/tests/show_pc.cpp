@@ -52,10 +52,10 @@ void set_script(ShowImage& image, const std::vector<uint8_t>& bytes) {
 }
 
 ShowPc::ShowPc(const ShowImage& content) {
-  machine::PcConfig config;
-  config.trace_mask = machine::kTraceDefault;  // port reads would be millions of events
+  emulator::PcConfig config;
+  config.trace_mask = emulator::kTraceDefault;  // port reads would be millions of events
   config.compose_frames = false;
-  pc_ = std::make_unique<machine::Pc>(config);
+  pc_ = std::make_unique<emulator::Pc>(config);
   pc_->set_observer(this);
   pc_->set_time_limit_ns(kTimeLimitNs);
   image_linear_ = uint32_t{config.load_segment} << 4;
@@ -66,8 +66,8 @@ ShowPc::ShowPc(const ShowImage& content) {
 }
 
 void ShowPc::run(void (*procedure)()) {
-  const machine::RunResult result = pc_->run(procedure);
-  ASSERT_TRUE(result.outcome == machine::RunOutcome::exited) << result.message;
+  const emulator::RunResult result = pc_->run(procedure);
+  ASSERT_TRUE(result.outcome == emulator::RunOutcome::exited) << result.message;
 }
 
 ShowImage& ShowPc::image() {
@@ -95,9 +95,9 @@ std::vector<uint8_t> ShowPc::dac() {
   return std::vector<uint8_t>(m, m + 768);
 }
 
-void ShowPc::on_trace(const machine::TraceEvent& event) {
+void ShowPc::on_trace(const emulator::TraceEvent& event) {
   trace_.push_back(event);
-  if (event.kind == machine::TraceKind::soft_int && event.vector == 0x10 && event.ax == 0x1012) {
+  if (event.kind == emulator::TraceKind::soft_int && event.vector == 0x10 && event.ax == 0x1012) {
     const uint8_t* fade = image().fade_palette;
     dac_block_writes_.emplace_back(fade, fade + scrollshow::kPaletteBytes);
   }
@@ -106,8 +106,8 @@ void ShowPc::on_trace(const machine::TraceEvent& event) {
 std::vector<int> ShowPc::line_compare_values() const {
   std::vector<int> values;
   int low = -1;
-  for (const machine::TraceEvent& e : trace_) {
-    if (e.kind != machine::TraceKind::port_out || e.port != 0x3D4 || e.width != 16) continue;
+  for (const emulator::TraceEvent& e : trace_) {
+    if (e.kind != emulator::TraceKind::port_out || e.port != 0x3D4 || e.width != 16) continue;
     const uint8_t index = e.value & 0xFF;
     const uint8_t value = e.value >> 8;
     if (index == 0x18) {
@@ -122,8 +122,8 @@ std::vector<int> ShowPc::line_compare_values() const {
 
 std::vector<ShowPc::DacWrite> ShowPc::dac_port_writes() const {
   std::vector<DacWrite> writes;
-  for (const machine::TraceEvent& e : trace_) {
-    if (e.kind != machine::TraceKind::port_out) continue;
+  for (const emulator::TraceEvent& e : trace_) {
+    if (e.kind != emulator::TraceKind::port_out) continue;
     if (e.port == 0x3C8) writes.push_back(DacWrite{static_cast<uint8_t>(e.value), {}});
     if (e.port == 0x3C9 && !writes.empty())
       writes.back().bytes.push_back(static_cast<uint8_t>(e.value));
@@ -133,19 +133,19 @@ std::vector<ShowPc::DacWrite> ShowPc::dac_port_writes() const {
 
 int ShowPc::count_soft_int(uint8_t vector, uint16_t ax) const {
   int n = 0;
-  for (const machine::TraceEvent& e : trace_) {
-    n += e.kind == machine::TraceKind::soft_int && e.vector == vector && e.ax == ax;
+  for (const emulator::TraceEvent& e : trace_) {
+    n += e.kind == emulator::TraceKind::soft_int && e.vector == vector && e.ax == ax;
   }
   return n;
 }
 
 int ShowPc::count_frames() const {
   int n = 0;
-  for (const machine::TraceEvent& e : trace_) n += e.kind == machine::TraceKind::frame;
+  for (const emulator::TraceEvent& e : trace_) n += e.kind == emulator::TraceKind::frame;
   return n;
 }
 
-std::vector<uint8_t> buffered_scan_codes(machine::Pc& pc) {
+std::vector<uint8_t> buffered_scan_codes(emulator::Pc& pc) {
   const uint8_t* bda = pc.memory() + 0x400;
   uint16_t head = static_cast<uint16_t>(bda[0x1A] | (bda[0x1B] << 8));
   const uint16_t tail = static_cast<uint16_t>(bda[0x1C] | (bda[0x1D] << 8));

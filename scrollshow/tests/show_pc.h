@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "emulator/pc.h"
-#include "emulator/trace_event.h"
+#include "emulator/core/trace_event.h"
 #include "scrollshow/show_image.h"
 
 namespace scrollshow_test {
@@ -19,7 +19,7 @@ std::unique_ptr<scrollshow::ShowImage> basic_show();
 // Writes a script given as bytes; the rest of the script is 0.
 void set_script(scrollshow::ShowImage& image, const std::vector<uint8_t>& bytes);
 
-class ShowPc : public machine::PcObserver {
+class ShowPc : public emulator::PcObserver {
  public:
   explicit ShowPc(const scrollshow::ShowImage& content);
 
@@ -27,14 +27,14 @@ class ShowPc : public machine::PcObserver {
   void run(void (*procedure)());
 
   scrollshow::ShowImage& image();
-  machine::Pc& pc() { return *pc_; }
+  emulator::Pc& pc() { return *pc_; }
 
   // The 64 KB that the CPU sees at A000h, and the 256 DAC colours, read through the machine.
   std::vector<uint8_t> graphics_memory();
   std::vector<uint8_t> dac();
 
   // Events since the fixture was built or the trace was last cleared.
-  const std::vector<machine::TraceEvent>& trace() const { return trace_; }
+  const std::vector<emulator::TraceEvent>& trace() const { return trace_; }
   void clear_trace() {
     trace_.clear();
     dac_block_writes_.clear();
@@ -55,16 +55,16 @@ class ShowPc : public machine::PcObserver {
   int count_soft_int(uint8_t vector, uint16_t ax) const;
   int count_frames() const;
 
-  void on_trace(const machine::TraceEvent& event) override;
+  void on_trace(const emulator::TraceEvent& event) override;
 
  private:
-  std::unique_ptr<machine::Pc> pc_;
-  std::vector<machine::TraceEvent> trace_;
+  std::unique_ptr<emulator::Pc> pc_;
+  std::vector<emulator::TraceEvent> trace_;
   std::vector<std::vector<uint8_t>> dac_block_writes_;
   uint32_t image_linear_ = 0;
 };
 
 // The scan codes the BIOS keyboard buffer holds, oldest first.
-std::vector<uint8_t> buffered_scan_codes(machine::Pc& pc);
+std::vector<uint8_t> buffered_scan_codes(emulator::Pc& pc);
 
 }  // namespace scrollshow_test

@@ -14,9 +14,9 @@
 namespace scrollshow_test {
 namespace {
 
-using machine::PcKey;
-using machine::TraceEvent;
-using machine::TraceKind;
+using emulator::PcKey;
+using emulator::TraceEvent;
+using emulator::TraceKind;
 using scrollshow::ShowImage;
 
 constexpr int64_t kMs = 1000000;
@@ -26,7 +26,7 @@ constexpr PcKey kKeypadPlus{0x4E, false, false};
 
 struct ShowRun {
   std::unique_ptr<ShowPc> pc;
-  machine::RunResult result;
+  emulator::RunResult result;
 };
 
 // Runs the whole program with keys pressed (and released 50 ms later) at the given times.
@@ -59,7 +59,7 @@ TEST(ShowSequence, RunsItsStepsInOrderAndEndsWithCodeZero) {
   const char message[] = "\n\rbye$more$";
   std::memcpy(show->description.end_message, message, sizeof message - 1);
   ShowRun run = run_show(*show, {{kEsc, 1000}});
-  ASSERT_EQ(run.result.outcome, machine::RunOutcome::exited) << run.result.message;
+  ASSERT_EQ(run.result.outcome, emulator::RunOutcome::exited) << run.result.message;
   EXPECT_EQ(run.result.exit_code, 0);
 
   // The order of the service calls that mark the steps.
@@ -90,7 +90,7 @@ TEST(ShowSequence, RunsItsStepsInOrderAndEndsWithCodeZero) {
 
   // The end screen, with the message printed over it from row 0, column 0: its line feed and
   // carriage return put "bye" at the start of row 1.
-  const machine::TextScreen screen = run.pc->pc().text_screen();
+  const emulator::TextScreen screen = run.pc->pc().text_screen();
   const uint8_t* end_screen = run.pc->image().description.end_screen;
   for (int i = 0; i < 4000; ++i) {
     if (i == 160 || i == 162 || i == 164) continue;
@@ -106,7 +106,7 @@ TEST(ShowSequence, AKeyWaitingBeforeTheLoopEndsItAfterOneFrame) {
   auto show = basic_show();
   show->description.entry_effect = 1;
   ShowRun run = run_show(*show, {{kEsc, 0}});
-  ASSERT_EQ(run.result.outcome, machine::RunOutcome::exited) << run.result.message;
+  ASSERT_EQ(run.result.outcome, emulator::RunOutcome::exited) << run.result.message;
   EXPECT_EQ(run.pc->count_soft_int(0x16, 0x0100), 1);
 }
 
@@ -114,7 +114,7 @@ TEST(ShowSequence, OtherKeysLeaveTheShowRunningAndOnlyOneKeyIsTaken) {
   auto show = basic_show();
   show->description.exit_effect = 3;  // 160 frames, long enough to type during it
   ShowRun run = run_show(*show, {{kEnter, 200}, {kKeypadPlus, 1000}, {kEnter, 1500}});
-  ASSERT_EQ(run.result.outcome, machine::RunOutcome::exited) << run.result.message;
+  ASSERT_EQ(run.result.outcome, emulator::RunOutcome::exited) << run.result.message;
   // The show ran until keypad plus, about 70 frames; Enter before it was dropped by the guard,
   // Enter during the exit effect was stored, and stays.
   EXPECT_GE(run.pc->count_soft_int(0x16, 0x0100), 68);
@@ -133,8 +133,8 @@ TEST(ShowSequence, EndScreenCountsCopyThatManyBytes) {
       show->description.end_screen[i] = static_cast<uint8_t>(i % 2 ? 0x1E : 'x');
     show->description.end_screen_count = c.count;
     ShowRun run = run_show(*show, {{kEsc, 0}});
-    ASSERT_EQ(run.result.outcome, machine::RunOutcome::exited) << run.result.message;
-    const machine::TextScreen screen = run.pc->pc().text_screen();
+    ASSERT_EQ(run.result.outcome, emulator::RunOutcome::exited) << run.result.message;
+    const emulator::TextScreen screen = run.pc->pc().text_screen();
     for (int i = 0; i < 4000; ++i) {
       const uint8_t cleared = i % 2 ? 0x07 : ' ';  // as the mode set leaves a cell
       ASSERT_EQ(screen.cells[i], i < c.copied ? show->description.end_screen[i] : cleared)
@@ -158,7 +158,7 @@ EffectTrace effect_trace(uint8_t startup, uint8_t entry, uint8_t exit) {
   show->description.slide_in_step = 200;
   show->description.slide_out_step = 200;
   ShowRun run = run_show(*show, {{kEsc, 0}});
-  EXPECT_EQ(run.result.outcome, machine::RunOutcome::exited) << run.result.message;
+  EXPECT_EQ(run.result.outcome, emulator::RunOutcome::exited) << run.result.message;
   return EffectTrace{run.pc->count_soft_int(0x10, 0x1017), run.pc->count_soft_int(0x10, 0x1012),
                      static_cast<int>(run.pc->line_compare_values().size())};
 }

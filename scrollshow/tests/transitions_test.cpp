@@ -218,7 +218,7 @@ TEST(Slides, TheSplitRegistersKeepTheirOtherBitsAndTheStartAddressMoves) {
   pc.run(scrollshow::slide_in);
   std::vector<uint16_t> writes;
   for (const auto& e : pc.trace()) {
-    if (e.kind == machine::TraceKind::port_out && e.port == 0x3D4 && e.width == 16) {
+    if (e.kind == emulator::TraceKind::port_out && e.port == 0x3D4 && e.width == 16) {
       writes.push_back(e.value);
     }
   }

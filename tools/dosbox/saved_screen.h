@@ -9,7 +9,7 @@
 namespace dosbox_compare {
 
 struct SavedScreen {
-  machine::TextScreen screen;  // B800:0000, 4,000 bytes
+  emulator::TextScreen screen;  // B800:0000, 4,000 bytes
   uint8_t mode = 0;            // the BIOS's current video mode
   uint8_t cursor_column = 0;   // page 0
   uint8_t cursor_row = 0;

@@ -37,7 +37,7 @@ uint8_t make_code(char key) {
   }
 }
 
-void type_before_start(machine::Pc& pc, const std::string& keys) {
+void type_before_start(emulator::Pc& pc, const std::string& keys) {
   bool shifted = false;
   for (char key : keys) {
     if (key == '^') {
@@ -100,7 +100,7 @@ TEST(AskSoundCard, KeyTables) {
     std::vector<std::string> printed;
     size_t dos_calls = 0;
     for (const auto& e : pc.recorder.events) {
-      if (e.kind != machine::TraceKind::soft_int || e.vector != 0x21) continue;
+      if (e.kind != emulator::TraceKind::soft_int || e.vector != 0x21) continue;
       ++dos_calls;
       if (e.has_text) printed.push_back(e.text);
     }
@@ -117,7 +117,7 @@ TEST(AskSoundCard, KeyTables) {
     const std::string& last = expected.back();
     EXPECT_EQ(pc.pc().memory()[0x450], last.size() - last.rfind('\n') - 1) << "cursor column";
     for (const auto& e : pc.recorder.events) {
-      EXPECT_FALSE(e.kind == machine::TraceKind::port_out && e.port >= 0x210 && e.port < 0x270)
+      EXPECT_FALSE(e.kind == emulator::TraceKind::port_out && e.port >= 0x210 && e.port < 0x270)
           << "the dialogue does not touch the card";
     }
   }

@@ -23,10 +23,10 @@ constexpr uint8_t kIrq = 7;
 constexpr uint8_t kVector = kIrq + 8;
 constexpr int64_t kSamplePeriodNs = 153000;  // time constant 103: 1,000,000 / 153 Hz
 
-machine::PcConfig card_config(uint16_t load_segment = 0x0A00,
-                              machine::SoundBlasterFault fault = machine::SoundBlasterFault::none,
+emulator::PcConfig card_config(uint16_t load_segment = 0x0A00,
+                              emulator::SoundBlasterFault fault = emulator::SoundBlasterFault::none,
                               bool present = true) {
-  machine::PcConfig config = ZoomPc::default_config();
+  emulator::PcConfig config = ZoomPc::default_config();
   config.load_segment = load_segment;
   config.sound_blaster.present = present;
   config.sound_blaster.base_port = kBase;
@@ -49,7 +49,7 @@ bool is_dma_port(uint16_t port) {
 std::vector<PortWrite> dma_writes(const testing::Recorder& r) {
   std::vector<PortWrite> out;
   for (const auto& e : r.events) {
-    if (e.kind == machine::TraceKind::port_out && is_dma_port(e.port)) {
+    if (e.kind == emulator::TraceKind::port_out && is_dma_port(e.port)) {
       out.emplace_back(e.port, static_cast<uint8_t>(e.value));
     }
   }
@@ -81,7 +81,7 @@ std::vector<uint8_t> dsp_programming(const Block& b) {
   return {0x48, lo, hi, 0x14, lo, hi};
 }
 
-size_t count_kind(const testing::Recorder& r, machine::TraceKind kind) {
+size_t count_kind(const testing::Recorder& r, emulator::TraceKind kind) {
   size_t n = 0;
   for (const auto& e : r.events) n += e.kind == kind;
   return n;
@@ -92,7 +92,7 @@ std::vector<size_t> set_vector_calls(const testing::Recorder& r) {
   std::vector<size_t> out;
   for (size_t i = 0; i < r.events.size(); ++i) {
     const auto& e = r.events[i];
-    if (e.kind == machine::TraceKind::soft_int && e.vector == 0x21 && (e.ax >> 8) == 0x25) {
+    if (e.kind == emulator::TraceKind::soft_int && e.vector == 0x21 && (e.ax >> 8) == 0x25) {
       out.push_back(i);
     }
   }
@@ -102,7 +102,7 @@ std::vector<size_t> interrupts(const testing::Recorder& r) {
   std::vector<size_t> out;
   for (size_t i = 0; i < r.events.size(); ++i) {
     const auto& e = r.events[i];
-    if (e.kind == machine::TraceKind::irq && e.line == kIrq) out.push_back(i);
+    if (e.kind == emulator::TraceKind::irq && e.line == kIrq) out.push_back(i);
   }
   return out;
 }
@@ -111,8 +111,8 @@ TEST(StartPlayback, WithSoundOffTouchesNothing) {
   ZoomPc pc(card_config());
   pc.run([] { start_playback(); });
   EXPECT_TRUE(pc.recorder.port_reads.empty());
-  EXPECT_EQ(count_kind(pc.recorder, machine::TraceKind::port_out), 0u);
-  EXPECT_EQ(count_kind(pc.recorder, machine::TraceKind::soft_int), 1u) << "only the exit";
+  EXPECT_EQ(count_kind(pc.recorder, emulator::TraceKind::port_out), 0u);
+  EXPECT_EQ(count_kind(pc.recorder, emulator::TraceKind::soft_int), 1u) << "only the exit";
   EXPECT_EQ(pc.image().playback_finished, 1);
 }
 
@@ -177,7 +177,7 @@ TEST(StartPlayback, PlaysTheSampleInOneBlockOrTwoAcrossAPage) {
     // The sample lasts its 25,538 periods, from the start command to the last interrupt.
     int64_t start_ns = -1;
     for (const auto& e : r.events) {
-      if (e.kind == machine::TraceKind::port_out && e.port == kBase + 0x0C && e.value == 0x14) {
+      if (e.kind == emulator::TraceKind::port_out && e.port == kBase + 0x0C && e.value == 0x14) {
         start_ns = e.t_ns;
         break;
       }
@@ -216,14 +216,14 @@ bool g_result = false;
 TEST(DspRoutines, GiveUpAfterTheirReads) {
   struct Case {
     const char* name;
-    machine::SoundBlasterFault fault;
+    emulator::SoundBlasterFault fault;
     bool present;
     bool write;  // dsp_write, or dsp_reset
     bool result;
     size_t reads;  // of base+0Ch (write) or base+0Ah (reset); 0: fewer than the limit
     size_t written;
   };
-  using machine::SoundBlasterFault;
+  using emulator::SoundBlasterFault;
   const Case cases[] = {
       {"write, busy stuck", SoundBlasterFault::busy_stuck, true, true, false, 512, 0},
       {"write, no card", SoundBlasterFault::none, false, true, false, 512, 0},
@@ -261,14 +261,14 @@ TEST(DspRoutines, GiveUpAfterTheirReads) {
 TEST(WaitForPlaybackEnd, GivesUpOnACardThatDoesNotAnswer) {
   struct Case {
     const char* name;
-    machine::SoundBlasterFault fault;
+    emulator::SoundBlasterFault fault;
     bool present;
     uint32_t ticks_at_start;  // 0 leaves the count the PC starts with
   };
   const Case cases[] = {
-      {"no interrupt", machine::SoundBlasterFault::no_interrupt, true, 0},
-      {"no card", machine::SoundBlasterFault::none, false, 0},
-      {"no card, across midnight", machine::SoundBlasterFault::none, false, 0x1800B0 - 20},
+      {"no interrupt", emulator::SoundBlasterFault::no_interrupt, true, 0},
+      {"no card", emulator::SoundBlasterFault::none, false, 0},
+      {"no card, across midnight", emulator::SoundBlasterFault::none, false, 0x1800B0 - 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,7 +304,7 @@ TEST(WaitForPlaybackEnd, GivesUpOnACardThatDoesNotAnswer) {
 TEST(WaitForPlaybackEnd, WaitsForAWorkingCardAtAnyDisplayRate) {
   for (const int64_t dot_clock_hz : {int64_t{25'175'000}, int64_t{60'000'000}}) {
     SCOPED_TRACE(::testing::Message() << "dot clock " << dot_clock_hz << " Hz");
-    machine::PcConfig config = card_config();
+    emulator::PcConfig config = card_config();
     config.timing.mode13h_dot_clock_hz = dot_clock_hz;
     ZoomPc pc(config);
     answer_the_dialogue(pc);

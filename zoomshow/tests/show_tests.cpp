@@ -18,13 +18,13 @@ using testing::ZoomPc;
 constexpr uint8_t kSpace = 0x39;
 constexpr int64_t kMs = 1'000'000;
 
-void tap(machine::Pc& pc, uint8_t make, int64_t at_ns) {
+void tap(emulator::Pc& pc, uint8_t make, int64_t at_ns) {
   pc.press_key({make}, at_ns);
   pc.release_key({make}, at_ns + 50 * kMs);
 }
 
 // The credits' lines as the text screen must show them from its top-left corner.
-void expect_credits_on_screen(const machine::TextScreen& screen, const uint8_t* credits) {
+void expect_credits_on_screen(const emulator::TextScreen& screen, const uint8_t* credits) {
   int row = 0;
   int column = 0;
   for (int i = 0; credits[i] != '$'; ++i) {
@@ -43,7 +43,7 @@ void expect_credits_on_screen(const machine::TextScreen& screen, const uint8_t* 
   EXPECT_EQ(row, 6);
 }
 
-size_t keys_in_bios_buffer(machine::Pc& pc) {
+size_t keys_in_bios_buffer(emulator::Pc& pc) {
   const uint8_t* bda = pc.memory() + 0x400;
   const int head = bda[0x1A] | bda[0x1B] << 8;
   const int tail = bda[0x1C] | bda[0x1D] << 8;
@@ -64,8 +64,8 @@ TEST(ZoomShow, SilentRunFadesAndPrintsTheCredits) {
   tap(pc.pc(), 0x31, 0);  // "n"
   tap(pc.pc(), kSpace, 20'000 * kMs);
   tap(pc.pc(), kSpace, 20'200 * kMs);
-  const machine::RunResult result = pc.run_program();
-  ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
+  const emulator::RunResult result = pc.run_program();
+  ASSERT_EQ(result.outcome, emulator::RunOutcome::exited) << result.message;
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(pc.pc().in_text_mode());
   expect_credits_on_screen(pc.pc().text_screen(), pc.image().CreditsText);
@@ -88,10 +88,10 @@ TEST(ZoomShow, SilentRunFadesAndPrintsTheCredits) {
   size_t key_read = 0;
   for (size_t i = 0; i < r.events.size(); ++i) {
     const auto& e = r.events[i];
-    ASSERT_FALSE(e.kind == machine::TraceKind::port_out && e.port >= 0x210 && e.port < 0x270)
+    ASSERT_FALSE(e.kind == emulator::TraceKind::port_out && e.port >= 0x210 && e.port < 0x270)
         << "sound card port " << e.port;
-    if (e.kind == machine::TraceKind::port_out && e.port == 0x3C9) last_dac = i;
-    if (e.kind == machine::TraceKind::soft_int && e.vector == 0x16 && (e.ax >> 8) == 0)
+    if (e.kind == emulator::TraceKind::port_out && e.port == 0x3C9) last_dac = i;
+    if (e.kind == emulator::TraceKind::soft_int && e.vector == 0x16 && (e.ax >> 8) == 0)
       key_read = i;
   }
   EXPECT_GT(key_read, last_dac);
@@ -103,8 +103,8 @@ TEST(ZoomShow, AKeyIsLookedAtOnlyBetweenPasses) {
   ZoomPc pc;
   tap(pc.pc(), 0x31, 0);  // "n"
   tap(pc.pc(), kSpace, 1'000 * kMs);
-  const machine::RunResult result = pc.run_program();
-  ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
+  const emulator::RunResult result = pc.run_program();
+  ASSERT_EQ(result.outcome, emulator::RunOutcome::exited) << result.message;
   const size_t after_rise = 9193;
   EXPECT_EQ(pc.recorder.retrace_reads.size(), after_rise + 4801 + 64)
       << "one pass of 1801 + 3000 waits, then the fade";
@@ -120,8 +120,8 @@ TEST(ZoomShow, TheLoopDoesNotEndOnAKeyTheBiosDrops) {
     tap(pc.pc(), 0x31, 0);  // "n"
     if (with_f11) tap(pc.pc(), kF11, 10'000 * kMs);
     tap(pc.pc(), kSpace, 20'000 * kMs);
-    const machine::RunResult result = pc.run_program();
-    ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
+    const emulator::RunResult result = pc.run_program();
+    ASSERT_EQ(result.outcome, emulator::RunOutcome::exited) << result.message;
     EXPECT_GT(result.end_ns, 20'000 * kMs) << (with_f11 ? "with F11" : "without");
     waits[with_f11] = pc.recorder.retrace_reads.size();
   }
@@ -133,7 +133,7 @@ TEST(ZoomShow, TheLoopDoesNotEndOnAKeyTheBiosDrops) {
 TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
   for (const int64_t dot_clock_hz : {int64_t{25'175'000}, int64_t{60'000'000}}) {
     SCOPED_TRACE(::testing::Message() << "dot clock " << dot_clock_hz << " Hz");
-    machine::PcConfig config = ZoomPc::default_config();
+    emulator::PcConfig config = ZoomPc::default_config();
     config.sound_blaster.present = true;
     config.timing.mode13h_dot_clock_hz = dot_clock_hz;
     ZoomPc pc(config);
@@ -141,8 +141,8 @@ TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
     tap(pc.pc(), 0x03, 0);  // "2": 220h
     tap(pc.pc(), 0x08, 0);  // "7": IRQ 7
     tap(pc.pc(), kSpace, 20'000 * kMs);
-    const machine::RunResult result = pc.run_program();
-    ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
+    const emulator::RunResult result = pc.run_program();
+    ASSERT_EQ(result.outcome, emulator::RunOutcome::exited) << result.message;
     EXPECT_EQ(result.exit_code, 0);
     expect_credits_on_screen(pc.pc().text_screen(), pc.image().CreditsText);
     EXPECT_EQ(pc.image().sound_enabled, 1) << "the card answered throughout";
@@ -154,11 +154,11 @@ TEST(ZoomShow, RunWithSoundPlaysEveryPassToItsEnd) {
     size_t irqs = 0;
     int previous_dsp_byte = -1;
     for (const auto& e : pc.recorder.events) {
-      if (e.kind == machine::TraceKind::port_out && e.port == 0x22C) {
+      if (e.kind == emulator::TraceKind::port_out && e.port == 0x22C) {
         starts += previous_dsp_byte == 0x40 && e.value == 0x67;
         previous_dsp_byte = e.value;
       }
-      irqs += e.kind == machine::TraceKind::irq && e.line == 7;
+      irqs += e.kind == emulator::TraceKind::irq && e.line == 7;
     }
     EXPECT_GE(starts, 4u) << "before the stamps and in each pass until 20 s";
     // The first playback, cut off by the first pass, may have ended its first block.

@@ -22,23 +22,23 @@ constexpr uint16_t kInputStatus1 = 0x3DA;
 
 // Keeps the port writes and software interrupts; counts the reads of Input Status #1 that saw
 // the retrace bit (each wait_retrace ends on exactly one) and the displayed frames.
-class Recorder : public machine::PcObserver {
+class Recorder : public emulator::PcObserver {
  public:
   struct RetraceRead {
     int64_t t_ns = 0;
     uint64_t frames_before = 0;  // displayed frames that had ended before this read
   };
 
-  void on_trace(const machine::TraceEvent& e) override {
+  void on_trace(const emulator::TraceEvent& e) override {
     switch (e.kind) {
-      case machine::TraceKind::port_in:
+      case emulator::TraceKind::port_in:
         if (e.port == kInputStatus1 && (e.value & 0x08) != 0) {
           retrace_reads.push_back({e.t_ns, frames});
         } else if (e.port != kInputStatus1) {
           port_reads.push_back(e);
         }
         break;
-      case machine::TraceKind::frame:
+      case emulator::TraceKind::frame:
         ++frames;
         break;
       default:
@@ -51,7 +51,7 @@ class Recorder : public machine::PcObserver {
   std::vector<uint8_t> writes_to(uint16_t port) const {
     std::vector<uint8_t> out;
     for (const auto& e : events) {
-      if (e.kind == machine::TraceKind::port_out && e.port == port) {
+      if (e.kind == emulator::TraceKind::port_out && e.port == port) {
         out.push_back(static_cast<uint8_t>(e.value));
       }
     }
@@ -63,15 +63,15 @@ class Recorder : public machine::PcObserver {
     return n;
   }
 
-  std::vector<machine::TraceEvent> events;      // everything but port reads and frames
-  std::vector<machine::TraceEvent> port_reads;  // reads of other ports than 3DAh
+  std::vector<emulator::TraceEvent> events;      // everything but port reads and frames
+  std::vector<emulator::TraceEvent> port_reads;  // reads of other ports than 3DAh
   std::vector<RetraceRead> retrace_reads;
   uint64_t frames = 0;
 };
 
 // The procedure that the next run calls, then the DOS exit; and the PC it runs on.
 inline void (*g_body)() = nullptr;
-inline machine::Pc* g_pc = nullptr;
+inline emulator::Pc* g_pc = nullptr;
 
 // Virtual time, from inside a run.
 inline int64_t g_now_ns() {
@@ -80,15 +80,15 @@ inline int64_t g_now_ns() {
 
 class ZoomPc {
  public:
-  explicit ZoomPc(machine::PcConfig config = default_config()) : config_(config), pc_(config) {
+  explicit ZoomPc(emulator::PcConfig config = default_config()) : config_(config), pc_(config) {
     pc_.load_image(kProgram.image, kProgram.image_bytes, kProgram.image_size);
     pc_.set_observer(&recorder);
     pc_.set_time_limit_ns(60'000'000'000);
   }
 
-  static machine::PcConfig default_config() {
-    machine::PcConfig config;
-    config.trace_mask = machine::kTraceAll;
+  static emulator::PcConfig default_config() {
+    emulator::PcConfig config;
+    config.trace_mask = emulator::kTraceAll;
     config.sound_blaster.present = false;
     return config;
   }
@@ -105,27 +105,27 @@ class ZoomPc {
       g_body();
       machine::exit_program(0);
     });
-    ASSERT_EQ(result.outcome, machine::RunOutcome::exited) << result.message;
+    ASSERT_EQ(result.outcome, emulator::RunOutcome::exited) << result.message;
   }
 
   // Runs the whole program from its entry point.
-  machine::RunResult run_program() {
+  emulator::RunResult run_program() {
     result = pc_.run(kProgram.entry);
     return result;
   }
 
-  machine::Pc& pc() { return pc_; }
+  emulator::Pc& pc() { return pc_; }
   uint16_t vector_offset(uint8_t n) { return peek16(n * 4u); }
   uint16_t vector_segment(uint8_t n) { return peek16(n * 4u + 2); }
 
   Recorder recorder;
-  machine::RunResult result;
+  emulator::RunResult result;
 
  private:
   uint16_t peek16(uint32_t at) { return pc_.memory()[at] | pc_.memory()[at + 1] << 8; }
 
-  machine::PcConfig config_;
-  machine::Pc pc_;
+  emulator::PcConfig config_;
+  emulator::Pc pc_;
 };
 
 // Screen bytes read back inside a run, for the test to look at afterwards.

@@ -1,0 +1,246 @@
+// The inside of the emulated PC: memory, clock, port bus, devices, CPU interrupt state and the
+// trace. Devices and the BIOS and DOS services work on it; programs never see it.
+#pragma once
+
+#include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/devices/audio_out.h"
+#include "emulator/core/clock.h"
+#include "emulator/core/device.h"
+#include "emulator/devices/dma_controller.h"
+#include "emulator/devices/keyboard.h"
+#include "emulator/devices/keyboard_controller.h"
+#include "emulator/pc.h"
+#include "emulator/devices/pic.h"
+#include "emulator/devices/system_control_port.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/devices/sound_blaster.h"
+#include "emulator/devices/timer.h"
+#include "emulator/devices/vga/vga.h"
+#include "emulator/core/machine_names.h"
+
+namespace emulator {
+
+constexpr uint32_t kMemoryBytes = 1u << 20;
+
+// Where a physical address lands.
+enum class MemoryRegion : uint8_t { main, graphics, text, none };
+
+class PcImpl {
+ public:
+  explicit PcImpl(PcConfig config);
+  ~PcImpl();
+  PcImpl(const PcImpl&) = delete;
+  PcImpl& operator=(const PcImpl&) = delete;
+
+  RunResult run(void (*entry)());
+
+  // --- Time. Every machine operation spends its cost, then ends (end_operation), which lets a
+  // pending hardware interrupt in when interrupts are enabled.
+  int64_t now_ns() const { return clock_.now_ns(); }
+  void spend(int64_t ns) {
+    clock_.advance(ns);
+    if (clock_.now_ns() >= next_due_ns_) run_due();
+  }
+  void end_operation() {
+    if (stop_requested_.load(std::memory_order_relaxed)) stop_now();
+    if (interrupts_enabled_ && pic_.has_request()) deliver_irqs();
+  }
+  // Lets virtual time run to the next thing any device does (a BIOS wait loop, with interrupts
+  // enabled by the caller).
+  void idle_until_next_event();
+  // Between device events nothing but the program acts: of `limit` steps of step_ns each from
+  // now (reads that the program repeats), spends the time of those that start before until_ns
+  // and end before the next device event (the one that ends there must run as itself), and
+  // returns their number.
+  uint16_t spend_quiet_steps(int64_t step_ns, int64_t until_ns, uint16_t limit);
+  // Some device's schedule may have changed (a port write, a key scheduled).
+  void reschedule();
+  void set_time_limit_ns(int64_t limit_ns);
+  void request_stop() { stop_requested_.store(true, std::memory_order_relaxed); }
+
+  // --- Ports as the program reaches them: traced, timed, interruptible.
+  uint8_t port_in(uint16_t port) {
+    if (port == Vga::kInputStatusPort && repeat_status_read()) return steady_status_.value;
+    return port_in_through_bus(port);
+  }
+  void port_out(uint16_t port, uint8_t value) {
+    if (trace_port_out_) trace_port(TraceKind::port_out, port, value, 8);
+    write_port_untraced(port, value);
+    end_operation();
+  }
+  void port_out16(uint16_t port, uint16_t value);
+  // The reads of port_in until (value & mask) == want, at most max_reads of them. Reads of
+  // Input Status #1 that nothing can make differ are counted and timed in one step.
+  PortPoll poll_port(uint16_t port, uint8_t mask, uint8_t want, uint16_t max_reads);
+  // Port accesses of the BIOS's own code: timed, never traced, never interrupted.
+  uint8_t bios_in(uint16_t port) {
+    ++bus_epoch_;
+    const uint8_t value = bus_.read(port);
+    spend(timing_.port_read_ns);
+    if (!port_quiet_[port]) reschedule();
+    return value;
+  }
+  void bios_out(uint16_t port, uint8_t value) { write_port_untraced(port, value); }
+
+  // --- Memory.
+  uint8_t* memory() { return memory_->bytes; }
+  MemoryRegion region_of(uint32_t linear) const;
+  // The host byte behind a physical address in main, graphics or text memory; null elsewhere.
+  uint8_t* host_byte(uint32_t linear);
+  uint8_t* program_image() { return memory() + uint32_t{config_.load_segment} * 16; }
+  void load_image(const uint8_t* bytes, size_t byte_count, size_t image_size);
+
+  // --- Interrupts.
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+  void set_interrupts_enabled(bool on) { interrupts_enabled_ = on; }
+  FarPtr vector(uint8_t n) const;
+  void set_vector(uint8_t n, FarPtr target);
+  void register_handler(FarPtr address, Handler handler);
+  Handler handler_at(FarPtr address) const;
+  // The native BIOS and DOS services that software interrupts reach through the vector table.
+  using Service = void (*)(PcImpl& pc, Regs& regs);
+  void register_service(FarPtr address, Service service);
+  // Enters the handler that vector n points at, as an interrupt does: IF cleared, and restored
+  // on return.
+  void call_vector(uint8_t n);
+  // Passes control to the handler at address with the CPU state as it is.
+  void chain_to(FarPtr address);
+  // INT n from the program.
+  void soft_int(uint8_t n, Regs& regs);
+
+  // --- Trace.
+  bool tracing(TraceKind kind) const { return observer_ && (config_.trace_mask & trace_bit(kind)); }
+  void emit(const TraceEvent& event) { observer_->on_trace(event); }
+  void set_observer(PcObserver* observer);
+
+  // --- Keys from the front-end.
+  void press_key(PcKey key, int64_t at_ns);
+  void release_key(PcKey key, int64_t at_ns);
+
+  // --- Devices: attached to the bus, run when their next event is due.
+  void add_device(Device* device);
+
+  const PcConfig& config() const { return config_; }
+  const TimingModel& timing() const { return timing_; }
+  Pic& pic() { return pic_; }
+  Vga& vga() { return vga_; }
+
+ private:
+  struct alignas(4096) Memory {
+    uint8_t bytes[kMemoryBytes];
+  };
+  struct HandlerEntry {
+    uint32_t linear = 0;
+    Handler handler = nullptr;
+  };
+  struct ServiceEntry {
+    uint32_t linear = 0;
+    Service service = nullptr;
+  };
+
+  // A program waiting for the retrace reads Input Status #1 a million times a second. While
+  // no other port access, interrupt or BIOS call comes between two reads, no device event falls
+  // due and the beam stays in the part of the line that the last read saw, a read gives the
+  // same value with the same effects: it is answered here without the bus and the VGA.
+  struct SteadyStatus {
+    uint64_t epoch = 0;    // bus_epoch_ after the last read
+    int64_t until_ns = 0;  // the value holds for reads before this
+    uint8_t value = 0;
+  };
+  // Out of line, so that a repeated status read stays a short path (11 % fewer instructions in
+  // a headless run).
+  [[gnu::noinline]] uint8_t port_in_through_bus(uint16_t port);
+  bool repeat_status_read() {
+    const int64_t now_ns = clock_.now_ns();
+    if (bus_epoch_ != steady_status_.epoch || now_ns + timing_.port_read_ns >= next_due_ns_) {
+      return false;
+    }
+    if (now_ns >= steady_status_.until_ns) {
+      // The beam has moved on to the next part of a line: the VGA reads it, as the bus would.
+      steady_status_.value = vga_.read_input_status();
+      steady_status_.until_ns = vga_.input_status_steady_until_ns();
+    }
+    clock_.advance(timing_.port_read_ns);
+    end_operation();
+    return true;
+  }
+
+  // Of the next `limit` reads of port, the leading ones that a poll for (value & mask) == want
+  // would read in vain while no device event falls due and nothing else touches the bus:
+  // their time is spent and their number returned, as if each had run.
+  uint16_t skip_vain_status_reads(uint16_t port, uint8_t mask, uint8_t want, uint16_t limit);
+
+  void write_port_untraced(uint16_t port, uint8_t value) {
+    ++bus_epoch_;
+    bus_.write(port, value);
+    spend(timing_.port_write_ns);
+    if (!port_quiet_[port]) reschedule();
+  }
+  // Ports whose accesses never change when any device acts next (the VGA's, the PIC's).
+  void mark_port_quiet(uint16_t first, uint16_t last);
+  void trace_port(TraceKind kind, uint16_t port, uint16_t value, uint8_t width);
+  void run_due();
+  // Takes every interrupt that is pending now, one after the other (each after the previous
+  // one's return, as the CPU does right after an iret).
+  void deliver_irqs();
+  bool deliver_irq();
+  void enter_handler(Handler handler);
+  void type_ahead();
+  [[noreturn]] void stop_now();
+  void on_frame(const DisplayFrame& frame);
+  void boot();
+
+  PcConfig config_;
+  TimingModel timing_;
+  Clock clock_;
+  std::unique_ptr<Memory> memory_;
+  PortBus bus_;
+  std::bitset<65536> port_quiet_;
+  Pic pic_;
+  Vga vga_;
+  Keyboard keyboard_;
+  KeyboardController keyboard_controller_;
+  Timer timer_;
+  PortB port_b_;
+  DmaController dma_;
+  AudioOut audio_;
+  std::unique_ptr<SoundBlaster> sound_blaster_;  // none when the PC has no card
+  std::vector<Device*> devices_;
+  std::vector<HandlerEntry> handlers_;
+  std::vector<ServiceEntry> services_;
+
+  bool interrupts_enabled_ = true;
+  int handler_depth_ = 0;
+  int64_t next_due_ns_ = 0;
+  // Port accesses, interrupts and BIOS calls so far: whatever may change what a port read gives.
+  uint64_t bus_epoch_ = 0;
+  SteadyStatus steady_status_;
+  int64_t time_limit_ns_ = kNever;
+  std::atomic<bool> stop_requested_{false};
+  std::string load_fault_;
+
+  PcObserver* observer_ = nullptr;
+  bool trace_port_in_ = false;
+  bool trace_port_out_ = false;
+};
+
+// The PC that the machine interface's free functions reach: the one running, or the one a test
+// binds with PcSession.
+namespace detail {
+// constinit: no dynamic initialisation, so a machine operation reads it without a TLS wrapper.
+extern constinit thread_local PcImpl* current_pc;
+[[noreturn]] void no_current_pc();
+}  // namespace detail
+
+inline PcImpl& current_pc() {
+  if (!detail::current_pc) detail::no_current_pc();
+  return *detail::current_pc;
+}
+
+}  // namespace emulator

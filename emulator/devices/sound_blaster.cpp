@@ -1,0 +1,216 @@
+#include "emulator/devices/sound_blaster.h"
+
+#include <utility>
+
+namespace emulator {
+
+namespace {
+
+// Port offsets from the base port.
+constexpr uint16_t dsp_reset = 0x6;
+constexpr uint16_t dsp_read_data = 0xA;
+constexpr uint16_t dsp_write = 0xC;  // write: command or data; read: write-buffer status
+constexpr uint16_t dsp_read_status = 0xE;
+
+constexpr uint8_t kResetAnswer = 0xAA;
+constexpr uint8_t kStatusBit = 0x80;
+constexpr uint8_t kStatusClear = 0x7F;  // the low bits of the status ports read as 1
+
+// DSP commands.
+constexpr uint8_t set_time_constant = 0x40;
+constexpr uint8_t set_block_size = 0x48;
+constexpr uint8_t dma_dac_8bit = 0x14;
+constexpr uint8_t speaker_on = 0xD1;
+constexpr uint8_t speaker_off = 0xD3;
+
+}  // namespace
+
+SoundBlaster::SoundBlaster(const Clock& clock, const TimingModel& timing,
+                           const SoundBlasterConfig& config, DmaController& dma, AudioOut& audio,
+                           IrqRequest raise_irq)
+    : clock_(clock),
+      timing_(timing),
+      config_(config),
+      dma_(dma),
+      audio_(audio),
+      raise_irq_(std::move(raise_irq)) {}
+
+void SoundBlaster::attach(PortBus& bus) {
+  const uint16_t base = config_.base_port;
+  bus.map(base + dsp_reset, base + dsp_reset, this, nullptr, write_port);
+  bus.map(base + dsp_read_data, base + dsp_read_data, this, read_port, nullptr);
+  bus.map(base + dsp_write, base + dsp_write, this, read_port, write_port);
+  bus.map(base + dsp_read_status, base + dsp_read_status, this, read_port, nullptr);
+}
+
+int64_t SoundBlaster::next_event_ns() const {
+  return playback_.active ? playback_.next_tick_ns : kNever;
+}
+
+void SoundBlaster::run_until(int64_t now_ns) {
+  while (playback_.active && playback_.next_tick_ns <= now_ns) tick(playback_.next_tick_ns);
+}
+
+uint8_t SoundBlaster::read_port(void* self, uint16_t port) {
+  auto& sb = *static_cast<SoundBlaster*>(self);
+  sb.run_until(sb.clock_.now_ns());
+  switch (static_cast<uint16_t>(port - sb.config_.base_port)) {
+    case dsp_read_data:
+      return sb.read_data();
+    case dsp_write:
+      return sb.read_write_status();
+    default:
+      return sb.read_buffer_status();
+  }
+}
+
+void SoundBlaster::write_port(void* self, uint16_t port, uint8_t value) {
+  auto& sb = *static_cast<SoundBlaster*>(self);
+  sb.run_until(sb.clock_.now_ns());
+  if (static_cast<uint16_t>(port - sb.config_.base_port) == dsp_reset) {
+    sb.write_reset(value);
+  } else {
+    sb.write_byte(value);
+  }
+  // A block started by this byte fetches its first sample at once.
+  sb.run_until(sb.clock_.now_ns());
+}
+
+void SoundBlaster::write_reset(uint8_t value) {
+  const bool high = value & 1;
+  if (high && !dsp_.reset_line) {
+    // Raising the line stops everything; the DSP comes back in its power-on state.
+    const int64_t now_ns = clock_.now_ns();
+    dsp_ = Dsp{};
+    dsp_.reset_line = true;
+    playback_ = Playback{};
+    update_level(now_ns);
+  } else if (!high && dsp_.reset_line) {
+    dsp_.reset_line = false;
+    if (config_.fault != SoundBlasterFault::no_reset_answer) {
+      dsp_.reset_answer_ns = clock_.now_ns() + timing_.dsp_reset_answer_ns;
+    }
+  }
+}
+
+uint8_t SoundBlaster::read_data() {
+  if (dsp_.reset_answer_ns <= clock_.now_ns()) {
+    dsp_.reset_answer_ns = kNever;
+    dsp_.read_data = kResetAnswer;
+  }
+  return dsp_.read_data;
+}
+
+uint8_t SoundBlaster::read_write_status() {
+  const bool busy =
+      config_.fault == SoundBlasterFault::busy_stuck || clock_.now_ns() < dsp_.write_busy_until_ns;
+  return busy ? (kStatusBit | kStatusClear) : kStatusClear;
+}
+
+uint8_t SoundBlaster::read_buffer_status() {
+  dsp_.irq_asserted = false;
+  // The only byte this DSP ever offers is the answer to a reset.
+  const bool available = dsp_.reset_answer_ns <= clock_.now_ns();
+  return available ? (kStatusBit | kStatusClear) : kStatusClear;
+}
+
+void SoundBlaster::write_byte(uint8_t value) {
+  // A byte offered while the DSP is held in reset or still busy is not taken.
+  if (dsp_.reset_line || read_write_status() & kStatusBit) return;
+  dsp_.write_busy_until_ns = clock_.now_ns() + timing_.dsp_write_busy_ns;
+
+  if (dsp_.data_taken < dsp_.data_needed) {
+    dsp_.data[dsp_.data_taken++] = value;
+    if (dsp_.data_taken == dsp_.data_needed) execute_command();
+    return;
+  }
+  dsp_.command = value;
+  dsp_.data_taken = 0;
+  switch (value) {
+    case set_time_constant:
+      dsp_.data_needed = 1;
+      break;
+    case set_block_size:
+    case dma_dac_8bit:
+      dsp_.data_needed = 2;
+      break;
+    default:
+      // Commands without data, and commands this card ignores, take effect now.
+      dsp_.data_needed = 0;
+      execute_command();
+      break;
+  }
+}
+
+void SoundBlaster::execute_command() {
+  const uint16_t word = static_cast<uint16_t>(dsp_.data[0] | (dsp_.data[1] << 8));
+  dsp_.data_needed = 0;
+  dsp_.data_taken = 0;
+  switch (dsp_.command) {
+    case set_time_constant:
+      dsp_.time_constant = dsp_.data[0];
+      break;
+    case set_block_size:
+      dsp_.block_size = word;
+      break;
+    case dma_dac_8bit:
+      start_block(uint32_t{word} + 1);
+      break;
+    case speaker_on:
+      dsp_.speaker_on = true;
+      update_level(clock_.now_ns());
+      break;
+    case speaker_off:
+      dsp_.speaker_on = false;
+      update_level(clock_.now_ns());
+      break;
+    default:
+      break;
+  }
+}
+
+void SoundBlaster::start_block(uint32_t length) {
+  playback_.active = true;
+  playback_.length = length;
+  playback_.played = 0;
+  playback_.sample = 128;
+  playback_.next_tick_ns = clock_.now_ns();
+}
+
+// One tick of the sample clock: the DSP asks DMA channel 1 for the next byte and its DAC holds
+// it for one period. A masked or exhausted channel gives nothing, and the DSP waits for it with
+// its DAC holding the last byte. The tick after the last byte's period ends the block.
+void SoundBlaster::tick(int64_t t_ns) {
+  if (playback_.played == playback_.length) {
+    end_block(t_ns);
+    return;
+  }
+  if (const std::optional<uint8_t> byte = dma_.transfer_to_device(kDmaChannel)) {
+    playback_.sample = *byte;
+    ++playback_.played;
+    update_level(t_ns);
+  }
+  playback_.next_tick_ns = t_ns + sample_period_ns();
+}
+
+void SoundBlaster::end_block(int64_t t_ns) {
+  playback_.active = false;
+  playback_.next_tick_ns = kNever;
+  update_level(t_ns);
+  if (config_.fault == SoundBlasterFault::no_interrupt) return;
+  // The line stays up until acknowledged; only a rising edge reaches the interrupt controller.
+  if (!dsp_.irq_asserted) raise_irq_(t_ns);
+  dsp_.irq_asserted = true;
+}
+
+void SoundBlaster::update_level(int64_t t_ns) {
+  const bool sounding = playback_.active && dsp_.speaker_on;
+  audio_.set_level(t_ns, sounding ? static_cast<int16_t>((playback_.sample - 128) * 256) : 0);
+}
+
+// The time constant t gives 1,000,000 / (256 - t) samples a second: a period of 256 - t us.
+int64_t SoundBlaster::sample_period_ns() const {
+  return (256 - dsp_.time_constant) * 1000;
+}
+
+}  // namespace emulator

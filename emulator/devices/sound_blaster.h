@@ -1,0 +1,88 @@
+// The digital sound processor (DSP) of a Sound Blaster: reset and its AAh answer, the write
+// buffer with its busy bit, the interrupt acknowledge, and 8-bit single-cycle output fetched
+// through DMA channel 1 at the rate of the time constant, in virtual time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "emulator/devices/audio_out.h"
+#include "emulator/core/clock.h"
+#include "emulator/core/device.h"
+#include "emulator/devices/dma_controller.h"
+#include "emulator/pc.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/core/timing_model.h"
+
+namespace emulator {
+
+class SoundBlaster : public Device {
+ public:
+  static constexpr uint8_t kDmaChannel = 1;
+
+  // Requests the card's IRQ line at the interrupt controller (an edge), due at at_ns.
+  using IrqRequest = std::function<void(int64_t at_ns)>;
+
+  SoundBlaster(const Clock& clock, const TimingModel& timing, const SoundBlasterConfig& config,
+               DmaController& dma, AudioOut& audio, IrqRequest raise_irq);
+
+  // base+6 (reset), base+0Ah (read data), base+0Ch (write command/data and its status) and
+  // base+0Eh (read-buffer status, which acknowledges the interrupt).
+  void attach(PortBus& bus);
+
+  // The next sample fetch or the end of the block while one plays.
+  int64_t next_event_ns() const override;
+  void run_until(int64_t now_ns) override;
+
+ private:
+  // The DSP as a program sees it through its ports.
+  struct Dsp {
+    bool reset_line = false;           // base+6 bit 0 held at 1
+    int64_t reset_answer_ns = kNever;  // when AAh enters the read buffer (base+0Eh bit 7)
+    uint8_t read_data = 0;             // what base+0Ah reads
+    int64_t write_busy_until_ns = 0;   // base+0Ch bit 7 reads 1 before this
+    uint8_t command = 0;               // the command whose data bytes are being taken
+    uint8_t data[2] = {};
+    uint8_t data_taken = 0;
+    uint8_t data_needed = 0;
+    uint8_t time_constant = 0;
+    uint16_t block_size = 0;  // command 48h: transfer size minus 1
+    bool speaker_on = false;
+    bool irq_asserted = false;  // the 8-bit DMA interrupt, until acknowledged
+  };
+  // A single-cycle 8-bit DMA output block.
+  struct Playback {
+    bool active = false;
+    uint32_t length = 0;  // bytes in the block
+    uint32_t played = 0;  // bytes fetched so far
+    int64_t next_tick_ns = kNever;
+    uint8_t sample = 128;  // the byte the DAC holds
+  };
+
+  static uint8_t read_port(void* self, uint16_t port);
+  static void write_port(void* self, uint16_t port, uint8_t value);
+
+  void write_reset(uint8_t value);
+  uint8_t read_data();
+  uint8_t read_write_status();
+  void write_byte(uint8_t value);
+  uint8_t read_buffer_status();
+
+  void execute_command();
+  void start_block(uint32_t length);
+  void tick(int64_t t_ns);
+  void end_block(int64_t t_ns);
+  void update_level(int64_t t_ns);
+  int64_t sample_period_ns() const;
+
+  const Clock& clock_;
+  const TimingModel& timing_;
+  SoundBlasterConfig config_;
+  DmaController& dma_;
+  AudioOut& audio_;
+  IrqRequest raise_irq_;
+  Dsp dsp_;
+  Playback playback_;
+};
+
+}  // namespace emulator

@@ -1,0 +1,34 @@
+# The emulated PC's sources, for the native build (emulator/CMakeLists.txt) and the web build
+# (web/CMakeLists.txt): the core, the devices, the BIOS and DOS, and the machine operations.
+set(EMULATOR_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/bios/bios_key_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bios/bios_keyboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bios/bios_timer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bios/bios_video.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bios/boot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bios/dos_console.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bios/dos_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/pc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/port_access.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/audio_out.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/dma_controller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/keyboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/keyboard_controller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/pic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/sound_blaster.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/system_control_port.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/timer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/vga/render/vga_render_graphics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/vga/render/vga_render_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/vga/vga.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/vga/vga_attribute.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/vga/vga_crtc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/vga/vga_dac.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/vga/vga_palettes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/devices/vga/vga_timing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/operations/block.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/operations/cpu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/operations/interrupts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/operations/memory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/operations/ports.cpp
+)
