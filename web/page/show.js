@@ -6,6 +6,7 @@
 // checking a run against a headless one, capture=N,N,... (those frames' pixels) and
 // capture-sound (every sample): window.show holds them.
 import {pcKeyName} from './keys.js';
+import {createPicture, shownFrame} from './picture.js';
 
 const kSampleRate = 48000;
 const kBatchSamples = 4096;  // at most this much sound to the worklet in one message
@@ -46,71 +47,96 @@ function fail(text) {
   setStatus(text, true);
 }
 
-// --- The picture: the frame at its own size, enlarged by whole factors on the canvas, reduced
-// smoothly to its 4:3 place by the page's compositor.
+// --- The picture: the frame enlarged by whole factors on the canvas, reduced smoothly to its
+// 4:3 place by the page's compositor. A worker draws it where the browser lets a worker draw on
+// the page's canvas; otherwise the page itself does.
 
-const source = document.createElement('canvas');
-const sourceContext = source.getContext('2d');
-const screenContext = screen.getContext('2d');
 let latest = null;  // the last frame the PC displayed: its number and pixels in module memory
 let presentedNumber = -1;
 let placedFor = '';  // the stage and frame sizes the screen was last placed for
+const canvasSize = {width: 0, height: 0};
+let latestSize = [0, 0];  // the size of the frame last drawn
+const drawer = openDrawer(params.get('canvas') === '2d');
 
-// The module's 0x00RRGGBB pixels as the canvas's RGBA bytes.
-function frameImage(frame) {
-  const image = new ImageData(frame.width, frame.height);
-  const from =
-      new Uint32Array(frame.bytes.buffer, frame.bytes.byteOffset, frame.width * frame.height);
-  const to = new Uint32Array(image.data.buffer);
-  for (let i = 0; i < from.length; i++) {
-    const p = from[i];
-    to[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
+function openDrawer(want2d) {
+  if (screen.transferControlToOffscreen) {
+    const worker = new Worker('picture_worker.js', {type: 'module'});
+    const offscreen = screen.transferControlToOffscreen();
+    worker.postMessage({canvas: offscreen, want2d}, [offscreen]);
+    // The worker hands each frame's buffer back for the next frame.
+    const spare = [];
+    worker.onmessage = ({data}) => {
+      if (data.rgba) show.frames[data.number] = data;
+      if (data.bytes) spare.push(data.bytes);
+    };
+    return (frame, capture) => {
+      if (!frame) return worker.postMessage(canvasSize);
+      const size = frame.width * frame.height * 4;
+      let bytes = spare.pop();
+      if (!bytes || bytes.length !== size) bytes = new Uint8Array(size);
+      bytes.set(frame.bytes.subarray(0, size));
+      const {number, width, height} = frame;
+      worker.postMessage(
+          {...canvasSize, frame: {number, width, height, bytes}, capture}, [bytes.buffer]);
+    };
   }
-  return image;
+  const picture = createPicture(screen, want2d);
+  return (frame, capture) => {
+    if (screen.width !== canvasSize.width || screen.height !== canvasSize.height) {
+      screen.width = canvasSize.width;
+      screen.height = canvasSize.height;
+      if (!frame) picture.redraw();
+    }
+    if (!frame) return;
+    picture.draw(frame);
+    if (capture) {
+      const {number, width, height} = frame;
+      show.frames[number] = {width, height, rgba: shownFrame(picture, screen, width, height)};
+    }
+  };
 }
 
-// Sizes the screen canvas to the whole-number enlargement and places it on the 4:3 area.
-function placeScreen() {
-  const scale = window.devicePixelRatio || 1;
-  const areaWidth = Math.max(1, Math.round(stage.clientWidth * scale));
-  const areaHeight = Math.max(1, Math.round(stage.clientHeight * scale));
-  const key = [areaWidth, areaHeight, source.width, source.height].join();
-  if (key === placedFor) return;
+// Works out the canvas's whole-number enlargement and places it on the 4:3 area of the stage,
+// whose size the ResizeObserver keeps; true when either has changed.
+const stageSize = {width: 1, height: 1};
+function placeScreen(frameWidth, frameHeight) {
+  const key = [stageSize.width, stageSize.height, frameWidth, frameHeight].join();
+  if (key === placedFor) return false;
   placedFor = key;
-  const at = module._web_layout(areaWidth, areaHeight, source.width, source.height) >> 2;
+  const at = module._web_layout(stageSize.width, stageSize.height, frameWidth, frameHeight) >> 2;
   const [x, y, width, height, xFactor, yFactor] = module.HEAP32.subarray(at, at + 6);
-  screen.width = source.width * xFactor;
-  screen.height = source.height * yFactor;
+  canvasSize.width = frameWidth * xFactor;
+  canvasSize.height = frameHeight * yFactor;
+  const scale = window.devicePixelRatio || 1;
   Object.assign(screen.style, {
     left: `${x / scale}px`,
     top: `${y / scale}px`,
     width: `${width / scale}px`,
     height: `${height / scale}px`,
   });
+  return true;
 }
 
-function drawScreen() {
-  screenContext.imageSmoothingEnabled = false;
-  screenContext.drawImage(source, 0, 0, screen.width, screen.height);
+function draw(frame, capture = false) {
+  if (frame.width !== latestSize[0] || frame.height !== latestSize[1]) {
+    latestSize = [frame.width, frame.height];
+    placeScreen(frame.width, frame.height);
+  }
+  drawer(frame, capture);
+  presentedNumber = frame.number;
 }
 
 function present() {
-  if (!latest || latest.number === presentedNumber) return;
-  if (source.width !== latest.width || source.height !== latest.height) {
-    source.width = latest.width;
-    source.height = latest.height;
-  }
-  sourceContext.putImageData(frameImage(latest), 0, 0);
-  presentedNumber = latest.number;
-  placeScreen();
-  drawScreen();
+  if (latest && latest.number !== presentedNumber) draw(latest);
 }
 
+// The stage in device pixels, so that a new pixel ratio places the screen again too.
 new ResizeObserver(() => {
-  if (presentedNumber < 0) return;
-  placeScreen();
-  drawScreen();
-}).observe(stage);
+  const scale = window.devicePixelRatio || 1;
+  stageSize.width = Math.max(1, Math.round(stage.clientWidth * scale));
+  stageSize.height = Math.max(1, Math.round(stage.clientHeight * scale));
+  if (presentedNumber >= 0 && placeScreen(...latestSize)) drawer(null);
+}).observe(stage, {box: 'device-pixel-content-box'});
 
 // --- The sound: the samples of each stretch of the run to the worklet, its reports back.
 
@@ -186,9 +212,8 @@ const page = {
   frame(number, width, height, bytes) {
     latest = {number, width, height, bytes};
     show.stats.frames = number;
-    if (captureFrames.has(number)) {
-      show.frames[number] = {width, height, rgba: frameImage(latest).data};
-    }
+    // A frame to check is drawn at once, since the display may never show it.
+    if (captureFrames.has(number)) draw(latest, true);
   },
   audio: queueSound,
   audioQueuedMs() { return sound.node ? queuedMs() : -1; },

@@ -1,5 +1,6 @@
-// The page runs the shows as the headless run does: its frames at given numbers, the last one
-// before the end included, equal --screenshot files, and its sound equals --wav.
+// The page runs the shows as the headless run does: its screen canvas shows the frames at given
+// numbers, the last one before the end included, as --screenshot files do, and the sound that
+// leaves its sound node equals --wav.
 import assert from 'node:assert/strict';
 import {mkdtempSync, readFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -10,7 +11,8 @@ import {PNG} from 'pngjs';
 import {lastHeadlessFrame, launchBrowser, openShow, runHeadless, runToEnd, serveSite} from './harness.js';
 
 const kRuns = [
-  {show: 'scrollshow', keys: '12s:esc', frames: [100, 600]},
+  // The 2D canvas draws the picture where the browser has no WebGL.
+  {show: 'scrollshow', keys: '12s:esc', frames: [100, 600], canvas: '2d'},
   {show: 'scrollshow-demo', keys: '21s:kp-minus', frames: [100, 600, 1400]},
   {show: 'zoomshow', keys: '0:y,0:2,0:7,15s:space', frames: [100, 600], sound: true},
 ];
@@ -101,7 +103,7 @@ describe('the page against the headless run', {concurrency: true}, () => {
 
       const context = await browser.createBrowserContext();
       const query = `?args=${encodeURIComponent(args.join(' '))}&capture=${frames.join(',')}` +
-          (run.sound ? '&capture-sound' : '');
+          (run.sound ? '&capture-sound' : '') + (run.canvas ? `&canvas=${run.canvas}` : '');
       const page = await openShow(context, site.url, run.show, query);
       const ended = runToEnd(page, 60000);
       if (run.sound) await assertRealTimeHandover(page, run.show);
