@@ -2,11 +2,10 @@
 // a poll of a flag in memory, and block copies into main and video memory.
 #include <benchmark/benchmark.h>
 
+#include "emulator/pc.h"
 #include "machine/bios.h"
 #include "machine/block.h"
 #include "machine/memory.h"
-#include "emulator/pc.h"
-#include "emulator/pc_session.h"
 #include "machine/ports.h"
 
 namespace {

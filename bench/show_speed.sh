@@ -72,7 +72,7 @@ for show in scrollshow scrollshow-demo zoomshow; do
     best=
     for _ in $(seq "$runs"); do
       # The run ends on its --max-time bound (status 3).
-      ms=$(SDL_AUDIODRIVER=dummy host/tests/with_xvfb.sh bash -c \
+      ms=$(SDL_AUDIODRIVER=dummy tools/with_xvfb.sh bash -c \
         'FIRST_FRAME_PROBE_START_NS=$(date +%s%N) LD_PRELOAD="$0" "$1" --max-time 100 \
          --close-at-end --text-dump=none' "$(realpath "$probe")" "$exe" 2>&1 |
         sed -n 's/^first frame presented after \([0-9.]*\) ms$/\1/p' || true)

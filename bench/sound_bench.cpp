@@ -8,13 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "emulator/devices/audio_out.h"
 #include "emulator/core/clock.h"
-#include "emulator/devices/dma_controller.h"
-#include "emulator/pc.h"
 #include "emulator/core/port_bus.h"
-#include "emulator/devices/sound_blaster.h"
 #include "emulator/core/timing_model.h"
+#include "emulator/devices/audio_out.h"
+#include "emulator/devices/dma_controller.h"
+#include "emulator/devices/sound_blaster.h"
+#include "emulator/pc.h"
 
 namespace {
 
@@ -28,9 +28,11 @@ void BM_SamplePlayback(benchmark::State& state) {
   emulator::AudioOut audio;
   int64_t samples_out = 0;
   audio.set_sink([&](const int16_t*, size_t n) { samples_out += static_cast<int64_t>(n); });
-  int interrupts = 0;
-  emulator::SoundBlaster sb(clock, timing, emulator::SoundBlasterConfig{}, dma, audio,
-                           [&](int64_t) { ++interrupts; });
+  struct CountedLine final : emulator::InterruptLine {
+    void raise(int64_t) override { ++interrupts; }
+    int interrupts = 0;
+  } irq;
+  emulator::SoundBlaster sb(clock, timing, emulator::SoundBlasterConfig{}, dma, audio, irq);
   dma.attach(*bus);
   sb.attach(*bus);
   auto out = [&](uint16_t port, uint8_t value) {
@@ -62,7 +64,7 @@ void BM_SamplePlayback(benchmark::State& state) {
     bus->read(0x22E);
   }
   benchmark::DoNotOptimize(samples_out);
-  benchmark::DoNotOptimize(interrupts);
+  benchmark::DoNotOptimize(irq.interrupts);
   state.counters["virtual_s_per_s"] =
       benchmark::Counter(static_cast<double>(clock.now_ns()) / 1e9, benchmark::Counter::kIsRate);
 }

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(realpath "${1:-build}")
 runs=${2:-5}
-xvfb=host/tests/with_xvfb.sh
+xvfb=tools/with_xvfb.sh
 declare -A keys=([scrollshow]="" [scrollshow-demo]="" [zoomshow]="0:y,0:2,0:7")
 
 median() {  # the median of the numbers on stdin

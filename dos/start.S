@@ -48,6 +48,8 @@ no_386:
         movw    $0x4C01, %ax
         int     $0x21
 
+        // Data, not code: the offset check reads .text as instructions.
+        .section .rodata
 no_386_message:
         .ascii  "This program needs an 80386 or later processor.\r\n$"
 

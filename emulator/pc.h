@@ -8,31 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "machine/far_ptr.h"
 #include "emulator/core/timing_model.h"
 #include "emulator/core/trace_event.h"
+#include "emulator/pc_types.h"
+#include "text/text_screen.h"
 
 namespace emulator {
-
-constexpr int64_t kNever = INT64_MAX;
-
-// A key of the PC keyboard as set-1 scan codes: its make code, and whether it sends E0h first.
-// Pause (E1h 1Dh 45h E1h 9Dh C5h on press, nothing on release) is its own case.
-struct PcKey {
-  uint8_t make = 0;
-  bool extended = false;
-  bool pause = false;
-};
-
-// A faulty card, for running the programs' paths for a card that does not answer.
-enum class SoundBlasterFault : uint8_t { none, no_reset_answer, busy_stuck, no_interrupt };
-
-struct SoundBlasterConfig {
-  bool present = true;
-  uint16_t base_port = 0x220;
-  uint8_t irq = 7;
-  SoundBlasterFault fault = SoundBlasterFault::none;
-};
 
 struct PcConfig {
   TimingModel timing;
@@ -48,28 +29,13 @@ struct PcConfig {
   bool compose_frames = true;
 };
 
-// One displayed frame as the beam drew it, scan line by scan line.
-struct DisplayFrame {
-  uint64_t number = 0;
-  int64_t t_ns = 0;        // start of the vertical retrace that ended it
-  bool text_mode = false;  // 720 x 400 text, or 320 x 400 scan lines of mode 13h
-  int width = 0;
-  int height = 0;          // always 400
-  const uint32_t* rgb = nullptr;  // width x height pixels, 0x00RRGGBB
-};
-
-// The 80 x 25 text screen: character and attribute bytes as in text memory.
-struct TextScreen {
-  uint8_t cells[80 * 25 * 2] = {};
-};
-
-enum class RunOutcome : uint8_t { exited, time_limit, fault, stopped };
+using text::TextScreen;
 
 struct RunResult {
   RunOutcome outcome = RunOutcome::exited;
-  int exit_code = 0;      // the program's own, when it exited
-  int64_t end_ns = 0;     // virtual time at the end
-  std::string message;    // what stopped the run, for anything but an exit
+  int exit_code = 0;    // the program's own, when it exited
+  int64_t end_ns = 0;   // virtual time at the end
+  std::string message;  // what stopped the run, for anything but an exit
 };
 
 // What a front-end is told while a program runs. Every call comes from inside the run, on
@@ -117,6 +83,29 @@ class Pc {
 
  private:
   std::unique_ptr<PcImpl> impl_;
+};
+
+// Binds a Pc to the machine interface's free functions outside Pc::run, so that a test can
+// call a program's procedures (or the machine services) directly:
+//
+//   emulator::Pc pc(config);
+//   pc.load_image(...);
+//   emulator::PcSession session(pc);
+//   scroll_step();   // in8, block_copy, int86 ... now act on pc
+//
+// A run end (exit, fault, time limit) inside such a call arrives as an emulator::RunEnd
+// exception (emulator/core/run_end.h). Pc::run binds its PC the same way for the length of the
+// run.
+class PcSession {
+ public:
+  explicit PcSession(Pc& pc);
+  explicit PcSession(PcImpl& pc);
+  ~PcSession();
+  PcSession(const PcSession&) = delete;
+  PcSession& operator=(const PcSession&) = delete;
+
+ private:
+  PcImpl* previous_ = nullptr;
 };
 
 }  // namespace emulator

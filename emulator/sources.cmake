@@ -1,5 +1,5 @@
-# The emulated PC's sources, for the native build (emulator/CMakeLists.txt) and the web build
-# (web/CMakeLists.txt): the core, the devices, the BIOS and DOS, and the machine operations.
+# The emulated PC's sources (emulator/CMakeLists.txt): the core, the devices, the BIOS and DOS,
+# and the machine operations.
 set(EMULATOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bios/bios_key_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bios/bios_keyboard.cpp
@@ -8,8 +8,12 @@ set(EMULATOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bios/boot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bios/dos_console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bios/dos_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/cpu_interrupts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/pc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/pc_impl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/port_access.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/run_end.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/scheduler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/devices/audio_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/devices/dma_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/devices/keyboard.cpp

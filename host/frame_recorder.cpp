@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/png_writer.h"
+#include "host/whole_file.h"
 
 namespace host {
 
@@ -28,18 +29,22 @@ FrameRecorder::FrameRecorder(std::string dir, bool scanlines)
 }
 
 FrameRecorder::~FrameRecorder() {
-  finish();
+  stop_workers();
 }
 
-void FrameRecorder::add(const emulator::DisplayFrame& frame) {
+bool FrameRecorder::add(const emulator::DisplayFrame& frame) {
+  if (!error_.empty()) return false;
+  // The number of frames that wait is fixed, not how far the packers got: which frame meets a
+  // full disk does not depend on the threads.
+  while (jobs_.size() >= max_queued_) {
+    if (!write_oldest()) return false;
+  }
   Job job;
   {
-    std::unique_lock lock(mutex_);
-    space_free_.wait(lock, [this] { return jobs_.size() < max_queued_; });
-    if (!error_.empty()) return;
-    if (!spare_pixels_.empty()) {
-      job.pixels = std::move(spare_pixels_.back());
-      spare_pixels_.pop_back();
+    std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      job = std::move(spare_.back());
+      spare_.pop_back();
     }
   }
   // Only the rows the picture shows, and outside the lock, so that the packers go on meanwhile.
@@ -48,6 +53,7 @@ void FrameRecorder::add(const emulator::DisplayFrame& frame) {
   job.number = frame.number;
   job.width = frame.width;
   job.height = rows.height;
+  job.packed = false;
   job.pixels.resize(width * rows.height);
   for (int y = 0; y < rows.height; ++y) {
     const uint32_t* line = frame.rgb + static_cast<size_t>(y) * rows.line_step * width;
@@ -56,39 +62,55 @@ void FrameRecorder::add(const emulator::DisplayFrame& frame) {
   std::lock_guard lock(mutex_);
   jobs_.push_back(std::move(job));
   job_ready_.notify_one();
+  return true;
+}
+
+bool FrameRecorder::write_oldest() {
+  std::unique_lock lock(mutex_);
+  job_packed_.wait(lock, [this] { return jobs_.front().packed; });
+  Job& job = jobs_.front();
+  lock.unlock();
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(job.number));
+  error_ = write_whole_file(dir_ + name, job.png.data(), job.png.size());
+  lock.lock();
+  spare_.push_back(std::move(jobs_.front()));
+  jobs_.pop_front();
+  --claimed_;
+  return error_.empty();
 }
 
 bool FrameRecorder::finish() {
+  while (error_.empty() && !jobs_.empty()) write_oldest();
+  stop_workers();
+  return error_.empty();
+}
+
+void FrameRecorder::stop_workers() {
   {
     std::lock_guard lock(mutex_);
-    finishing_ = true;
+    stopping_ = true;
   }
   job_ready_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
-  return error_.empty();
 }
 
 void FrameRecorder::work() {
   PngWriter writer(PngPacking::fast);
   std::unique_lock lock(mutex_);
   while (true) {
-    job_ready_.wait(lock, [this] { return !jobs_.empty() || finishing_; });
-    if (jobs_.empty()) return;
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    space_free_.notify_one();
-    if (!error_.empty()) {
-      spare_pixels_.push_back(std::move(job.pixels));
-      continue;
-    }
+    job_ready_.wait(lock, [this] { return claimed_ < jobs_.size() || stopping_; });
+    if (stopping_) return;
+    // The deque keeps references to its elements while others are added or the front removed;
+    // this job stays until it is packed and written.
+    Job& job = jobs_[claimed_++];
     lock.unlock();
-    char name[32];
-    std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(job.number));
-    const bool written = writer.write_rows(dir_ + name, job.pixels.data(), job.width, job.height);
+    const std::vector<uint8_t>& png = writer.pack_rows(job.pixels.data(), job.width, job.height);
+    job.png.assign(png.begin(), png.end());
     lock.lock();
-    if (!written && error_.empty()) error_ = writer.error();
-    spare_pixels_.push_back(std::move(job.pixels));
+    job.packed = true;
+    job_packed_.notify_all();
   }
 }
 

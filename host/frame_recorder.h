@@ -1,7 +1,7 @@
 // --record: every displayed frame as DIR/NNNNNN.png. The frames are packed on worker threads so
-// that a recording keeps up with a headless run; each file is the same whatever the threads do.
-// The first frame that cannot be written ends the recording: a full disk leaves the frames
-// before it and no trail of failed files.
+// that a recording keeps up with a headless run, but the files are written by the caller's
+// thread in frame order, a fixed number of frames behind: a full disk always stops the
+// recording at the same frame, with every frame before it in place and none after it.
 #pragma once
 
 #include <condition_variable>
@@ -23,10 +23,10 @@ class FrameRecorder {
   FrameRecorder(const FrameRecorder&) = delete;
   FrameRecorder& operator=(const FrameRecorder&) = delete;
 
-  // Takes a copy of the frame; waits while the workers are too far behind. Does nothing once
-  // a frame could not be written.
-  void add(const emulator::DisplayFrame& frame);
-  // Waits until every frame is written; false with error() set when one could not be.
+  // Takes a copy of the frame and writes the oldest packed frame once enough wait, waiting for
+  // its packer if need be. False once a frame could not be written; nothing more is written.
+  bool add(const emulator::DisplayFrame& frame);
+  // Writes every frame that waits, in order; false with error() set when one could not be.
   bool finish();
   // The first frame that could not be written, with the system's reason.
   const std::string& error() const { return error_; }
@@ -37,19 +37,25 @@ class FrameRecorder {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // the picture's rows only, one after another
+    std::vector<uint8_t> png;      // the file, once packed
+    bool packed = false;
   };
 
   void work();
+  // Waits until the oldest frame is packed and writes it: false when it cannot be written.
+  bool write_oldest();
+  void stop_workers();
 
   std::string dir_;
   bool scanlines_ = false;
   size_t max_queued_ = 0;
   std::mutex mutex_;
   std::condition_variable job_ready_;
-  std::condition_variable space_free_;
-  std::deque<Job> jobs_;
-  std::vector<std::vector<uint32_t>> spare_pixels_;
-  bool finishing_ = false;
+  std::condition_variable job_packed_;
+  std::deque<Job> jobs_;  // in frame order; the first `claimed_` are packed or being packed
+  size_t claimed_ = 0;
+  std::vector<Job> spare_;  // buffers of written frames, for the next
+  bool stopping_ = false;
   std::string error_;
   std::vector<std::thread> workers_;
 };

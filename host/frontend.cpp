@@ -10,8 +10,8 @@
 #include "host/run_outputs.h"
 #include "host/run_setup.h"
 #include "host/stop_signals.h"
-#include "host/text_dump.h"
-#include "host/window.h"
+#include "text/text_dump.h"
+#include "host/window/window.h"
 
 namespace host {
 namespace {
@@ -44,6 +44,9 @@ std::string seconds_text(int64_t time_ns) {
 }  // namespace
 
 int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
+  // Before anything else: a signal in the first milliseconds still ends the run with whole
+  // outputs and a message.
+  StopSignals stop_signals;
   const ParsedOptions parsed = parse_options(argc, argv);
   if (!parsed.ok) {
     std::fprintf(stderr, "%s: %s\n%s", program.name, parsed.error.c_str(),
@@ -75,7 +78,8 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
   schedule_keys(pc, options.keys);
   pc.set_time_limit_ns(time_limit_ns(options));
   pc.set_observer(&outputs);
-  const StopSignals stop_signals(pc);
+  outputs.stop_on_error(&pc);
+  stop_signals.stop(&pc);
 
   emulator::RunResult result;
   if (options.headless) {
@@ -87,6 +91,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
     result = *window_result;
   }
   pc.set_observer(nullptr);
+  stop_signals.stop(nullptr);
   const bool outputs_written = outputs.close();
 
   if (pc.in_text_mode()) print_text_screen(pc.text_screen(), options.text_dump);
@@ -112,6 +117,10 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
         std::fprintf(stderr, "%s: interrupted by %s at %s\n", program.name, signal_name(signal),
                      seconds_text(result.end_ns).c_str());
         status = kStatusSignalBase + signal;
+      } else if (outputs.stopped_run()) {
+        std::fprintf(stderr, "%s: stopped at %s: an output could not be written\n", program.name,
+                     seconds_text(result.end_ns).c_str());
+        status = kStatusOutputFailed;
       } else {
         std::fprintf(stderr, "%s: window closed during the show\n", program.name);
         status = kStatusWindowClosed;

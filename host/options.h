@@ -11,7 +11,6 @@
 #include "emulator/pc.h"
 #include "emulator/core/timing_model.h"
 #include "emulator/core/trace_event.h"
-#include "host/window.h"
 
 namespace host {
 
@@ -32,6 +31,12 @@ struct ScreenshotRequest {
 };
 
 enum class TextDumpMode : uint8_t { automatic, ansi, plain, none };
+
+struct WindowOptions {
+  int scale = 3;  // window size as a multiple of 320 x 240 (the 4:3 picture)
+  bool fullscreen = false;
+  bool close_at_end = false;  // close as soon as the program ends instead of waiting for a key
+};
 
 struct Options {
   bool help = false;

@@ -105,20 +105,20 @@ PictureRows picture_rows(const emulator::DisplayFrame& frame, bool scanlines) {
 
 bool PngWriter::write(const std::string& path, const emulator::DisplayFrame& frame, bool scanlines) {
   const PictureRows rows = picture_rows(frame, scanlines);
-  return write_picture(path, frame.rgb, frame.width, rows.height, rows.line_step);
+  pack_picture(frame.rgb, frame.width, rows.height, rows.line_step);
+  error_ = write_whole_file(path, file_.data(), file_.size());
+  return error_.empty();
 }
 
-bool PngWriter::write_rows(const std::string& path, const uint32_t* rgb, int width, int height) {
-  return write_picture(path, rgb, width, height, 1);
+const std::vector<uint8_t>& PngWriter::pack_rows(const uint32_t* rgb, int width, int height) {
+  pack_picture(rgb, width, height, 1);
+  return file_;
 }
 
-bool PngWriter::write_picture(const std::string& path, const uint32_t* rgb, int width, int height,
-                              int line_step) {
+void PngWriter::pack_picture(const uint32_t* rgb, int width, int height, int line_step) {
   const bool indexed = index_colours(rgb, width, height, line_step);
   if (!indexed) pack_rgb(rgb, width, height, line_step);
   encode(width, height, indexed);
-  error_ = write_whole_file(path, file_.data(), file_.size());
-  return error_.empty();
 }
 
 void PngWriter::add_chunk(const char (&type)[5], const uint8_t* data, size_t size) {

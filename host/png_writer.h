@@ -35,8 +35,9 @@ class PngWriter {
   // Writes frame to path, which shows either the whole file or nothing (see whole_file.h);
   // false (with error() saying why) when the file could not be written.
   bool write(const std::string& path, const emulator::DisplayFrame& frame, bool scanlines);
-  // The same for the rows of a picture, one after another (as picture_rows chose them).
-  bool write_rows(const std::string& path, const uint32_t* rgb, int width, int height);
+  // The PNG file of the rows of a picture, one after another (as picture_rows chose them),
+  // valid until the next call.
+  const std::vector<uint8_t>& pack_rows(const uint32_t* rgb, int width, int height);
   const std::string& error() const { return error_; }
 
  private:
@@ -44,8 +45,7 @@ class PngWriter {
   // every frame of mode 13h); false when it shows more.
   bool index_colours(const uint32_t* rgb, int width, int height, int line_step);
   void pack_rgb(const uint32_t* rgb, int width, int height, int line_step);
-  bool write_picture(const std::string& path, const uint32_t* rgb, int width, int height,
-                     int line_step);
+  void pack_picture(const uint32_t* rgb, int width, int height, int line_step);
   // The PNG file of rows_ into file_.
   void encode(int width, int height, bool indexed);
   void add_chunk(const char (&type)[5], const uint8_t* data, size_t size);

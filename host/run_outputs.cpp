@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "host/whole_file.h"
 
@@ -14,6 +16,36 @@ namespace {
 bool exists(const std::string& path) {
   struct stat status;
   return ::lstat(path.c_str(), &status) == 0;
+}
+
+// Whether two paths name one file, however they are spelled (./a and a, through a symbolic
+// link, a hard link of an existing file).
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat status_a, status_b;
+  if (::stat(a.c_str(), &status_a) == 0 && ::stat(b.c_str(), &status_b) == 0) {
+    return status_a.st_dev == status_b.st_dev && status_a.st_ino == status_b.st_ino;
+  }
+  std::error_code error;
+  const auto canonical_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
+  const auto canonical_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
+  return canonical_a == canonical_b;
+}
+
+// Two outputs on one file would mix into it or the later would take the earlier's place.
+std::string shared_file(const Options& options) {
+  std::vector<std::pair<std::string, std::string>> outputs;  // option and file
+  for (const ScreenshotRequest& shot : options.screenshots) outputs.emplace_back("--screenshot", shot.file);
+  if (!options.trace_file.empty()) outputs.emplace_back("--trace", options.trace_file);
+  if (!options.wav_file.empty()) outputs.emplace_back("--wav", options.wav_file);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (same_file(outputs[i].second, outputs[j].second)) {
+        return outputs[j].first + " " + outputs[j].second + " and " + outputs[i].first + " " +
+               outputs[i].second + " name the same file";
+      }
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -51,12 +83,16 @@ bool RunOutputs::fail_to_open(const std::string& error) {
 }
 
 bool RunOutputs::open() {
-  for (const ScreenshotRequest& shot : options_.screenshots) {
-    const std::string failure = check_creatable(shot.file);
-    if (!failure.empty()) return fail_to_open(failure);
+  if (const std::string shared = shared_file(options_); !shared.empty()) {
+    return fail_to_open(shared);
   }
+  // First the directory, which a screenshot may go into.
   if (!options_.record_dir.empty()) {
     const std::string failure = create_record_dir();
+    if (!failure.empty()) return fail_to_open(failure);
+  }
+  for (const ScreenshotRequest& shot : options_.screenshots) {
+    const std::string failure = check_creatable(shot.file);
     if (!failure.empty()) return fail_to_open(failure);
   }
   if (!options_.trace_file.empty()) {
@@ -73,6 +109,12 @@ bool RunOutputs::open() {
     recorder_ = std::make_unique<FrameRecorder>(options_.record_dir, options_.scanlines);
   }
   return true;
+}
+
+void RunOutputs::stop_run() {
+  if (stopped_run_) return;
+  stopped_run_ = true;
+  if (stopped_pc_) stopped_pc_->request_stop();
 }
 
 bool RunOutputs::close() {
@@ -98,21 +140,22 @@ void RunOutputs::on_frame(const emulator::DisplayFrame& frame) {
     if (shot.frame != frame.number) continue;
     if (!screenshot_writer_.write(shot.file, frame, options_.scanlines)) {
       errors_.push_back(screenshot_writer_.error());
+      stop_run();
     }
     screenshot_done_[i] = true;
   }
-  if (recorder_) recorder_->add(frame);
+  if (recorder_ && !recorder_->add(frame)) stop_run();
 }
 
 void RunOutputs::on_trace(const emulator::TraceEvent& event) {
   const bool port_event =
       event.kind == emulator::TraceKind::port_out || event.kind == emulator::TraceKind::port_in;
   if (port_event && !port_traced_.empty() && !port_traced_[event.port]) return;
-  trace_.write(event);
+  if (!trace_.write(event)) stop_run();
 }
 
 void RunOutputs::on_audio(const int16_t* samples, size_t count) {
-  wav_.write(samples, count);
+  if (!wav_.write(samples, count)) stop_run();
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // What a run writes while it goes: screenshots, the recording, the trace and the WAV. The same
-// observer serves headless and window runs, so the two give the same files.
+// observer serves headless and window runs, so the two give the same files. The first output
+// that cannot be written stops the run: every other output is then completed as at any end.
 #pragma once
 
 #include <memory>
@@ -19,9 +20,14 @@ class RunOutputs : public emulator::PcObserver {
  public:
   explicit RunOutputs(const Options& options);
 
-  // Checks that every screenshot can be created, creates the recording directory (not its
-  // parents) and the trace and WAV files; false with errors() holding the first that cannot be.
+  // Checks that no two outputs name one file, creates the recording directory (not its
+  // parents), checks that every screenshot can be created and creates the trace and WAV files;
+  // false with errors() holding the first that cannot be.
   bool open();
+  // From here on an output that cannot be written stops pc's run.
+  void stop_on_error(emulator::Pc* pc) { stopped_pc_ = pc; }
+  // Whether an output failed during the run, which stopped it.
+  bool stopped_run() const { return stopped_run_; }
   // Finishes every file; false with errors() holding each output that could not be written,
   // and each screenshot whose frame was never displayed.
   bool close();
@@ -39,6 +45,8 @@ class RunOutputs : public emulator::PcObserver {
   std::string create_record_dir();
   // Records the error and removes what open() created: false, for open() to return.
   bool fail_to_open(const std::string& error);
+  // An output failed during the run (close() tells which): the run stops.
+  void stop_run();
 
   const Options& options_;
   PngWriter screenshot_writer_{PngPacking::small};
@@ -49,6 +57,8 @@ class RunOutputs : public emulator::PcObserver {
   std::vector<bool> port_traced_;     // by port number; empty when every port is traced
   std::vector<std::string> created_;  // by open(), in order
   std::vector<std::string> errors_;
+  emulator::Pc* stopped_pc_ = nullptr;
+  bool stopped_run_ = false;
 };
 
 }  // namespace host

@@ -26,14 +26,23 @@ void on_signal(int signal) {
 
 }  // namespace
 
-StopSignals::StopSignals(emulator::Pc& pc) {
-  stopped_pc.store(&pc);
+StopSignals::StopSignals() {
   first_signal.store(0);
   struct sigaction action {};
   action.sa_handler = on_signal;
   action.sa_flags = SA_RESTART;  // writes in progress go on; the run stops at its next operation
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &action, &previous[i]);
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : kSignals) sigaddset(&signals, s);
+  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+void StopSignals::stop(emulator::Pc* pc) {
+  stopped_pc.store(pc);
+  // A signal that came before: the handler found no PC to stop.
+  if (pc && first_signal.load() != 0) pc->request_stop();
 }
 
 StopSignals::~StopSignals() {

@@ -8,12 +8,16 @@ namespace host {
 
 class StopSignals {
  public:
-  // From here on the two signals stop pc; the destructor puts back the handlers before.
-  explicit StopSignals(emulator::Pc& pc);
+  // Catches the two signals from here on (and unblocks them, should the parent have blocked
+  // them): one that comes before the PC exists stops its run as soon as it starts. The
+  // destructor puts back the handlers before.
+  StopSignals();
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
+  // The PC whose run a signal stops (nullptr: none, before pc goes away).
+  void stop(emulator::Pc* pc);
   // The first signal that came, or 0.
   int received() const;
 };

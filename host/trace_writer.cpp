@@ -1,9 +1,7 @@
 #include "host/trace_writer.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
 namespace host {
 namespace {
@@ -11,7 +9,8 @@ namespace {
 using emulator::TraceEvent;
 using emulator::TraceKind;
 
-constexpr size_t kFlushBytes = 1 << 20;
+// Lines go out in blocks of about this size; on a full disk the last block is cut off whole.
+constexpr size_t kFlushBytes = 1 << 18;
 
 template <typename Number>
 void append_number(std::string& out, Number value) {
@@ -139,43 +138,30 @@ TraceWriter::~TraceWriter() {
   close();
 }
 
-void TraceWriter::fail(const char* what) {
-  if (error_.empty()) error_ = std::string(what) + " " + path_ + ": " + std::strerror(errno);
-}
-
 bool TraceWriter::open(const std::string& path) {
   close();
-  path_ = path;
-  error_.clear();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    fail("cannot create");
-    return false;
-  }
+  buffer_.clear();
+  if (!file_.open(path)) return false;
   buffer_.reserve(kFlushBytes + 4096);
   return true;
 }
 
-void TraceWriter::write(const TraceEvent& event) {
-  if (file_ == nullptr || !error_.empty()) return;
+bool TraceWriter::write(const TraceEvent& event) {
+  if (!file_.is_open()) return !file_.failed();
   append_trace_line(buffer_, event);
-  if (buffer_.size() >= kFlushBytes) flush();
+  return buffer_.size() < kFlushBytes || flush();
 }
 
-void TraceWriter::flush() {
-  if (file_ != nullptr && error_.empty() && !buffer_.empty() &&
-      std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-    fail("cannot write");
-  }
+bool TraceWriter::flush() {
+  const bool written = buffer_.empty() || file_.append(buffer_.data(), buffer_.size());
   buffer_.clear();
+  return written;
 }
 
 bool TraceWriter::close() {
-  if (file_ == nullptr) return error_.empty();
+  if (!file_.is_open()) return !file_.failed();
   flush();
-  if (std::fclose(file_) != 0) fail("cannot write");
-  file_ = nullptr;
-  return error_.empty();
+  return file_.close();
 }
 
 }  // namespace host

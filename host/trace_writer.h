@@ -2,10 +2,10 @@
 // nanoseconds of virtual time since the program started.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "emulator/core/trace_event.h"
+#include "host/output_file.h"
 
 namespace host {
 
@@ -21,21 +21,20 @@ class TraceWriter {
 
   // False with error() set when the file cannot be created.
   bool open(const std::string& path);
-  // Whole lines only reach the file; after the first failed write the rest is dropped.
-  void write(const emulator::TraceEvent& event);
+  // Lines go out in blocks, and only whole blocks stay in the file: it always ends on a whole
+  // line. False once a block could not be written, after which the rest is dropped; true for
+  // a writer with no file.
+  bool write(const emulator::TraceEvent& event);
   // Writes what is buffered and closes the file; false with error() set if any write failed.
   bool close();
   // The first failure, with the file's name and the system's reason.
-  const std::string& error() const { return error_; }
+  const std::string& error() const { return file_.error(); }
 
  private:
-  void flush();
-  void fail(const char* what);
+  bool flush();
 
-  std::FILE* file_ = nullptr;
-  std::string path_;
+  OutputFile file_;
   std::string buffer_;
-  std::string error_;
 };
 
 }  // namespace host

@@ -1,8 +1,5 @@
 #include "host/wav_writer.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 
 namespace host {
@@ -13,6 +10,8 @@ constexpr uint16_t kChannels = 1;
 constexpr uint16_t kBitsPerSample = 16;
 constexpr uint16_t kBlockAlign = kChannels * kBitsPerSample / 8;
 constexpr uint32_t kHeaderBytes = 44;
+// Samples go out in blocks of this size (a third of a second).
+constexpr size_t kFlushBytes = 32'000;
 // The RIFF size fields are 32 bits; a longer stream keeps its first 4 GB.
 constexpr uint64_t kMaxSamples =
     (std::numeric_limits<uint32_t>::max() - kHeaderBytes) / kBlockAlign;
@@ -27,7 +26,7 @@ void put32(uint8_t* at, uint32_t value) {
   put16(at + 2, static_cast<uint16_t>(value >> 16));
 }
 
-void make_header(uint8_t (&header)[kHeaderBytes], uint32_t data_bytes) {
+void make_header(uint8_t* header, uint32_t data_bytes) {
   const uint8_t tags[][4] = {
       {'R', 'I', 'F', 'F'}, {'W', 'A', 'V', 'E'}, {'f', 'm', 't', ' '}, {'d', 'a', 't', 'a'}};
   for (int i = 0; i < 4; ++i) header[0 + i] = tags[0][i];
@@ -51,55 +50,44 @@ WavWriter::~WavWriter() {
   close();
 }
 
-void WavWriter::fail(const char* what) {
-  if (error_.empty()) error_ = std::string(what) + " " + path_ + ": " + std::strerror(errno);
-}
-
 bool WavWriter::open(const std::string& path) {
   close();
-  path_ = path;
   sample_count_ = 0;
-  error_.clear();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    fail("cannot create");
-    return false;
-  }
-  uint8_t header[kHeaderBytes];
-  make_header(header, 0);
-  if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) fail("cannot write");
-  return error_.empty();
+  buffer_.clear();
+  if (!file_.open(path)) return false;
+  buffer_.resize(kHeaderBytes);
+  make_header(buffer_.data(), 0);
+  return true;
 }
 
-void WavWriter::write(const int16_t* samples, size_t count) {
-  if (file_ == nullptr || !error_.empty()) return;
+bool WavWriter::flush() {
+  const bool written = buffer_.empty() || file_.append(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return written;
+}
+
+bool WavWriter::write(const int16_t* samples, size_t count) {
+  if (!file_.is_open()) return !file_.failed();
   if (count > kMaxSamples - sample_count_) count = static_cast<size_t>(kMaxSamples - sample_count_);
-  uint8_t bytes[4096];
-  size_t done = 0;
-  while (done < count) {
-    const size_t chunk = std::min(count - done, sizeof bytes / 2);
-    for (size_t i = 0; i < chunk; ++i)
-      put16(bytes + 2 * i, static_cast<uint16_t>(samples[done + i]));
-    if (std::fwrite(bytes, 2, chunk, file_) != chunk) {
-      fail("cannot write");
-      return;
-    }
-    done += chunk;
+  const size_t start = buffer_.size();
+  buffer_.resize(start + count * kBlockAlign);
+  for (size_t i = 0; i < count; ++i) {
+    put16(buffer_.data() + start + 2 * i, static_cast<uint16_t>(samples[i]));
   }
   sample_count_ += count;
+  return buffer_.size() < kFlushBytes || flush();
 }
 
 bool WavWriter::close() {
-  if (file_ == nullptr) return error_.empty();
-  uint8_t header[kHeaderBytes];
-  make_header(header, static_cast<uint32_t>(sample_count_ * kBlockAlign));
-  if (error_.empty() && (std::fseek(file_, 0, SEEK_SET) != 0 ||
-                         std::fwrite(header, 1, sizeof header, file_) != sizeof header)) {
-    fail("cannot write");
+  if (!file_.is_open()) return !file_.failed();
+  flush();
+  // The header tells what the file holds, also when the disk filled up on the way.
+  if (file_.size() >= kHeaderBytes) {
+    uint8_t header[kHeaderBytes];
+    make_header(header, static_cast<uint32_t>(file_.size() - kHeaderBytes));
+    file_.overwrite(0, header, sizeof header);
   }
-  if (std::fclose(file_) != 0) fail("cannot write");
-  file_ = nullptr;
-  return error_.empty();
+  return file_.close();
 }
 
 }  // namespace host

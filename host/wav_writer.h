@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "host/output_file.h"
 
 namespace host {
 
@@ -17,24 +19,25 @@ class WavWriter {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  // Writes a header for an empty stream; close() fills in the sizes. False with error() set
-  // when the file cannot be created.
+  // Starts the file with a header for an empty stream; close() fills in the sizes. False with
+  // error() set when the file cannot be created.
   bool open(const std::string& path);
-  // After the first failed write the rest of the stream is dropped: the file is already wrong.
-  void write(const int16_t* samples, size_t count);
-  // Patches the sizes in the header and closes the file; false with error() set if any write
-  // failed.
+  // The samples go out in blocks; false once a block could not be written, after which the
+  // rest of the stream is dropped. True for a writer with no file.
+  bool write(const int16_t* samples, size_t count);
+  // Writes what waits, gives the header the size of the samples that are in the file (all of
+  // them, or those before the first failure) and closes it; false with error() set if any
+  // write failed.
   bool close();
   // The first failure, with the file's name and the system's reason.
-  const std::string& error() const { return error_; }
+  const std::string& error() const { return file_.error(); }
 
  private:
-  void fail(const char* what);
+  bool flush();
 
-  std::FILE* file_ = nullptr;
-  std::string path_;
-  uint64_t sample_count_ = 0;
-  std::string error_;
+  OutputFile file_;
+  std::vector<uint8_t> buffer_;  // the header until the first block, then samples
+  uint64_t sample_count_ = 0;    // taken, written or waiting
 };
 
 }  // namespace host

@@ -13,8 +13,8 @@
 #include "host/key_names.h"
 #include "host/options.h"
 #include "host/run_setup.h"
-#include "host/window_geometry.h"
-#include "host/window_pacer.h"
+#include "host/picture_geometry.h"
+#include "host/frame_pacer.h"
 #include "machine/program_info.h"
 
 extern const machine::ProgramInfo kProgram;

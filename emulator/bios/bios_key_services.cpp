@@ -1,8 +1,8 @@
 // INT 16h, the keyboard services: the keys the handler on vector 9 stored, taken out of the
 // buffer in the older keyboard's forms (AH=00h, 01h) or the enhanced keyboard's (AH=10h, 11h).
 #include "emulator/bios/bios_data.h"
-#include "emulator/core/pc_impl.h"
 #include "emulator/bios/services.h"
+#include "emulator/core/pc_impl.h"
 
 namespace emulator {
 namespace {

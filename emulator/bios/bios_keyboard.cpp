@@ -1,8 +1,8 @@
 // The keyboard BIOS's handler on vector 9: turns scan codes into keys in the buffer with the US
 // layout, in the enhanced keyboard's forms (bios_key_services.cpp takes them out).
 #include "emulator/bios/bios_data.h"
-#include "emulator/core/pc_impl.h"
 #include "emulator/bios/services.h"
+#include "emulator/core/pc_impl.h"
 
 namespace emulator {
 namespace {

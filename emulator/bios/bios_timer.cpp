@@ -1,8 +1,8 @@
 // The BIOS's time of day: the handler on vector 8 that counts the timer's ticks since midnight
 // at 0040:006Ch, and INT 1Ah, which reads and sets that count.
 #include "emulator/bios/bios_data.h"
-#include "emulator/core/pc_impl.h"
 #include "emulator/bios/services.h"
+#include "emulator/core/pc_impl.h"
 
 namespace emulator {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "emulator/bios/bios_data.h"
-#include "emulator/core/pc_impl.h"
 #include "emulator/bios/services.h"
+#include "emulator/core/pc_impl.h"
 #include "machine/bios.h"
 
 namespace emulator {

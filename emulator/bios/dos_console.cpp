@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "emulator/bios/bios_data.h"
-#include "emulator/core/pc_impl.h"
 #include "emulator/bios/services.h"
+#include "emulator/core/pc_impl.h"
 
 namespace emulator {
 namespace {

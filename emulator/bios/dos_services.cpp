@@ -2,9 +2,9 @@
 // vector, end the program.
 #include <string>
 
+#include "emulator/bios/services.h"
 #include "emulator/core/pc_impl.h"
 #include "emulator/core/run_end.h"
-#include "emulator/bios/services.h"
 
 namespace emulator {
 namespace {

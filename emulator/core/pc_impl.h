@@ -3,26 +3,25 @@
 #pragma once
 
 #include <atomic>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "emulator/devices/audio_out.h"
 #include "emulator/core/clock.h"
-#include "emulator/core/device.h"
+#include "emulator/core/machine_names.h"
+#include "emulator/core/port_bus.h"
+#include "emulator/core/scheduler.h"
+#include "emulator/devices/audio_out.h"
 #include "emulator/devices/dma_controller.h"
 #include "emulator/devices/keyboard.h"
 #include "emulator/devices/keyboard_controller.h"
-#include "emulator/pc.h"
 #include "emulator/devices/pic.h"
-#include "emulator/devices/system_control_port.h"
-#include "emulator/core/port_bus.h"
 #include "emulator/devices/sound_blaster.h"
+#include "emulator/devices/system_control_port.h"
 #include "emulator/devices/timer.h"
 #include "emulator/devices/vga/vga.h"
-#include "emulator/core/machine_names.h"
+#include "emulator/pc.h"
 
 namespace emulator {
 
@@ -45,7 +44,7 @@ class PcImpl {
   int64_t now_ns() const { return clock_.now_ns(); }
   void spend(int64_t ns) {
     clock_.advance(ns);
-    if (clock_.now_ns() >= next_due_ns_) run_due();
+    if (clock_.now_ns() >= scheduler_.next_due_ns()) run_due();
   }
   void end_operation() {
     if (stop_requested_.load(std::memory_order_relaxed)) stop_now();
@@ -60,8 +59,8 @@ class PcImpl {
   // returns their number.
   uint16_t spend_quiet_steps(int64_t step_ns, int64_t until_ns, uint16_t limit);
   // Some device's schedule may have changed (a port write, a key scheduled).
-  void reschedule();
-  void set_time_limit_ns(int64_t limit_ns);
+  void reschedule() { scheduler_.reschedule(); }
+  void set_time_limit_ns(int64_t limit_ns) { scheduler_.set_time_limit_ns(limit_ns); }
   void request_stop() { stop_requested_.store(true, std::memory_order_relaxed); }
 
   // --- Ports as the program reaches them: traced, timed, interruptible.
@@ -83,7 +82,7 @@ class PcImpl {
     ++bus_epoch_;
     const uint8_t value = bus_.read(port);
     spend(timing_.port_read_ns);
-    if (!port_quiet_[port]) reschedule();
+    if (bus_.reschedules_after(port)) reschedule();
     return value;
   }
   void bios_out(uint16_t port, uint8_t value) { write_port_untraced(port, value); }
@@ -123,9 +122,6 @@ class PcImpl {
   void press_key(PcKey key, int64_t at_ns);
   void release_key(PcKey key, int64_t at_ns);
 
-  // --- Devices: attached to the bus, run when their next event is due.
-  void add_device(Device* device);
-
   const PcConfig& config() const { return config_; }
   const TimingModel& timing() const { return timing_; }
   Pic& pic() { return pic_; }
@@ -158,7 +154,8 @@ class PcImpl {
   [[gnu::noinline]] uint8_t port_in_through_bus(uint16_t port);
   bool repeat_status_read() {
     const int64_t now_ns = clock_.now_ns();
-    if (bus_epoch_ != steady_status_.epoch || now_ns + timing_.port_read_ns >= next_due_ns_) {
+    if (bus_epoch_ != steady_status_.epoch ||
+        now_ns + timing_.port_read_ns >= scheduler_.next_due_ns()) {
       return false;
     }
     if (now_ns >= steady_status_.until_ns) {
@@ -180,10 +177,9 @@ class PcImpl {
     ++bus_epoch_;
     bus_.write(port, value);
     spend(timing_.port_write_ns);
-    if (!port_quiet_[port]) reschedule();
+    if (bus_.reschedules_after(port)) reschedule();
   }
-  // Ports whose accesses never change when any device acts next (the VGA's, the PIC's).
-  void mark_port_quiet(uint16_t first, uint16_t last);
+  void attach_sound_blaster();
   void trace_port(TraceKind kind, uint16_t port, uint16_t value, uint8_t width);
   void run_due();
   // Takes every interrupt that is pending now, one after the other (each after the previous
@@ -194,36 +190,32 @@ class PcImpl {
   void type_ahead();
   [[noreturn]] void stop_now();
   void on_frame(const DisplayFrame& frame);
-  void boot();
 
   PcConfig config_;
   TimingModel timing_;
   Clock clock_;
   std::unique_ptr<Memory> memory_;
   PortBus bus_;
-  std::bitset<65536> port_quiet_;
   Pic pic_;
   Vga vga_;
   Keyboard keyboard_;
   KeyboardController keyboard_controller_;
   Timer timer_;
-  PortB port_b_;
+  SystemControlPort system_control_port_;
   DmaController dma_;
   AudioOut audio_;
   std::unique_ptr<SoundBlaster> sound_blaster_;  // none when the PC has no card
-  std::vector<Device*> devices_;
   std::vector<HandlerEntry> handlers_;
   std::vector<ServiceEntry> services_;
 
   bool interrupts_enabled_ = true;
   int handler_depth_ = 0;
-  int64_t next_due_ns_ = 0;
   // Port accesses, interrupts and BIOS calls so far: whatever may change what a port read gives.
   uint64_t bus_epoch_ = 0;
   SteadyStatus steady_status_;
-  int64_t time_limit_ns_ = kNever;
+  Scheduler scheduler_;
   std::atomic<bool> stop_requested_{false};
-  std::string load_fault_;
+  std::string start_fault_;  // what keeps the program from starting
 
   PcObserver* observer_ = nullptr;
   bool trace_port_in_ = false;

@@ -1,8 +1,42 @@
-// A program's poll of a port, answered without running each read when the reads cannot differ:
-// a retrace wait is a line's worth of identical status reads at a time.
+// Ports as the program reaches them: traced, timed and interruptible; and a program's poll of
+// a port, answered without running each read when the reads cannot differ (a retrace wait is a
+// line's worth of identical status reads at a time).
 #include "emulator/core/pc_impl.h"
 
 namespace emulator {
+
+void PcImpl::trace_port(TraceKind kind, uint16_t port, uint16_t value, uint8_t width) {
+  TraceEvent event;
+  event.kind = kind;
+  event.t_ns = clock_.now_ns();
+  event.port = port;
+  event.value = value;
+  event.width = width;
+  emit(event);
+}
+
+uint8_t PcImpl::port_in_through_bus(uint16_t port) {
+  const uint8_t value = bus_.read(port);
+  ++bus_epoch_;
+  const int64_t steady_until_ns =
+      port == Vga::kInputStatusPort ? vga_.input_status_steady_until_ns() : INT64_MIN;
+  if (trace_port_in_) trace_port(TraceKind::port_in, port, value, 8);
+  spend(timing_.port_read_ns);
+  if (bus_.reschedules_after(port)) reschedule();
+  const uint64_t epoch = bus_epoch_;
+  end_operation();
+  if (port == Vga::kInputStatusPort && !trace_port_in_) {
+    steady_status_ = SteadyStatus{epoch, steady_until_ns, value};
+  }
+  return value;
+}
+
+void PcImpl::port_out16(uint16_t port, uint16_t value) {
+  if (trace_port_out_) trace_port(TraceKind::port_out, port, value, 16);
+  write_port_untraced(port, static_cast<uint8_t>(value & 0xFF));
+  write_port_untraced(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  end_operation();
+}
 
 PortPoll PcImpl::poll_port(uint16_t port, uint8_t mask, uint8_t want, uint16_t max_reads) {
   PortPoll poll;

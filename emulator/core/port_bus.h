@@ -1,9 +1,15 @@
-// The I/O port bus: each device registers its ports here, by port and width of access.
+// The I/O port bus: each device maps its ports here when it attaches, by port and direction,
+// and says whether an access to them can change what the devices do next.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 namespace emulator {
+
+// Whether an access to a port can change when some device acts by itself next (a timer's count
+// written, a DSP command taken): after one that can, the PC works out its schedule again.
+enum class Reschedule : uint8_t { after_access, never };
 
 class PortBus {
  public:
@@ -11,9 +17,11 @@ class PortBus {
   using WriteFn = void (*)(void* device, uint16_t port, uint8_t value);
 
   // Routes ports first..last to the device; a null function leaves that direction unmapped.
-  void map(uint16_t first, uint16_t last, void* device, ReadFn read, WriteFn write) {
+  void map(uint16_t first, uint16_t last, void* device, ReadFn read, WriteFn write,
+           Reschedule reschedule = Reschedule::after_access) {
     for (uint32_t p = first; p <= last; ++p) {
       slots_[p] = Slot{device, read, write};
+      never_reschedules_[p] = reschedule == Reschedule::never;
     }
   }
 
@@ -28,6 +36,8 @@ class PortBus {
     if (s.write) s.write(s.device, port, value);
   }
 
+  bool reschedules_after(uint16_t port) const { return !never_reschedules_[port]; }
+
  private:
   struct Slot {
     void* device = nullptr;
@@ -35,6 +45,7 @@ class PortBus {
     WriteFn write = nullptr;
   };
   Slot slots_[65536];
+  std::bitset<65536> never_reschedules_;
 };
 
 }  // namespace emulator

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "emulator/core/machine_names.h"
-#include "emulator/pc.h"
+#include "emulator/pc_types.h"
 
 namespace emulator {
 

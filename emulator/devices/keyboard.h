@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "emulator/pc.h"
+#include "emulator/pc_types.h"
 
 namespace emulator {
 

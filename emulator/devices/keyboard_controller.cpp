@@ -24,7 +24,7 @@ void KeyboardController::run_until(int64_t now_ns) {
   output_ = keyboard_.take_byte();
   output_full_ = true;
   if (listener_) listener_(offer_ns, output_);
-  pic_.raise_irq(kKeyboardIrq);
+  irq1_.raise(offer_ns);
 }
 
 void KeyboardController::byte_taken() {

@@ -1,6 +1,7 @@
 // The keyboard controller as the programs see it: port 60h holds one scan code byte from the
-// keyboard and raises IRQ 1 when it arrives; a rising bit 7 of port 61h (PortB) acknowledges
-// it. The next byte is offered a short while after the previous one was taken.
+// keyboard and raises IRQ 1 when it arrives; a rising bit 7 of port 61h (the system control
+// port) acknowledges it. The next byte is offered a short while after the previous one was
+// taken.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +9,20 @@
 
 #include "emulator/core/clock.h"
 #include "emulator/core/device.h"
-#include "emulator/devices/keyboard.h"
-#include "emulator/devices/pic.h"
+#include "emulator/core/interrupt_line.h"
 #include "emulator/core/port_bus.h"
+#include "emulator/devices/keyboard.h"
 
 namespace emulator {
 
 class KeyboardController : public Device {
  public:
   static constexpr uint16_t kDataPort = 0x60;
-  static constexpr uint8_t kKeyboardIrq = 1;
   // A byte takes about a millisecond on the serial line from the keyboard.
   static constexpr int64_t kByteGapNs = 1'000'000;
 
-  KeyboardController(const Clock& clock, Keyboard& keyboard, Pic& pic)
-      : clock_(clock), keyboard_(keyboard), pic_(pic) {}
+  KeyboardController(const Clock& clock, Keyboard& keyboard, InterruptLine& irq1)
+      : clock_(clock), keyboard_(keyboard), irq1_(irq1) {}
 
   void attach(PortBus& bus);
   // Told of every byte offered at port 60h, with its time.
@@ -43,7 +43,7 @@ class KeyboardController : public Device {
 
   const Clock& clock_;
   Keyboard& keyboard_;
-  Pic& pic_;
+  InterruptLine& irq1_;
   std::function<void(int64_t, uint8_t)> listener_;
   uint8_t output_ = 0;        // what port 60h reads
   bool output_full_ = false;  // offered and not yet taken

@@ -24,8 +24,18 @@ int lowest_line(uint8_t bits) {
 
 }  // namespace
 
+Pic::Pic() {
+  for (uint8_t n = 0; n < kLines; ++n) lines_[n] = Line{this, n};
+}
+
+// A mask or an end of interrupt changes which request the CPU takes, which the CPU looks at
+// after every operation, never when a device acts next.
 void Pic::attach(PortBus& bus) {
-  bus.map(kCommandPort, kDataPort, this, read_port, write_port);
+  bus.map(kCommandPort, kDataPort, this, read_port, write_port, Reschedule::never);
+}
+
+InterruptLine& Pic::line(uint8_t n) {
+  return lines_[n];
 }
 
 void Pic::raise_irq(uint8_t line) {

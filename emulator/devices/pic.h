@@ -4,14 +4,23 @@
 
 #include <cstdint>
 
+#include "emulator/core/interrupt_line.h"
 #include "emulator/core/port_bus.h"
 
 namespace emulator {
 
 class Pic {
  public:
+  static constexpr uint8_t kLines = 8;
+
+  Pic();
+  Pic(const Pic&) = delete;
+  Pic& operator=(const Pic&) = delete;
+
   void attach(PortBus& bus);
 
+  // The input of IRQ n (below kLines), for the device wired to it.
+  InterruptLine& line(uint8_t n);
   // A device's interrupt request (edge): the line's request bit is set until the CPU takes it.
   void raise_irq(uint8_t line);
 
@@ -26,8 +35,18 @@ class Pic {
   void set_mask(uint8_t mask) { imr_ = mask; }
 
  private:
+  struct Line final : InterruptLine {
+    Line() = default;
+    Line(Pic* pic, uint8_t n) : pic(pic), n(n) {}
+    void raise(int64_t) override { pic->raise_irq(n); }
+    Pic* pic = nullptr;
+    uint8_t n = 0;
+  };
+
   static uint8_t read_port(void* self, uint16_t port);
   static void write_port(void* self, uint16_t port, uint8_t value);
+
+  Line lines_[kLines];
 
   uint8_t irr_ = 0;        // interrupt request register
   uint8_t isr_ = 0;        // in-service register

@@ -1,7 +1,5 @@
 #include "emulator/devices/sound_blaster.h"
 
-#include <utility>
-
 namespace emulator {
 
 namespace {
@@ -27,13 +25,8 @@ constexpr uint8_t speaker_off = 0xD3;
 
 SoundBlaster::SoundBlaster(const Clock& clock, const TimingModel& timing,
                            const SoundBlasterConfig& config, DmaController& dma, AudioOut& audio,
-                           IrqRequest raise_irq)
-    : clock_(clock),
-      timing_(timing),
-      config_(config),
-      dma_(dma),
-      audio_(audio),
-      raise_irq_(std::move(raise_irq)) {}
+                           InterruptLine& irq)
+    : clock_(clock), timing_(timing), config_(config), dma_(dma), audio_(audio), irq_(irq) {}
 
 void SoundBlaster::attach(PortBus& bus) {
   const uint16_t base = config_.base_port;
@@ -199,7 +192,7 @@ void SoundBlaster::end_block(int64_t t_ns) {
   update_level(t_ns);
   if (config_.fault == SoundBlasterFault::no_interrupt) return;
   // The line stays up until acknowledged; only a rising edge reaches the interrupt controller.
-  if (!dsp_.irq_asserted) raise_irq_(t_ns);
+  if (!dsp_.irq_asserted) irq_.raise(t_ns);
   dsp_.irq_asserted = true;
 }
 

@@ -4,15 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-
-#include "emulator/devices/audio_out.h"
 #include "emulator/core/clock.h"
 #include "emulator/core/device.h"
-#include "emulator/devices/dma_controller.h"
-#include "emulator/pc.h"
+#include "emulator/core/interrupt_line.h"
 #include "emulator/core/port_bus.h"
 #include "emulator/core/timing_model.h"
+#include "emulator/devices/audio_out.h"
+#include "emulator/devices/dma_controller.h"
+#include "emulator/pc_types.h"
 
 namespace emulator {
 
@@ -20,11 +19,8 @@ class SoundBlaster : public Device {
  public:
   static constexpr uint8_t kDmaChannel = 1;
 
-  // Requests the card's IRQ line at the interrupt controller (an edge), due at at_ns.
-  using IrqRequest = std::function<void(int64_t at_ns)>;
-
   SoundBlaster(const Clock& clock, const TimingModel& timing, const SoundBlasterConfig& config,
-               DmaController& dma, AudioOut& audio, IrqRequest raise_irq);
+               DmaController& dma, AudioOut& audio, InterruptLine& irq);
 
   // base+6 (reset), base+0Ah (read data), base+0Ch (write command/data and its status) and
   // base+0Eh (read-buffer status, which acknowledges the interrupt).
@@ -80,7 +76,7 @@ class SoundBlaster : public Device {
   SoundBlasterConfig config_;
   DmaController& dma_;
   AudioOut& audio_;
-  IrqRequest raise_irq_;
+  InterruptLine& irq_;
   Dsp dsp_;
   Playback playback_;
 };

@@ -11,21 +11,21 @@ constexpr uint8_t kKeyboardAcknowledge = 0x80;
 
 }  // namespace
 
-void PortB::attach(PortBus& bus) {
+void SystemControlPort::attach(PortBus& bus) {
   bus.map(kPort, kPort, this, read_port, write_port);
 }
 
-uint8_t PortB::read_port(void* self, uint16_t port) {
+uint8_t SystemControlPort::read_port(void* self, uint16_t port) {
   (void)port;
-  const auto& b = *static_cast<PortB*>(self);
+  const auto& b = *static_cast<SystemControlPort*>(self);
   return static_cast<uint8_t>((b.written_ & kWritableBits) |
                               (b.timer_.refresh_toggle() ? kRefreshToggle : 0) |
                               (b.timer_.out2() ? kOut2 : 0));
 }
 
-void PortB::write_port(void* self, uint16_t port, uint8_t value) {
+void SystemControlPort::write_port(void* self, uint16_t port, uint8_t value) {
   (void)port;
-  auto& b = *static_cast<PortB*>(self);
+  auto& b = *static_cast<SystemControlPort*>(self);
   const bool acknowledge = (value & kKeyboardAcknowledge) && !(b.written_ & kKeyboardAcknowledge);
   b.written_ = value;
   b.timer_.set_gate2(value & kGate2);

@@ -6,17 +6,17 @@
 
 #include <cstdint>
 
-#include "emulator/devices/keyboard_controller.h"
 #include "emulator/core/port_bus.h"
+#include "emulator/devices/keyboard_controller.h"
 #include "emulator/devices/timer.h"
 
 namespace emulator {
 
-class PortB {
+class SystemControlPort {
  public:
   static constexpr uint16_t kPort = 0x61;
 
-  PortB(KeyboardController& keyboard_controller, Timer& timer)
+  SystemControlPort(KeyboardController& keyboard_controller, Timer& timer)
       : keyboard_controller_(keyboard_controller), timer_(timer) {}
   void attach(PortBus& bus);
 

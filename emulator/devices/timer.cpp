@@ -37,7 +37,7 @@ bool gate_triggered(uint8_t mode) {
 
 }  // namespace
 
-Timer::Timer(const Clock& clock, Pic& pic) : clock_(clock), pic_(pic) {
+Timer::Timer(const Clock& clock, InterruptLine& irq0) : clock_(clock), irq0_(irq0) {
   const struct {
     uint8_t mode;
     uint8_t access;
@@ -325,7 +325,7 @@ void Timer::reschedule() {
 void Timer::run_until(int64_t now_ns) {
   Counter& c = counters_[0];
   while (next_irq_ns_ <= now_ns) {
-    pic_.raise_irq(kTimerIrq);
+    irq0_.raise(next_irq_ns_);
     const int64_t tick = next_irq_tick_;
     settle(c, tick);
     next_irq_tick_ = next_rise_after(c, tick);

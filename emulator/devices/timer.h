@@ -9,7 +9,7 @@
 
 #include "emulator/core/clock.h"
 #include "emulator/core/device.h"
-#include "emulator/devices/pic.h"
+#include "emulator/core/interrupt_line.h"
 #include "emulator/core/port_bus.h"
 
 namespace emulator {
@@ -19,12 +19,11 @@ class Timer : public Device {
   static constexpr int64_t kInputHz = 1193182;
   static constexpr uint16_t kFirstPort = 0x40;
   static constexpr uint16_t kControlPort = 0x43;
-  static constexpr uint8_t kTimerIrq = 0;
 
   // As the BIOS leaves the counters: 0 in mode 3 with 65536 (its count just reloaded when the
   // program starts), 1 in mode 2 with 18 (a refresh every 15 us), 2 in mode 3 with 1331 (the
   // 896 Hz beep), gate low.
-  Timer(const Clock& clock, Pic& pic);
+  Timer(const Clock& clock, InterruptLine& irq0);
   void attach(PortBus& bus);
 
   // Port 61h: bit 0 is counter 2's gate; bit 4 toggles at each refresh request (every output
@@ -91,7 +90,7 @@ class Timer : public Device {
   int64_t now_tick() const { return tick_at(clock_.now_ns()); }
 
   const Clock& clock_;
-  Pic& pic_;
+  InterruptLine& irq0_;
   Counter counters_[3];
   int64_t next_irq_tick_ = kNoTick;
   int64_t next_irq_ns_ = INT64_MAX;

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "machine/far_ptr.h"
-#include "emulator/pc.h"
 #include "emulator/core/pc_impl.h"
-#include "emulator/pc_session.h"
 #include "emulator/core/run_end.h"
 #include "emulator/core/trace_event.h"
+#include "emulator/pc.h"
+#include "machine/far_ptr.h"
 
 namespace emulator::testing {
 

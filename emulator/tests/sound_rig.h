@@ -9,13 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/devices/audio_out.h"
 #include "emulator/core/clock.h"
-#include "emulator/devices/dma_controller.h"
-#include "emulator/pc.h"
+#include "emulator/core/interrupt_line.h"
 #include "emulator/core/port_bus.h"
-#include "emulator/devices/sound_blaster.h"
 #include "emulator/core/timing_model.h"
+#include "emulator/devices/audio_out.h"
+#include "emulator/devices/dma_controller.h"
+#include "emulator/devices/sound_blaster.h"
+#include "emulator/pc.h"
 
 namespace emulator::testing {
 
@@ -24,8 +25,7 @@ struct SoundRig {
     dma.attach(*bus);
     audio.set_sink([this](const int16_t* s, size_t n) { stream.insert(stream.end(), s, s + n); });
     if (config.present) {
-      sb = std::make_unique<SoundBlaster>(clock, timing, config, dma, audio,
-                                          [this](int64_t at_ns) { irq_times_ns.push_back(at_ns); });
+      sb = std::make_unique<SoundBlaster>(clock, timing, config, dma, audio, irq);
       sb->attach(*bus);
     }
   }
@@ -123,8 +123,13 @@ struct SoundRig {
   std::vector<uint8_t> memory = std::vector<uint8_t>(DmaController::kMemoryBytes);
   DmaController dma{memory.data()};
   AudioOut audio;
+  // The card's interrupt line, remembering when each edge came.
+  struct RecordedLine final : InterruptLine {
+    void raise(int64_t at_ns) override { times_ns.push_back(at_ns); }
+    std::vector<int64_t> times_ns;
+  } irq;
+  std::vector<int64_t>& irq_times_ns = irq.times_ns;
   std::unique_ptr<SoundBlaster> sb;
-  std::vector<int64_t> irq_times_ns;
   int64_t last_out_ns = 0;  // when the latest port write reached its device
   std::vector<int16_t> stream;
 };

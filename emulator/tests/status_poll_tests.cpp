@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
+#include "emulator/tests/pc_fixture.h"
 #include "machine/bios.h"
 #include "machine/cpu.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
-#include "emulator/tests/pc_fixture.h"
 
 namespace emulator::testing {
 namespace {

@@ -274,7 +274,7 @@ TEST(Timer, RefreshCounterReadsItsLowByteOnly) {
   }
 }
 
-TEST(PortB, ReadsTheGateBackAndShowsRefreshAndCounterTwo) {
+TEST(SystemControlPort, ReadsTheGateBackAndShowsRefreshAndCounterTwo) {
   TestPc t;
   static std::vector<uint8_t> idle, counting;
   static uint8_t before_end, after_end, paused, written_back;

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "emulator/core/clock.h"
-#include "emulator/pc.h"
 #include "emulator/core/port_bus.h"
 #include "emulator/core/timing_model.h"
 #include "emulator/devices/vga/vga.h"
+#include "emulator/pc.h"
 
 namespace emulator::testing {
 

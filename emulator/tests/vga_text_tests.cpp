@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/tests/vga_rig.h"
-#include "emulator/devices/vga/render/vga_font.h"
+#include "text/font/cp437_font.h"
 
 namespace emulator::testing {
 namespace {
@@ -62,7 +62,7 @@ TEST(VgaText, CellDotsFollowTheGlyphAndTheNinthColumnRule) {
     const uint32_t fg = text_colour(15), bg = text_colour(1);
     bool eighth_column_used = false;
     for (int y = 0; y < 16; ++y) {
-      const uint8_t dots = kCp437Font[code][y];
+      const uint8_t dots = text::kCp437Font[code][y];
       for (int x = 0; x < 8; ++x) {
         ASSERT_EQ(frame.at(27 + x, 32 + y), (dots & (0x80 >> x)) ? fg : bg)
             << "code " << int(code) << " dot " << x << " line " << y;

@@ -1,11 +1,16 @@
 // End-to-end runs of small test programs through the show executables' front-end.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,7 +62,27 @@ class FrontendRun : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  ~FrontendRun() override { fs::remove_all(dir); }
+  ~FrontendRun() override {
+    unmount_disk();
+    fs::remove_all(dir);
+  }
+
+  // A small disk of its own at dir/disk, empty: empty, or why it cannot be had (mounting needs
+  // root, as in CI).
+  std::string mount_disk(const std::string& size) {
+    unmount_disk();
+    fs::create_directories(disk());
+    if (::mount("tmpfs", disk().c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+      return std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
+    }
+    mounted_ = true;
+    return {};
+  }
+  void unmount_disk() {
+    if (mounted_) ::umount2(disk().c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+  fs::path disk() const { return dir / "disk"; }
 
   // The shell runs the executable itself (exec), so that a signal's end reaches the test.
   // Shell commands in limits (as ulimit) apply to the run; its stderr then goes to out, since a
@@ -87,6 +112,7 @@ class FrontendRun : public ::testing::Test {
   std::string file(const char* name) const { return (dir / name).string(); }
 
   fs::path dir;
+  bool mounted_ = false;
 };
 
 struct Rgb {
@@ -201,21 +227,22 @@ TEST_F(FrontendRun, OutputErrorsAreToldHoweverTheRunEnds) {
   };
   const std::string never = "999999:" + file("never.png");
   const Case cases[] = {
-      {"full disk for the WAV, time bound",
+      {"full disk for the WAV: the run stops at its first block",
        STRIPES_UNTIL_KEY,
        {"--headless", "--max-time", "1s", "--wav", "/dev/full"},
        6,
-       {"time bound", "cannot write /dev/full: No space left on device"}},
+       {"stopped at 0.341 s: an output could not be written",
+        "cannot write /dev/full: No space left on device"}},
       {"full disk for the trace, time bound",
        STRIPES_UNTIL_KEY,
        {"--headless", "--max-time", "1s", "--trace", "/dev/full"},
        6,
        {"time bound", "cannot write /dev/full: No space left on device"}},
-      {"screenshot frame never reached, time bound, and a full WAV disk",
+      {"screenshot frame never reached and a full WAV disk",
        STRIPES_UNTIL_KEY,
        {"--headless", "--max-time", "1s", "--screenshot", never, "--wav", "/dev/full"},
        6,
-       {"time bound", "frame 999999 was never displayed", "cannot write /dev/full"}},
+       {"stopped at 0.341 s", "frame 999999 was never displayed", "cannot write /dev/full"}},
       {"machine fault and a full disk",
        UNHANDLED_VECTOR,
        {"--headless", "--wav", "/dev/full"},
@@ -240,6 +267,8 @@ TEST_F(FrontendRun, OutputErrorsAreToldHoweverTheRunEnds) {
 // nothing behind (the trace asked for as well is not created).
 TEST_F(FrontendRun, OutputPathsAreCheckedBeforeTheRun) {
   std::ofstream(file("plain")) << "a file";
+  fs::create_directory_symlink(dir, file("link"));
+  const std::string trace = file("t.jsonl");
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
@@ -253,6 +282,16 @@ TEST_F(FrontendRun, OutputPathsAreCheckedBeforeTheRun) {
       {{"--record", file("plain")}, "cannot create " + file("plain") + ": Not a directory"},
       {{"--wav", "/nonexistent/s.wav"},
        "cannot create /nonexistent/s.wav: No such file or directory"},
+      {{"--record", file("frames"), "--screenshot", "5:/nonexistent/x.png"},
+       "cannot create /nonexistent/x.png: No such file or directory"},
+      // Two outputs on one file, however it is spelled.
+      {{"--wav", trace}, "--trace " + trace + " and --wav " + trace + " name the same file"},
+      {{"--wav", dir.string() + "/./t.jsonl"}, "--wav " + dir.string() + "/./t.jsonl name the same"},
+      {{"--wav", file("link/t.jsonl")}, "--wav " + file("link/t.jsonl") + " name the same file"},
+      {{"--screenshot", "5:" + file("a.png"), "--screenshot", "9:" + file("link/a.png")},
+       "--screenshot " + file("a.png") + " and --screenshot " + file("link/a.png") + " name the"},
+      {{"--screenshot", "5:" + file("plain"), "--screenshot", "9:" + file("link/plain")},
+       "--screenshot " + file("plain") + " and --screenshot " + file("link/plain") + " name the"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"--headless", "--max-time", "1s", "--trace",
@@ -264,8 +303,19 @@ TEST_F(FrontendRun, OutputPathsAreCheckedBeforeTheRun) {
     EXPECT_EQ(count_of(r.err, "\n"), 1u) << r.err;
     EXPECT_FALSE(fs::exists(file("t.jsonl"))) << c.message;
     EXPECT_FALSE(fs::exists(file("missing"))) << c.message;
+    EXPECT_FALSE(fs::exists(file("frames"))) << c.message;
     EXPECT_FALSE(fs::exists(file("x.png.tmp"))) << c.message;
   }
+  EXPECT_EQ(read_file(file("plain")), "a file");
+}
+
+// The directory that --record creates can take a screenshot too.
+TEST_F(FrontendRun, AScreenshotMayGoIntoTheDirectoryThatRecordCreates) {
+  const RunOutput r =
+      run(STRIPES_UNTIL_KEY, {"--headless", "--keys", "300:space", "--record", file("rec"),
+                              "--screenshot", "10:" + file("rec/shot.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_png(file("rec/shot.png")).rgb, read_png(file("rec/000010.png")).rgb);
 }
 
 // With no room for a single byte, the first frame that fails ends the recording: one message
@@ -280,6 +330,101 @@ TEST_F(FrontendRun, RecordingOnAFullDiskStopsAtTheFirstFailedFrame) {
   EXPECT_EQ(count_of(r.out, "cannot write"), 1u) << r.out;
   ASSERT_TRUE(fs::is_directory(file("frames")));
   EXPECT_TRUE(fs::is_empty(file("frames")));
+}
+
+// What a disk holds, name and size of each file below it, in order.
+std::string listing_of(const fs::path& top) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    files.push_back(fs::relative(entry.path(), top).string() + " " +
+                    (entry.is_regular_file() ? std::to_string(entry.file_size()) : "dir"));
+  }
+  std::sort(files.begin(), files.end());
+  std::string listing;
+  for (const std::string& file : files) listing += file + "\n";
+  return listing;
+}
+
+// A disk that fills up during the run: the run stops at the first output that cannot be written,
+// and every output is whole up to there (the frames 0 to k-1 and the message naming frame k, a
+// WAV whose header gives the samples in it, a trace that ends on a whole line); a file of which
+// nothing could be written is gone. Two runs give the same files.
+TEST_F(FrontendRun, OutputsOnAFullDiskStopTheRunAndStayWhole) {
+  struct Case {
+    const char* name;
+    const char* size;  // of the disk
+    std::vector<const char*> outputs;
+    const char* fills;  // the file on it that the run fills first ("" to leave the disk full)
+  };
+  const Case cases[] = {
+      {"recording", "300k", {"--record", "frames"}, "frames"},
+      {"WAV", "200k", {"--wav", "s.wav"}, "s.wav"},
+      {"trace", "600k", {"--trace", "t.jsonl", "--trace-events", "all"}, "t.jsonl"},
+      {"all three", "1m", {"--record", "frames", "--wav", "s.wav", "--trace", "t.jsonl"}, nullptr},
+      {"a disk full from the start", "64k", {"--wav", "s.wav", "--trace", "t.jsonl"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string listings[2];
+    for (std::string& listing : listings) {
+      if (const std::string why = mount_disk(c.size); !why.empty()) GTEST_SKIP() << why;
+      if (c.fills && !*c.fills) {
+        std::ofstream filler(disk() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+      }
+      std::vector<std::string> arguments = {"--headless", "--max-time", "20s"};
+      for (size_t i = 0; i < c.outputs.size(); ++i) {
+        const bool file_value = i > 0 && std::string(c.outputs[i - 1]) != "--trace-events";
+        arguments.push_back(file_value && c.outputs[i][0] != '-' ? (disk() / c.outputs[i]).string()
+                                                                 : c.outputs[i]);
+      }
+      const RunOutput r = run(STRIPES_UNTIL_KEY, arguments);
+      EXPECT_EQ(r.status, 6) << c.name << ": " << r.err;
+      EXPECT_NE(r.err.find("an output could not be written"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+      if (c.fills && *c.fills) {
+        EXPECT_NE(r.err.find("cannot write " + (disk() / c.fills).string()), std::string::npos)
+            << c.name << ": " << r.err;
+      }
+
+      if (fs::exists(disk() / "frames")) {
+        size_t count = 0;
+        for (char name[32]; std::snprintf(name, sizeof name, "%06zu.png", count),
+                            fs::exists(disk() / "frames" / name);
+             ++count) {
+          EXPECT_EQ(read_png((disk() / "frames" / name).string()).width, 320) << name;
+        }
+        EXPECT_GT(count, 10u) << c.name;
+        EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(disk() / "frames"),
+                                                    fs::directory_iterator())),
+                  count)
+            << c.name << ": frames after a gap, or a file left under a temporary name";
+        char failed[48];
+        std::snprintf(failed, sizeof failed, "frames/%06zu.png: No space", count);
+        if (c.fills && *c.fills == 'f') EXPECT_NE(r.err.find(failed), std::string::npos) << r.err;
+      }
+      if (fs::exists(disk() / "s.wav")) {
+        const std::string wav = read_file(disk() / "s.wav");
+        ASSERT_GT(wav.size(), 44u) << c.name;
+        EXPECT_EQ(le32(wav, 4), wav.size() - 8) << c.name;
+        EXPECT_EQ(le32(wav, 40), wav.size() - 44) << c.name;
+      } else {
+        EXPECT_TRUE(!c.fills || !*c.fills || std::string(c.fills) != "s.wav") << "no WAV";
+      }
+      if (fs::exists(disk() / "t.jsonl")) {
+        const std::string trace = read_file(disk() / "t.jsonl");
+        ASSERT_FALSE(trace.empty()) << c.name << ": an empty trace left behind";
+        EXPECT_EQ(trace.back(), '\n') << c.name;
+        EXPECT_EQ(trace.rfind("{\"t\":", 0), 0u) << c.name;
+        const size_t last_line = trace.rfind('\n', trace.size() - 2) + 1;
+        EXPECT_EQ(trace.compare(last_line, 5, "{\"t\":"), 0) << trace.substr(last_line);
+      }
+      listing = listing_of(disk());
+    }
+    EXPECT_EQ(listings[0], listings[1]) << c.name << ": two runs, two results";
+    if (c.fills && !*c.fills) EXPECT_EQ(listings[0], "filler " + std::to_string(fs::file_size(disk() / "filler")) + "\n");
+  }
 }
 
 // SIGINT or SIGTERM in the middle of a run: the run stops there, says so, and every output is
@@ -326,6 +471,40 @@ TEST_F(FrontendRun, InterruptedRunsCompleteEveryOutput) {
   }
   const RunOutput twice = run(SIGNAL_ON_KEY, {"--headless", "--keys", "500:d"});
   EXPECT_EQ(twice.signal, SIGINT) << twice.status << ": " << twice.err;
+}
+
+// A signal that comes before the run has started (here one already waiting, blocked, when the
+// process starts) still ends the run with its message and status, and whole outputs.
+TEST_F(FrontendRun, ASignalBeforeTheRunStartsEndsItAsAnyOther) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const std::string wav = file("s.wav");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, signal);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      raise(signal);
+      const int err = ::open(file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      execl(STRIPES_UNTIL_KEY, STRIPES_UNTIL_KEY, "--headless", "--max-time", "5s", "--wav",
+            wav.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int wait_status = 0;
+    ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+    const std::string err = read_file(file("stderr.txt"));
+    ASSERT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
+    EXPECT_EQ(WEXITSTATUS(wait_status), 128 + signal) << err;
+    EXPECT_NE(err.find(std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                       " at 0.0"),
+              std::string::npos)
+        << err;
+    const std::string sound = read_file(wav);
+    ASSERT_GE(sound.size(), 44u);
+    EXPECT_EQ(le32(sound, 40), sound.size() - 44);
+  }
 }
 
 TEST_F(FrontendRun, HelpListsTheOptions) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "emulator/cp437.h"
+#include "text/cp437.h"
 
 namespace content_tools {
 
@@ -36,7 +36,7 @@ bool next_code_point(const std::string& text, size_t& at, char32_t& code_point) 
 
 bool cp437_byte_of(char32_t code_point, uint8_t& byte) {
   for (int b = 1; b < 256; ++b) {
-    if (machine::kCp437ToUnicode[b] == code_point) {
+    if (text::kCp437ToUnicode[b] == code_point) {
       byte = static_cast<uint8_t>(b);
       return true;
     }

@@ -1,5 +1,5 @@
 // Text in code page 437, the PC's character set, as the content files write it: UTF-8, each
-// character of the PC written as its usual Unicode form (emulator/cp437.h).
+// character of the PC written as its usual Unicode form (text/cp437.h).
 #pragma once
 
 #include <cstddef>

@@ -43,7 +43,7 @@ show() {
   local status
   for _ in 1 2 3; do
     status=0
-    host/tests/with_xvfb.sh tools/dosbox/run.sh --dumper "$dumper" \
+    tools/with_xvfb.sh tools/dosbox/run.sh --dumper "$dumper" \
       --cycles "${DOSBOX_CYCLES:-30000}" --machine "$machine" --keys "$dosbox_keys$key_at:$key" \
       --screenshot "$shot_at" "$dos/$exe" "$dir/dosbox" || status=$?
     ((status == 3)) || break

@@ -2,10 +2,11 @@
 //   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] [--vgaonly]
 //                         [--screenshots DIR]
 //   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]
-//   dosbox_compare text --ours FILE --trace FILE --dosbox FILE
+//   dosbox_compare text --ours FILE --trace FILE --dosbox FILE [--theirs NAME]
 //   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
 //   dosbox_compare silence --capture FILE
 // --vgaonly: DOSBox ran with machine=vgaonly and our frames were recorded with --scanlines.
+// --theirs: whose screen the saved one is (default DOSBox; tools/bochs/check.sh: Bochs).
 // Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage.
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text_dump.h"
+#include "text/text_dump.h"
 #include "tools/dosbox/frame_compare.h"
 #include "tools/dosbox/frame_match.h"
 #include "tools/dosbox/frame_sequence.h"
@@ -39,7 +40,7 @@ constexpr const char* kUsage =
     "usage: dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] "
     "[--vgaonly] [--screenshots DIR]\n"
     "       dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]\n"
-    "       dosbox_compare text --ours FILE --trace FILE --dosbox FILE\n"
+    "       dosbox_compare text --ours FILE --trace FILE --dosbox FILE [--theirs NAME]\n"
     "       dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE "
     "[--threshold R]\n"
     "       dosbox_compare silence --capture FILE\n";
@@ -272,14 +273,16 @@ int key_time(const Arguments& arguments) {
   return 0;
 }
 
-int text(const Arguments& arguments) {
+int text_screen(const Arguments& arguments) {
   std::ifstream in(arguments.get("ours"));
   if (!in) throw std::runtime_error(arguments.get("ours") + ": cannot be read");
   const std::string ours{std::istreambuf_iterator<char>(in), {}};
   const dc::SavedScreen saved = dc::read_saved_screen(arguments.get("dosbox"));
-  const std::string theirs = host::text_screen_ansi(saved.screen);
-  std::printf("DOSBox's text screen: mode %02Xh, cursor at row %d column %d\n", saved.mode,
-              saved.cursor_row, saved.cursor_column);
+  const std::string theirs = text::text_screen_ansi(saved.screen);
+  // The screen may come from another reference PC (tools/bochs/run.sh saves the same layout).
+  const std::string whose = arguments.has("theirs") ? arguments.get("theirs") : "DOSBox";
+  std::printf("%s's text screen: mode %02Xh, cursor at row %d column %d\n", whose.c_str(),
+              saved.mode, saved.cursor_row, saved.cursor_column);
   int failures = 0;
   const dc::Cursor cursor =
       dc::cursor_after(dc::read_trace_facts(arguments.get("trace")).printed_since_mode_set);
@@ -291,7 +294,7 @@ int text(const Arguments& arguments) {
     ++failures;
   }
   if (saved.mode != 0x03) {
-    std::printf("difference: DOSBox ended in mode %02Xh, not 03h\n", saved.mode);
+    std::printf("difference: %s ended in mode %02Xh, not 03h\n", whose.c_str(), saved.mode);
     ++failures;
   }
   std::istringstream our_lines(ours), their_lines(theirs);
@@ -301,9 +304,9 @@ int text(const Arguments& arguments) {
     std::getline(their_lines, b);
     if (a != b) {
       std::printf(
-          "difference in row %d (characters and attributes):\n  ours:   %s\x1b[0m\n  DOSBox: "
-          "%s\x1b[0m\n",
-          row, a.c_str(), b.c_str());
+          "difference in row %d (characters and attributes):\n  ours:   %s\x1b[0m\n  %-7s %s"
+          "\x1b[0m\n",
+          row, a.c_str(), (whose + ":").c_str(), b.c_str());
       ++failures;
     }
   }
@@ -371,7 +374,7 @@ int main(int argc, char** argv) {
     const Arguments arguments = parse(argc, argv);
     if (command == "frames") return frames(arguments);
     if (command == "key-time") return key_time(arguments);
-    if (command == "text") return text(arguments);
+    if (command == "text") return text_screen(arguments);
     if (command == "sound") return sound(arguments);
     if (command == "silence") return silence(arguments);
     throw std::invalid_argument("unknown command " + command);

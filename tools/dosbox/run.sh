@@ -11,7 +11,7 @@
 #   --cycles N        fixed CPU cycles per millisecond (default 30000)
 #   --timeout S       give up after S seconds of the program's run (default 120)
 #
-# Needs DISPLAY set to an X server of its own (host/tests/with_xvfb.sh): the hotkeys and keys are
+# Needs DISPLAY set to an X server of its own (tools/with_xvfb.sh): the hotkeys and keys are
 # sent to DOSBox's window without ever giving it the focus, so nothing else may share it.
 # OUTDIR receives dosbox.conf, dosbox.log, screen.bin (4,000 bytes of B800:0000, the BIOS mode,
 # cursor column and row, cursor end and start lines), capture/ (AVI, WAV, screenshots as DOSBox

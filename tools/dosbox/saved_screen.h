@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "emulator/pc.h"
+#include "text/text_screen.h"
 
 namespace dosbox_compare {
 
 struct SavedScreen {
-  emulator::TextScreen screen;  // B800:0000, 4,000 bytes
+  text::TextScreen screen;    // B800:0000, 4,000 bytes
   uint8_t mode = 0;            // the BIOS's current video mode
   uint8_t cursor_column = 0;   // page 0
   uint8_t cursor_row = 0;

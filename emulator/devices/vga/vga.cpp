@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "emulator/devices/vga/render/vga_render.h"
 #include "emulator/devices/vga/vga_attribute.h"
 #include "emulator/devices/vga/vga_crtc.h"
 #include "emulator/devices/vga/vga_dac.h"
 #include "emulator/devices/vga/vga_palettes.h"
-#include "emulator/devices/vga/render/vga_render.h"
 #include "emulator/devices/vga/vga_timing.h"
 
 namespace emulator {
@@ -28,6 +28,8 @@ constexpr uint8_t kDisplayDisabled = 0x01;  // not drawing: blanking, horizontal
 constexpr uint8_t kVerticalRetrace = 0x08;
 
 // Ports.
+constexpr uint16_t kFirstPort = 0x3C0;
+constexpr uint16_t kLastPort = 0x3DF;
 constexpr uint16_t kAttributeAddressData = 0x3C0;
 constexpr uint16_t kAttributeDataRead = 0x3C1;
 constexpr uint16_t kDacReadIndex = 0x3C7;
@@ -46,16 +48,22 @@ class VgaImpl {
               true);  // power-on: the BIOS sets text mode, DAC 64-255 zero
   }
 
+  // The card decodes 3C0h-3DFh; the registers not built read FFh and take no writes. They
+  // change what the beam draws, never when a frame ends, so their accesses leave the PC's
+  // schedule alone.
   void attach(PortBus& bus) {
+    constexpr Reschedule never = Reschedule::never;
+    bus.map(kFirstPort, kLastPort, this, nullptr, nullptr, never);
     bus.map(kAttributeAddressData, kAttributeAddressData, this, &read_attribute_index,
-            &write_attribute);
-    bus.map(kAttributeDataRead, kAttributeDataRead, this, &read_attribute_data, nullptr);
-    bus.map(kDacReadIndex, kDacReadIndex, this, &read_dac_state, &write_dac_read_index);
-    bus.map(kDacWriteIndex, kDacWriteIndex, this, &read_dac_write_index, &write_dac_write_index);
-    bus.map(kDacData, kDacData, this, &read_dac_data, &write_dac_data);
-    bus.map(kCrtcIndex, kCrtcIndex, this, &read_crtc_index, &write_crtc_index);
-    bus.map(kCrtcData, kCrtcData, this, &read_crtc_data, &write_crtc_data);
-    bus.map(kInputStatus1, kInputStatus1, this, &read_input_status_port, nullptr);
+            &write_attribute, never);
+    bus.map(kAttributeDataRead, kAttributeDataRead, this, &read_attribute_data, nullptr, never);
+    bus.map(kDacReadIndex, kDacReadIndex, this, &read_dac_state, &write_dac_read_index, never);
+    bus.map(kDacWriteIndex, kDacWriteIndex, this, &read_dac_write_index, &write_dac_write_index,
+            never);
+    bus.map(kDacData, kDacData, this, &read_dac_data, &write_dac_data, never);
+    bus.map(kCrtcIndex, kCrtcIndex, this, &read_crtc_index, &write_crtc_index, never);
+    bus.map(kCrtcData, kCrtcData, this, &read_crtc_data, &write_crtc_data, never);
+    bus.map(kInputStatus1, kInputStatus1, this, &read_input_status_port, nullptr, never);
   }
 
   uint8_t* video_memory() { return video_memory_; }

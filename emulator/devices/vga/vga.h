@@ -8,20 +8,21 @@
 #include <memory>
 
 #include "emulator/core/clock.h"
-#include "emulator/pc.h"
+#include "emulator/core/device.h"
 #include "emulator/core/port_bus.h"
 #include "emulator/core/timing_model.h"
+#include "emulator/pc_types.h"
 
 namespace emulator {
 
 class VgaImpl;
 
-class Vga {
+class Vga : public Device {
  public:
   Vga(const Clock& clock, const TimingModel& timing);
-  ~Vga();
+  ~Vga() override;
 
-  // Registers 3C0h/3C1h, 3C7h-3C9h, 3D4h/3D5h and 3DAh on the bus.
+  // Registers 3C0h/3C1h, 3C7h-3C9h, 3D4h/3D5h and 3DAh on the bus, in the card's 3C0h-3DFh.
   void attach(PortBus& bus);
 
   // The CPU's windows: A000h:0000h (the first 64 KB of video memory) and B800h:0000h (32 KB).
@@ -51,9 +52,11 @@ class Vga {
   void set_cursor(uint8_t row, uint8_t column);
 
   // Frames: the time of the next vertical retrace start, and the work due by now (each frame
-  // that ended is handed to the sink, which also gets its trace event from the caller).
+  // that ended is handed to the sink, which also gets its trace event from the caller). The
+  // next event of the card is the next retrace: the beam's drawing catches up by itself.
   int64_t next_retrace_ns() const;
-  void run_until(int64_t now_ns);
+  int64_t next_event_ns() const override { return next_retrace_ns(); }
+  void run_until(int64_t now_ns) override;
   void set_frame_sink(std::function<void(const DisplayFrame&)> sink);
   // Whether frames are composed at all (a headless run without captures skips the pixels).
   // While off, frames still end on time but reach the sink with rgb == nullptr.

@@ -1,4 +1,4 @@
-#include "emulator/devices/vga/render/vga_font.h"
+#include "text/font/cp437_font.h"
 #include "emulator/devices/vga/render/vga_render.h"
 
 namespace emulator {
@@ -41,7 +41,7 @@ void draw_text_scan_line(const VgaCrtc& crtc, const VgaAttribute& attribute, con
 
     uint8_t foreground = attr & 0x0F;
     uint8_t background = (attr >> 4) & (blink_enabled ? 0x07 : 0x0F);
-    uint8_t dots = kCp437Font[code][row.row_scan % kGlyphHeight];
+    uint8_t dots = text::kCp437Font[code][row.row_scan % text::kGlyphHeight];
     if (blink_enabled && (attr & kBlinkAttributeBit) && blink_shows_background) dots = 0;
     // The cursor underline covers the whole cell in its foreground colour.
     const bool cursor_here = cursor_line && address == cursor_address;

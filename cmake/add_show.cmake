@@ -1,0 +1,29 @@
+# add_show(NAME PROGRAM program_library CONTENT dir PACKER packer DOS_NAME name.EXE
+#          IMAGE_HEADER header IMAGE_TYPE type FAR_RECORDS offset)
+# One show: PACKER turns the CONTENT directory into the image's source (packer DIR OUTPUT NAME),
+# and the program library runs on that image. The native build makes the executable NAME
+# (build/NAME) and the library NAME_image that tests link; the web build the module NAME.js;
+# the DOS build DOS_NAME, whose image type (in IMAGE_HEADER) keeps records reached only by far
+# address from FAR_RECORDS on.
+include(${CMAKE_CURRENT_LIST_DIR}/content_packing.cmake)
+
+function(add_show name)
+  cmake_parse_arguments(PARSE_ARGV 1 show ""
+                        "PROGRAM;CONTENT;PACKER;DOS_NAME;IMAGE_HEADER;IMAGE_TYPE;FAR_RECORDS" "")
+  set(image_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_image.cpp)
+  add_content_packing(${image_source} ${show_PACKER} ${show_CONTENT} ${name})
+  if(DOSSHOWS_DOS)
+    add_dos_executable(${show_DOS_NAME} ${show_PROGRAM} ${image_source} ${show_IMAGE_HEADER}
+                       ${show_IMAGE_TYPE} ${show_FAR_RECORDS})
+    return()
+  endif()
+  add_library(${name}_image STATIC ${image_source})
+  target_link_libraries(${name}_image PUBLIC ${show_PROGRAM} emulator)
+  if(DOSSHOWS_WEB)
+    add_web_show(${name} ${name}_image)
+  else()
+    add_executable(${name})
+    target_link_libraries(${name} PRIVATE ${name}_image show_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
+endfunction()

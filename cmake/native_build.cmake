@@ -1,0 +1,35 @@
+# The native build: the shows over the emulated PC with the window and headless front-end, the
+# content packers and other tools, the tests and the benchmarks.
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+# What show-import reads and writes with.
+find_package(JPEG REQUIRED)
+pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+
+enable_testing()
+include(GoogleTest)
+set(DOSSHOWS_TESTS ON)
+
+include_directories(${CMAKE_SOURCE_DIR})
+
+add_subdirectory(text)
+add_subdirectory(tools)
+add_subdirectory(emulator)
+add_subdirectory(dos/tools)
+add_subdirectory(host)
+# The show executables go to the top of the build directory (build/scrollshow), so their
+# directories build elsewhere.
+add_subdirectory(scrollshow programs/scrollshow)
+add_subdirectory(zoomshow programs/zoomshow)
+add_subdirectory(bench)
+if(DOSSHOWS_FUZZ)
+  add_subdirectory(fuzz)
+endif()

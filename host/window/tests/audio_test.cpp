@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/window/sdl_audio.h"
+
+namespace host {
+namespace {
+
+TEST(WindowAudio, WithoutADeviceTheRunGoesOnInSilenceAfterOneWarning) {
+  // No such driver, and ALSA (whose library prints lines of its own) where the machine has no
+  // sound card; a machine with one has nothing to warn of.
+  for (const char* driver : {"no-such-driver", "alsa"}) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    testing::internal::CaptureStderr();
+    bool silent = false;
+    {
+      SdlAudio audio("zoomshow", 30'000'000);
+      const int16_t samples[480] = {};
+      audio.queue(samples, 480);
+      silent = !audio.take_queue_level_ns().has_value();
+    }
+    const std::string warning = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    if (!silent && std::string(driver) == "alsa") continue;
+    EXPECT_TRUE(silent) << driver;
+    EXPECT_EQ(warning.rfind("zoomshow: no sound", 0), 0u) << driver << ": " << warning;
+    EXPECT_EQ(warning.find('\n'), warning.size() - 1) << driver << ", one line: " << warning;
+  }
+}
+
+TEST(WindowAudio, SoundStartsWithTheTargetQueuedAndIsReportedOnlyWhileItFlows) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Held back until the start: a little sound goes behind silence, much loses its oldest part.
+  for (const size_t held_samples : {size_t{480}, size_t{4800}}) {
+    SdlAudio audio("zoomshow", 30'000'000);
+    const std::vector<int16_t> samples(held_samples, 0);
+    audio.queue(samples.data(), samples.size());
+    EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "not started";
+    audio.start();
+    EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "no sound since the start";
+    audio.queue(samples.data(), 480);  // 10 ms
+    const auto level = audio.take_queue_level_ns();
+    ASSERT_TRUE(level.has_value());
+    // The 30 ms queued at the start and the 10 ms just queued, less what the device may have
+    // taken already.
+    EXPECT_LE(*level, 40'000'000) << held_samples << " samples held";
+    EXPECT_GE(*level, 10'000'000) << held_samples << " samples held";
+    EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "nothing queued since";
+  }
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(WindowAudio, SoundThatWouldWaitLongerThan50MsIsDroppedOldestFirst) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudio audio("zoomshow", 30'000'000);
+  audio.start();
+  // A backlog of 200 ms at once, as after a stall of the host.
+  const std::vector<int16_t> samples(9600, 0);
+  audio.queue(samples.data(), samples.size());
+  const auto level = audio.take_queue_level_ns();
+  ASSERT_TRUE(level.has_value());
+  EXPECT_LE(*level, 50'000'000);
+  EXPECT_GE(*level, 40'000'000);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,193 @@
+#include "tools/import/image_files.h"
+
+#include <png.h>
+#include <jpeglib.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "tools/import/import_error.h"
+
+namespace show_import {
+namespace {
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Larger inputs than this are refused before their pixels take memory.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+
+File open_file(const std::string& path, const char* mode) {
+  File file(std::fopen(path.c_str(), mode), std::fclose);
+  if (!file) throw ImportError(path + ": cannot be opened (" + std::strerror(errno) + ")");
+  return file;
+}
+
+void check_size(const std::string& path, uint64_t width, uint64_t height) {
+  if (width == 0 || height == 0 || width * height > kMaxPixels) {
+    throw ImportError(path + ": a picture of " + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels cannot be imported");
+  }
+}
+
+RgbaImage read_png(const std::string& path, std::FILE* file) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  RgbaImage image;
+  if (png_image_begin_read_from_stdio(&png, file)) {
+    check_size(path, png.width, png.height);
+    png.format = PNG_FORMAT_RGBA;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return image;
+  }
+  const std::string message = png.message;
+  png_image_free(&png);
+  throw ImportError(path + ": PNG: " + message);
+}
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_failed(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  (*info->err->format_message)(info, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+// Everything that must outlive a jump is set up before the setjmp, so the jump skips no
+// destructor: the decoder writes into memory that the caller owns.
+bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& info,
+                 RgbaImage& image, std::vector<uint8_t>& row, std::string& fault) {
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpeg_failed;
+  if (setjmp(errors.jump)) {
+    fault = errors.message;
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+    fault = "CMYK pictures are not supported";
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  if (uint64_t{info.image_width} * info.image_height > kMaxPixels) {
+    fault = "a picture of " + std::to_string(info.image_width) + " x " +
+            std::to_string(info.image_height) + " pixels cannot be imported";
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  image.width = static_cast<int>(info.output_width);
+  image.height = static_cast<int>(info.output_height);
+  image.rgba.resize(size_t{info.output_width} * info.output_height * 4);
+  row.resize(size_t{info.output_width} * 3);
+  while (info.output_scanline < info.output_height) {
+    uint8_t* out = &image.rgba[size_t{info.output_scanline} * info.output_width * 4];
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&info, rows, 1);
+    for (JDIMENSION x = 0; x < info.output_width; ++x) {
+      std::memcpy(out + 4 * x, &row[3 * x], 3);
+      out[4 * x + 3] = 255;
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+RgbaImage read_jpeg(const std::string& path, std::FILE* file) {
+  JpegErrors errors{};
+  jpeg_decompress_struct info{};
+  RgbaImage image;
+  std::vector<uint8_t> row;
+  std::string fault;
+  if (!decode_jpeg(file, errors, info, image, row, fault)) {
+    throw ImportError(path + ": JPEG: " + fault);
+  }
+  return image;
+}
+
+struct PngWriter {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+void png_write_failed(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+
+// Only plain values live in the frame of the setjmp, so the jump skips no destructor.
+void encode_png(png_structp png, png_infop info, std::FILE* file, const IndexedImage& image,
+                const png_color* palette, int entries, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(png)) != 0) return;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, entries);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+}
+
+}  // namespace
+
+RgbaImage read_image(const std::string& path) {
+  File file = open_file(path, "rb");
+  uint8_t signature[8] = {};
+  const size_t got = std::fread(signature, 1, sizeof signature, file.get());
+  std::rewind(file.get());
+  if (got == 8 && png_sig_cmp(signature, 0, 8) == 0) return read_png(path, file.get());
+  if (got >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
+    return read_jpeg(path, file.get());
+  }
+  throw ImportError(path + ": neither a PNG nor a JPEG file");
+}
+
+void write_indexed_png(const std::string& path, const IndexedImage& image) {
+  const std::string temporary = path + ".tmp";
+  std::string fault;
+  {
+    File file(std::fopen(temporary.c_str(), "wb"), std::fclose);
+    if (!file) throw WriteError(path + ": cannot be written (" + std::strerror(errno) + ")");
+    PngWriter writer;
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &fault, png_write_failed, nullptr);
+    if (writer.png) writer.info = png_create_info_struct(writer.png);
+    if (!writer.info) throw ImportError(path + ": out of memory");
+    std::vector<png_color> palette(image.palette_rgb8.size() / 3);
+    for (size_t i = 0; i < palette.size(); ++i) {
+      palette[i] = {image.palette_rgb8[3 * i], image.palette_rgb8[3 * i + 1],
+                    image.palette_rgb8[3 * i + 2]};
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+      rows[static_cast<size_t>(y)] =
+          const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * image.width]);
+    }
+    encode_png(writer.png, writer.info, file.get(), image, palette.data(),
+               static_cast<int>(palette.size()), rows.data());
+    if (std::fflush(file.get()) != 0 && fault.empty()) fault = std::strerror(errno);
+  }
+  if (fault.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    fault = std::strerror(errno);
+  }
+  if (!fault.empty()) {
+    std::remove(temporary.c_str());
+    throw WriteError(path + ": cannot be written (" + fault + ")");
+  }
+}
+
+}  // namespace show_import

@@ -1,0 +1,123 @@
+#include "tools/import/sample_import.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "tools/import/import_error.h"
+
+namespace show_import {
+namespace {
+
+constexpr double kFadeSeconds = 0.020;
+// What a sound of an hour or more at a high rate would take; longer files are refused.
+constexpr int64_t kMaxFrames = int64_t{1} << 28;
+
+using SoundFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
+
+std::string format_name(int format) {
+  std::string name;
+  for (const int part : {format & SF_FORMAT_TYPEMASK, format & SF_FORMAT_SUBMASK}) {
+    SF_FORMAT_INFO info{};
+    info.format = part;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name) {
+      if (!name.empty()) name += ", ";
+      name += info.name;
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
+SampleImport import_sample(const std::string& path, size_t length) {
+  SF_INFO info{};
+  SoundFile file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
+  if (!file) throw ImportError(path + ": " + sf_strerror(nullptr));
+  if (info.channels < 1 || info.samplerate < 1 || info.frames < 1) {
+    throw ImportError(path + ": holds no sound");
+  }
+  if (info.frames > kMaxFrames) {
+    throw ImportError(path + ": " + std::to_string(info.frames) + " frames, too long to import");
+  }
+  SampleImport result;
+  result.source_rate = info.samplerate;
+  result.source_channels = info.channels;
+  result.source_frames = info.frames;
+  result.source_format = format_name(info.format);
+
+  const auto channels = static_cast<size_t>(info.channels);
+  std::vector<float> interleaved(static_cast<size_t>(info.frames) * channels);
+  const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), info.frames);
+  if (got < 1) throw ImportError(path + ": " + sf_strerror(file.get()));
+  std::vector<float> mono(static_cast<size_t>(got));
+  for (size_t f = 0; f < mono.size(); ++f) {
+    float sum = 0;
+    for (size_t c = 0; c < channels; ++c) sum += interleaved[f * channels + c];
+    mono[f] = sum / static_cast<float>(channels);
+  }
+
+  const double ratio = double{kSampleRateHz} / info.samplerate;
+  std::vector<float> resampled(static_cast<size_t>(std::ceil(mono.size() * ratio)) + 1);
+  size_t done = 0;
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+  if (const soxr_error_t error =
+          soxr_oneshot(info.samplerate, kSampleRateHz, 1, mono.data(), mono.size(), nullptr,
+                       resampled.data(), resampled.size(), &done, &io, &quality, nullptr)) {
+    throw ImportError(path + ": resampling: " + error);
+  }
+  resampled.resize(done);
+  result.resampled_samples = static_cast<int64_t>(done);
+
+  if (resampled.size() > length) {
+    resampled.resize(length);
+    result.fade_samples = std::min(static_cast<int>(length),
+                                   static_cast<int>(std::lround(kFadeSeconds * kSampleRateHz)));
+    for (int i = 0; i < result.fade_samples; ++i) {
+      resampled[length - 1 - static_cast<size_t>(i)] *= float(i) / result.fade_samples;
+    }
+  }
+  result.samples.assign(length, 128);
+  for (size_t i = 0; i < resampled.size(); ++i) {
+    const long level = std::lround(128 + 127.5 * resampled[i]);
+    result.samples[i] = static_cast<uint8_t>(std::clamp(level, 0L, 255L));
+  }
+  return result;
+}
+
+void write_sample_wav(const std::string& path, const std::vector<uint8_t>& samples) {
+  const std::string temporary = path + ".tmp";
+  SF_INFO info{};
+  info.samplerate = kSampleRateHz;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+  std::string fault;
+  {
+    SoundFile file(sf_open(temporary.c_str(), SFM_WRITE, &info), sf_close);
+    if (!file) {
+      fault = sf_strerror(nullptr);
+    } else {
+      // Raw bytes: the unsigned 8-bit data is written as it stands.
+      if (sf_write_raw(file.get(), samples.data(), static_cast<sf_count_t>(samples.size())) !=
+          static_cast<sf_count_t>(samples.size())) {
+        fault = sf_strerror(file.get());
+      }
+    }
+  }
+  if (fault.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    fault = std::strerror(errno);
+  }
+  if (!fault.empty()) {
+    std::remove(temporary.c_str());
+    throw WriteError(path + ": cannot be written (" + fault + ")");
+  }
+}
+
+}  // namespace show_import

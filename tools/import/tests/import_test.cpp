@@ -1,0 +1,483 @@
+// show-import run as a user runs it, on photos and sounds that the tests make; what it writes
+// must be content that the shows' own content checks accept, and look and sound like its input.
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/content/png_file.h"
+#include "tools/scrollshow/show_content.h"
+#include "tools/zoomshow/content_pack.h"
+#include "zoomshow/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ImportRun {
+  int status = -1;
+  std::string output;  // stdout and stderr
+};
+
+ImportRun show_import(const std::string& arguments) {
+  ImportRun run;
+  const std::string command = std::string(SHOW_IMPORT) + " " + arguments + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe.get())) run.output += buffer;
+  const int status = pclose(pipe.release());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("show_import_") + test->test_suite_name() + "_" + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::temp_directory_path() / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // A copy of a shipped content directory, in which the test puts imported files.
+  std::string content_copy(const char* shipped) const {
+    const fs::path copy = dir_ / "content";
+    fs::create_directories(copy);
+    fs::copy(shipped, copy, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    return copy.string();
+  }
+
+  fs::path dir_;
+};
+
+// Smooth gradients with noise over them, and an alpha that falls off to the right.
+struct Photo {
+  int width;
+  int height;
+  std::vector<uint8_t> rgba;
+};
+
+Photo make_photo(int width, int height, bool fading_alpha) {
+  Photo photo{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
+  std::mt19937 noise(7);
+  std::uniform_int_distribution<int> jitter(-12, 12);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &photo.rgba[(size_t(y) * width + x) * 4];
+      const double u = double(x) / width;
+      const double v = double(y) / height;
+      const int base[3] = {int(255 * u), int(255 * v), int(255 * (0.5 + 0.5 * std::sin(6 * u + 3 * v)))};
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(base[c] + jitter(noise), 0, 255));
+      p[3] = fading_alpha ? uint8_t(255 - 200 * u) : 255;
+    }
+  }
+  return photo;
+}
+
+// The photo in one of libpng's formats (RGB, RGBA, grey, 16-bit linear...).
+void write_png(const std::string& file, const Photo& photo, png_uint_32 format) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(photo.width);
+  image.height = png_uint_32(photo.height);
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> converted;
+  if (format == PNG_FORMAT_RGBA) {
+    ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, photo.rgba.data(), 0, nullptr));
+    return;
+  }
+  // Through memory: written as RGBA, read back in the wanted format, written again.
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_get_memory_size(image, size, 0, photo.rgba.data(), 0, nullptr));
+  std::vector<uint8_t> memory(size);
+  ASSERT_TRUE(png_image_write_to_memory(&image, memory.data(), &size, 0, photo.rgba.data(), 0, nullptr));
+  png_image back{};
+  back.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&back, memory.data(), size));
+  back.format = format;
+  converted.resize(PNG_IMAGE_SIZE(back));
+  ASSERT_TRUE(png_image_finish_read(&back, nullptr, converted.data(), 0, nullptr));
+  ASSERT_TRUE(png_image_write_to_file(&back, file.c_str(), 0, converted.data(), 0, nullptr));
+}
+
+void write_jpeg(const std::string& file, const Photo& photo) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), std::fclose);
+  ASSERT_TRUE(out);
+  jpeg_stdio_dest(&info, out.get());
+  info.image_width = JDIMENSION(photo.width);
+  info.image_height = JDIMENSION(photo.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(size_t(photo.width) * 3);
+  while (info.next_scanline < info.image_height) {
+    for (int x = 0; x < photo.width; ++x) {
+      std::copy_n(&photo.rgba[(size_t(info.next_scanline) * photo.width + x) * 4], 3, &row[size_t(x) * 3]);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+}
+
+content_tools::IndexedPicture read_indexed(const std::string& file) {
+  content_tools::PngFile png;
+  content_tools::FileFault fault;
+  content_tools::IndexedPicture picture;
+  EXPECT_TRUE(png.open(file, fault)) << fault.place << ": " << fault.fault;
+  EXPECT_TRUE(png.decode(picture, fault)) << fault.place << ": " << fault.fault;
+  return picture;
+}
+
+// The mean colour of a block of the photo composited onto black, in 8-bit sRGB.
+double block_mean(const Photo& photo, int x0, int y0, int x1, int y1, int c) {
+  double sum = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = &photo.rgba[(size_t(y) * photo.width + x) * 4];
+      sum += p[c] * (p[3] / 255.0);
+    }
+  }
+  return sum / ((x1 - x0) * (y1 - y0));
+}
+
+double block_mean(const content_tools::IndexedPicture& picture, int x0, int y0, int x1, int y1,
+                  int c) {
+  double sum = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) sum += picture.palette_rgb8[3 * picture.pixels[size_t(y) * picture.width + x] + c];
+  }
+  return sum / ((x1 - x0) * (y1 - y0));
+}
+
+void expect_scrollshow_accepts(const std::string& dir) {
+  std::vector<uint8_t> image;
+  std::string error;
+  EXPECT_TRUE(scrollshow_tools::load_show_content(dir, image, error)) << error;
+}
+
+struct PhotoCase {
+  const char* name;
+  int width;
+  int height;
+  bool alpha;
+  png_uint_32 png_format;  // 0: JPEG
+};
+
+void PrintTo(const PhotoCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureImport : public ImportTest, public ::testing::WithParamInterface<PhotoCase> {};
+
+// Photos of a 4:3 shape fill the screen: every block of the picture has the colour of the same
+// block of the photo, and the packer takes the picture and a font mapped onto its palette.
+TEST_P(PictureImport, GivesAPictureThePackerTakesAndThatLooksLikeThePhoto) {
+  const PhotoCase& c = GetParam();
+  const Photo photo = make_photo(c.width, c.height, c.alpha);
+  const std::string input = path(std::string("photo.") + (c.png_format ? "png" : "jpg"));
+  if (c.png_format) {
+    write_png(input, photo, c.png_format);
+  } else {
+    write_jpeg(input, photo);
+  }
+  const std::string content = content_copy(SCROLLSHOW_SHIPPED_CONTENT_DIR);
+  const ImportRun picture = show_import("picture " + input + " " + content + "/picture.png");
+  ASSERT_EQ(picture.status, 0) << picture.output;
+  EXPECT_NE(picture.output.find("320 x 200"), std::string::npos) << picture.output;
+  const ImportRun font = show_import("font " SCROLLSHOW_SHIPPED_CONTENT_DIR "/font.png " + content +
+                               "/font.png --palette " + content + "/picture.png");
+  ASSERT_EQ(font.status, 0) << font.output;
+  expect_scrollshow_accepts(content);
+
+  const content_tools::IndexedPicture out = read_indexed(content + "/picture.png");
+  ASSERT_EQ(out.width, 320);
+  ASSERT_EQ(out.height, 200);
+  const bool grey = c.png_format & PNG_FORMAT_FLAG_COLOR ? false : c.png_format != 0;
+  double worst = 0;
+  for (int by = 0; by < 10; ++by) {
+    for (int bx = 0; bx < 10; ++bx) {
+      const int sx0 = bx * c.width / 10, sx1 = (bx + 1) * c.width / 10;
+      const int sy0 = by * c.height / 10, sy1 = (by + 1) * c.height / 10;
+      for (int ch = 0; ch < 3; ++ch) {
+        double expected = block_mean(photo, sx0, sy0, sx1, sy1, ch);
+        if (grey) {
+          expected = 0;  // the grey form of the photo is what was stored; compare its level
+          for (int k = 0; k < 3; ++k) expected += block_mean(photo, sx0, sy0, sx1, sy1, k) / 3;
+        }
+        const double got = block_mean(out, bx * 32 + 3, by * 20 + 3, bx * 32 + 29, by * 20 + 17, ch);
+        worst = std::max(worst, std::fabs(got - expected));
+      }
+    }
+  }
+  // Grey is stored by libpng as luminance, not the mean; allow for that besides dithering.
+  EXPECT_LT(worst, grey ? 40 : 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photos, PictureImport,
+    ::testing::Values(PhotoCase{"RgbPng", 641, 481, false, PNG_FORMAT_RGB},
+                      PhotoCase{"RgbaPng", 333, 250, true, PNG_FORMAT_RGBA},
+                      PhotoCase{"Rgb16Png", 401, 301, false, PNG_FORMAT_LINEAR_RGB},
+                      PhotoCase{"GreyPng", 157, 118, false, PNG_FORMAT_GRAY},
+                      PhotoCase{"Jpeg", 1001, 751, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every palette entry is an exact 8-bit form of a 6-bit level; the kept-free entries are black
+// and no pixel uses them.
+TEST_F(ImportTest, KeptFreeEntriesAreUnusedAndBlack) {
+  const std::string input = path("photo.png");
+  write_png(input, make_photo(800, 600, false), PNG_FORMAT_RGB);
+  const std::string output = path("picture.png");
+  const ImportRun run = show_import("picture " + input + " " + output +
+                              " --keep-free 0-15 --keep-free 184-215 --keep-free 255-255");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const content_tools::IndexedPicture out = read_indexed(output);
+  ASSERT_EQ(out.palette_rgb8.size(), 768u);
+  auto kept = [](int i) { return i <= 15 || (i >= 184 && i <= 215) || i == 255; };
+  std::vector<int> uses(256);
+  for (uint8_t p : out.pixels) ++uses[p];
+  int used = 0;
+  for (int i = 0; i < 256; ++i) {
+    for (int ch = 0; ch < 3; ++ch) {
+      const int v = out.palette_rgb8[size_t(3 * i + ch)];
+      const int level = (v * 63 + 127) / 255;
+      EXPECT_EQ(v, (level * 255 + 31) / 63) << "entry " << i;
+      if (kept(i)) {
+        EXPECT_EQ(v, 0) << "entry " << i;
+      }
+    }
+    if (kept(i)) {
+      EXPECT_EQ(uses[size_t(i)], 0) << "entry " << i;
+    }
+    used += uses[size_t(i)] > 0;
+  }
+  // A noisy photo needs every colour it can have.
+  EXPECT_GT(used, 200);
+}
+
+struct AspectCase {
+  const char* rule;
+  int width;
+  int height;
+  int border_rows;     // black rows at the top (and as many at the bottom)
+  int border_columns;  // black columns at the left (and at the right)
+};
+
+void PrintTo(const AspectCase& c, std::ostream* os) { *os << c.rule; }
+
+class AspectImport : public ImportTest, public ::testing::WithParamInterface<AspectCase> {};
+
+// The screen is 4:3 with pixels 6/5 as tall as wide: a 16:9 photo fitted leaves 25 black rows
+// above and below, a square one 40 columns at the sides; cropped or stretched, none.
+TEST_P(AspectImport, PlacesThePhotoAsTheRuleSays) {
+  const AspectCase& c = GetParam();
+  Photo photo{c.width, c.height, std::vector<uint8_t>(size_t(c.width) * c.height * 4, 255)};
+  const std::string input = path("white.png");
+  write_png(input, photo, PNG_FORMAT_RGB);
+  const std::string output = path("picture.png");
+  const ImportRun run = show_import(std::string("picture ") + input + " " + output + " --aspect " + c.rule);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const content_tools::IndexedPicture out = read_indexed(output);
+  auto lit = [&](int x, int y) {
+    const uint8_t* rgb = &out.palette_rgb8[3 * out.pixels[size_t(y) * 320 + x]];
+    return rgb[0] + rgb[1] + rgb[2] > 600;
+  };
+  auto dark = [&](int x, int y) {
+    const uint8_t* rgb = &out.palette_rgb8[3 * out.pixels[size_t(y) * 320 + x]];
+    return rgb[0] + rgb[1] + rgb[2] == 0;
+  };
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const bool border = y < c.border_rows || y >= 200 - c.border_rows || x < c.border_columns ||
+                          x >= 320 - c.border_columns;
+      // The filter's edge may shade the pixel next to a border.
+      const bool edge = (c.border_rows && (y == c.border_rows || y == 199 - c.border_rows)) ||
+                        (c.border_columns && (x == c.border_columns || x == 319 - c.border_columns));
+      if (border) {
+        ASSERT_TRUE(dark(x, y)) << x << "," << y;
+      } else if (!edge) {
+        ASSERT_TRUE(lit(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, AspectImport,
+                         ::testing::Values(AspectCase{"fit", 1600, 900, 25, 0},
+                                           AspectCase{"fit", 600, 600, 0, 40},
+                                           AspectCase{"crop", 1600, 900, 0, 0},
+                                           AspectCase{"crop", 600, 600, 0, 0},
+                                           AspectCase{"stretch", 600, 600, 0, 0}),
+                         [](const auto& info) {
+                           return std::string(info.param.rule) + std::to_string(info.param.width) +
+                                  "x" + std::to_string(info.param.height);
+                         });
+
+// zoomshow's pictures on its shared palette: the packer takes them, and what was transparent
+// in the photo is entry 0, which nothing else uses.
+TEST_F(ImportTest, ZoomPicturesFollowTheSharedPaletteAndTransparency) {
+  const std::string content = content_copy(ZOOMSHOW_SHIPPED_CONTENT_DIR);
+  const std::string input = path("photo.png");
+  write_png(input, make_photo(350, 300, true), PNG_FORMAT_RGBA);
+  for (const char* name : {"first-zoom.png", "second-zoom.png", "stamp.png", "rising.png",
+                           "frame1.png", "frame2.png", "frame3.png"}) {
+    const ImportRun run = show_import("zoom-picture " + input + " " + content + "/" + name +
+                                " --aspect stretch --palette " + content + "/palette.png");
+    ASSERT_EQ(run.status, 0) << name << ": " << run.output;
+  }
+  auto image = std::make_unique<zoomshow::ZoomImage>();
+  EXPECT_NO_THROW(zoomshow_tools::pack(content, *image));
+
+  // The photo's alpha falls from 255 at the left to 55 at the right: below half past x = 0.64.
+  const content_tools::IndexedPicture rising = read_indexed(content + "/rising.png");
+  for (int y = 0; y < rising.height; ++y) {
+    for (int x = 0; x < rising.width; ++x) {
+      const uint8_t index = rising.pixels[size_t(y) * rising.width + x];
+      const double u = (x + 0.5) / rising.width;
+      if (u < 0.6) {
+        EXPECT_NE(index, 0) << x << "," << y;
+      } else if (u > 0.7) {
+        EXPECT_EQ(index, 0) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A tone of `hz` in every channel, `seconds` long.
+void write_tone(const std::string& file, int format, int rate, int channels, double seconds,
+                double hz) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> out(sf_open(file.c_str(), SFM_WRITE, &info), sf_close);
+  ASSERT_TRUE(out) << sf_strerror(nullptr);
+  const auto frames = size_t(seconds * rate);
+  std::vector<float> data(frames * size_t(channels));
+  for (size_t f = 0; f < frames; ++f) {
+    for (int c = 0; c < channels; ++c) data[f * size_t(channels) + size_t(c)] = float(0.5 * std::sin(2 * M_PI * hz * f / rate));
+  }
+  ASSERT_EQ(sf_writef_float(out.get(), data.data(), sf_count_t(frames)), sf_count_t(frames));
+}
+
+struct SoundCase {
+  const char* name;
+  int format;
+  int rate;
+  int channels;
+  double seconds;
+};
+
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+
+class SampleImport : public ImportTest, public ::testing::WithParamInterface<SoundCase> {};
+
+// The sample the packer takes, with the tone at its pitch and level; a long sound ends in a
+// fade to silence, a short one is padded with silence.
+TEST_P(SampleImport, GivesTheSampleThePackerTakesWithTheToneKept) {
+  const SoundCase& c = GetParam();
+  const std::string input = path(std::string("tone.") + c.name);
+  const double hz = 440;
+  write_tone(input, c.format, c.rate, c.channels, c.seconds, hz);
+  const std::string content = content_copy(ZOOMSHOW_SHIPPED_CONTENT_DIR);
+  const ImportRun run = show_import("sample " + input + " " + content + "/sample.wav");
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto image = std::make_unique<zoomshow::ZoomImage>();
+  ASSERT_NO_THROW(zoomshow_tools::pack(content, *image));
+
+  const uint8_t* s = image->sample;
+  const size_t length = zoomshow::kSampleBytes;
+  const auto sounding = std::min(length, size_t(c.seconds * 6500));
+  // Pitch: zero crossings over the sounding part, away from its ends.
+  int crossings = 0;
+  int peak = 0;
+  for (size_t i = 200; i + 200 < sounding; ++i) {
+    crossings += (s[i] < 128) != (s[i + 1] < 128);
+    peak = std::max(peak, std::abs(int(s[i]) - 128));
+  }
+  const double seconds = (sounding - 400) / 6500.0;
+  EXPECT_NEAR(crossings / (2 * seconds), hz, 3);
+  EXPECT_NEAR(peak, 64, 2);  // half of full scale
+  if (c.seconds * 6500 < length) {
+    for (size_t i = sounding + 20; i < length; ++i) ASSERT_EQ(s[i], 128) << i;
+    EXPECT_NE(run.output.find("padded"), std::string::npos) << run.output;
+  } else {
+    EXPECT_NEAR(s[length - 1], 128, 1);
+    for (size_t i = length - 130; i < length; ++i) ASSERT_LE(std::abs(int(s[i]) - 128), 64 * (length - i) / 130 + 2) << i;
+    EXPECT_NE(run.output.find("cut"), std::string::npos) << run.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, SampleImport,
+    ::testing::Values(SoundCase{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 5.0},
+                      SoundCase{"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 22050, 1, 2.0},
+                      SoundCase{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 4.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FaultCase {
+  const char* name;
+  std::string arguments;  // $D is the test's directory
+  std::string message;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class Faults : public ImportTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Bad input: one line naming the fault, status 2, nothing written.
+TEST_P(Faults, AreNamedInOneLineWithStatusTwo) {
+  const FaultCase& c = GetParam();
+  write_png(path("photo.png"), make_photo(40, 30, false), PNG_FORMAT_RGB);
+  write_png(path("wide.png"), make_photo(400, 30, false), PNG_FORMAT_RGB);
+  std::FILE* text = std::fopen(path("notes.txt").c_str(), "w");
+  std::fputs("not a picture\n", text);
+  std::fclose(text);
+  std::string arguments = c.arguments;
+  for (size_t at; (at = arguments.find("$D")) != std::string::npos;) arguments.replace(at, 2, dir_.string());
+  const ImportRun run = show_import(arguments);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+  EXPECT_FALSE(fs::exists(path("out.png")));
+  EXPECT_FALSE(fs::exists(path("out.wav")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Faults,
+    ::testing::Values(
+        FaultCase{"NotAPicture", "picture $D/notes.txt $D/out.png", "notes.txt: neither a PNG nor a JPEG file"},
+        FaultCase{"Missing", "picture $D/none.png $D/out.png", "none.png: cannot be opened"},
+        FaultCase{"BadRange", "picture $D/photo.png $D/out.png --keep-free 9-3", "--keep-free 9-3: expected FIRST-LAST"},
+        FaultCase{"NoRoomLeft", "picture $D/photo.png $D/out.png --keep-free 0-254", "leaves 1 palette entries"},
+        FaultCase{"BadAspect", "picture $D/photo.png $D/out.png --aspect wide", "--aspect wide: expected fit, crop or stretch"},
+        FaultCase{"FontTooWide", "font $D/wide.png $D/out.png --palette " SCROLLSHOW_SHIPPED_CONTENT_DIR "/picture.png", "400 x 30, larger than the 320 x 200 sheet"},
+        FaultCase{"FontWithoutPalette", "font $D/photo.png $D/out.png", "--palette PNG is needed"},
+        FaultCase{"PaletteNotIndexed", "font $D/photo.png $D/out.png --palette $D/photo.png", "--palette must be an indexed PNG"},
+        FaultCase{"ZoomNameUnknown", "zoom-picture $D/photo.png $D/out.png --palette " ZOOMSHOW_SHIPPED_CONTENT_DIR "/palette.png", "not a name of zoomshow's pictures"},
+        FaultCase{"NotASound", "sample $D/notes.txt $D/out.wav", "notes.txt: "},
+        FaultCase{"UnknownCommand", "paint $D/photo.png $D/out.png", "unknown command paint"},
+        FaultCase{"OneFile", "picture $D/photo.png", "expected IN and OUT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
