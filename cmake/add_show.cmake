@@ -1,15 +1,19 @@
 # add_show(NAME PROGRAM program_library CONTENT dir PACKER packer DOS_NAME name.EXE
-#          IMAGE_HEADER header IMAGE_TYPE type FAR_RECORDS offset)
+#          IMAGE_HEADER header IMAGE_TYPE type FAR_RECORDS offset MAIN main_library)
 # One show: PACKER turns the CONTENT directory into the image's source (packer DIR OUTPUT NAME),
 # and the program library runs on that image. The native build makes the executable NAME
 # (build/NAME) and the library NAME_image that tests link; the web build the module NAME.js;
 # the DOS build DOS_NAME, whose image type (in IMAGE_HEADER) keeps records reached only by far
-# address from FAR_RECORDS on.
+# address from FAR_RECORDS on. MAIN is the executable's main, which names the show's content
+# reader for --content (host/CMakeLists.txt); show_main, for a show without one, by default.
 include(${CMAKE_CURRENT_LIST_DIR}/content_packing.cmake)
 
 function(add_show name)
   cmake_parse_arguments(PARSE_ARGV 1 show ""
-                        "PROGRAM;CONTENT;PACKER;DOS_NAME;IMAGE_HEADER;IMAGE_TYPE;FAR_RECORDS" "")
+                        "PROGRAM;CONTENT;PACKER;DOS_NAME;IMAGE_HEADER;IMAGE_TYPE;FAR_RECORDS;MAIN" "")
+  if(NOT show_MAIN)
+    set(show_MAIN show_main)
+  endif()
   set(image_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_image.cpp)
   add_content_packing(${image_source} ${show_PACKER} ${show_CONTENT} ${name})
   if(DOSSHOWS_DOS)
@@ -23,7 +27,7 @@ function(add_show name)
     add_web_show(${name} ${name}_image)
   else()
     add_executable(${name})
-    target_link_libraries(${name} PRIVATE ${name}_image show_main)
+    target_link_libraries(${name} PRIVATE ${name}_image ${show_MAIN})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
 endfunction()

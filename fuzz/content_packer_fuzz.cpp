@@ -1,121 +1,80 @@
-// libFuzzer target: the content packers of both shows on arbitrary and mutated content files.
+// libFuzzer target: the content readers of both shows on arbitrary and mutated content files.
 //
 // Input: byte 0 picks one file of the shipped content (scrollshow's or zoomshow's); the bytes
-// after it replace that file in a private copy of the content directory, and the show's packer
-// reads the directory. It must end either in a clear error, one that names the file it found
-// at fault, or in a valid image; anything else (a crash, a sanitizer finding, another kind of
-// exception) stops the fuzzer.
+// after it replace that file in memory, and the show's reader loads the files. It must end either
+// in faults that each name a file, one of them the file replaced, or in a valid image; anything
+// else (a crash, a sanitizer finding, an exception) stops the fuzzer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "scrollshow/show_image.h"
 #include "tools/scrollshow/show_content.h"
-#include "tools/zoomshow/content_error.h"
-#include "tools/zoomshow/content_pack.h"
+#include "tools/zoomshow/zoomshow_content.h"
 #include "zoomshow/image.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-enum class Show : uint8_t { scrollshow, zoomshow };
-
-struct ContentFile {
-  Show show;
-  const char* name;
-};
-
-constexpr ContentFile kFiles[] = {
-    {Show::scrollshow, "show.txt"},
-    {Show::scrollshow, "picture.png"},
-    {Show::scrollshow, "font.png"},
-    {Show::scrollshow, "end_screen.txt"},
-    {Show::scrollshow, "end_screen_attributes.txt"},
-    {Show::zoomshow, "palette.png"},
-    {Show::zoomshow, "stamp.png"},
-    {Show::zoomshow, "stamp-places.txt"},
-    {Show::zoomshow, "first-zoom.png"},
-    {Show::zoomshow, "second-zoom.png"},
-    {Show::zoomshow, "rising.png"},
-    {Show::zoomshow, "frame1.png"},
-    {Show::zoomshow, "sample.wav"},
-    {Show::zoomshow, "credits.txt"},
-};
-constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
+using content_tools::ContentFiles;
+using content_tools::LoadedContent;
+using content_tools::ShowFormat;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "content_packer_fuzz: %s\n", what.c_str());
   std::abort();
 }
 
-// A private copy of both content directories, removed when the fuzzer ends.
-struct Workspace {
-  fs::path root;
-  fs::path scrollshow;
-  fs::path zoomshow;
+ContentFiles shipped(const ShowFormat& format, const char* dir) {
+  ContentFiles files;
+  content_tools::ContentFaults faults;
+  if (!files.read_directory(dir, format.file_names, faults)) fail(faults[0].message());
+  return files;
+}
+
+// Every file of both shows, with the show it belongs to.
+struct Picked {
+  const ShowFormat* format;
+  const std::string* name;
 };
 
-Workspace& workspace() {
-  static Workspace space;
-  return space;
-}
-
-void remove_workspace() {
-  std::error_code ignored;
-  fs::remove_all(workspace().root, ignored);
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out) fail("cannot write " + path.string());
-}
-
-void check_scrollshow(const std::string& dir, const std::string& file) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!scrollshow_tools::load_show_content(dir, bytes, error)) {
-    if (error.find(file) == std::string::npos) {
-      fail("scrollshow error does not name " + file + ": \"" + error + "\"");
-    }
-    return;
+std::vector<Picked> all_files() {
+  std::vector<Picked> files;
+  for (const ShowFormat* format : {&scrollshow_tools::kShowFormat, &zoomshow_tools::kShowFormat}) {
+    for (const std::string& name : format->file_names) files.push_back({format, &name});
   }
-  if (bytes.size() != scrollshow::kInitialisedBytes) {
-    fail("scrollshow image of " + std::to_string(bytes.size()) + " bytes");
+  return files;
+}
+
+void check_faults(const LoadedContent& loaded, const std::string& file) {
+  bool named = false;
+  for (const content_tools::ContentFault& fault : loaded.faults) {
+    if (fault.file.empty() || fault.fault.empty()) fail("a fault without a file or a text");
+    named = named || fault.file.ends_with(file);
+  }
+  if (!named) fail("no fault names " + file + ": \"" + loaded.faults[0].message() + "\"");
+  if (!loaded.image_bytes.empty()) fail("an image made in spite of a fault");
+}
+
+void check_scrollshow(const LoadedContent& loaded) {
+  if (loaded.image_bytes.size() != scrollshow::kInitialisedBytes) {
+    fail("scrollshow image of " + std::to_string(loaded.image_bytes.size()) + " bytes");
   }
   const auto* description = reinterpret_cast<const scrollshow::ShowDescription*>(
-      bytes.data() + offsetof(scrollshow::ShowImage, description));
+      loaded.image_bytes.data() + offsetof(scrollshow::ShowImage, description));
   if (std::memchr(description->end_message, '$', scrollshow::kEndMessageBytes) == nullptr) {
     fail("scrollshow image whose end message has no \"$\"");
   }
 }
 
-void check_zoomshow(const std::string& dir, const std::string& file) {
-  auto image = std::make_unique<zoomshow::ZoomImage>();
-  try {
-    zoomshow_tools::pack(dir, *image);
-  } catch (const zoomshow_tools::ContentError& e) {
-    if (std::string(e.what()).find(file) == std::string::npos) {
-      fail("zoomshow error does not name " + file + ": \"" + e.what() + "\"");
-    }
-    return;
-  } catch (const std::exception& e) {
-    fail(std::string("zoomshow packer ended in ") + e.what() + " instead of a content error");
+void check_zoomshow(const LoadedContent& loaded) {
+  if (loaded.image_bytes.size() != zoomshow::kInitialisedBytes) {
+    fail("zoomshow image of " + std::to_string(loaded.image_bytes.size()) + " bytes");
   }
+  const auto* image = reinterpret_cast<const zoomshow::ZoomImage*>(loaded.image_bytes.data());
   if (image->palette[0] != 0 || image->palette[1] != 0 || image->palette[2] != 0) {
     fail("zoomshow image whose colour 0 is not black");
   }
@@ -126,32 +85,23 @@ void check_zoomshow(const std::string& dir, const std::string& file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Workspace& space = workspace();
-  char pattern[] = "/tmp/content_packer_fuzz.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) fail("cannot make a temporary directory");
-  space.root = pattern;
-  space.scrollshow = space.root / "scrollshow";
-  space.zoomshow = space.root / "zoomshow";
-  std::atexit(remove_workspace);
-  fs::copy(SCROLLSHOW_CONTENT_DIR, space.scrollshow, fs::copy_options::recursive);
-  fs::copy(ZOOMSHOW_CONTENT_DIR, space.zoomshow, fs::copy_options::recursive);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<Picked> kFiles = all_files();
+  static const ContentFiles kScrollshow =
+      shipped(scrollshow_tools::kShowFormat, SCROLLSHOW_CONTENT_DIR);
+  static const ContentFiles kZoomshow = shipped(zoomshow_tools::kShowFormat, ZOOMSHOW_CONTENT_DIR);
   if (size == 0) return -1;
-  const ContentFile& file = kFiles[data[0] % kFileCount];
-  const Workspace& space = workspace();
-  const fs::path dir = file.show == Show::scrollshow ? space.scrollshow : space.zoomshow;
-  const fs::path path = dir / file.name;
-  const std::string original = read_file(path);
-  write_file(path, data + 1, size - 1);
-  if (file.show == Show::scrollshow) {
-    check_scrollshow(dir.string(), file.name);
+  const Picked& picked = kFiles[data[0] % kFiles.size()];
+  const bool scroll = picked.format == &scrollshow_tools::kShowFormat;
+  ContentFiles files = scroll ? kScrollshow : kZoomshow;
+  files.add(*picked.name, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  const LoadedContent loaded = picked.format->load(files);
+  if (!loaded.faults.empty()) {
+    check_faults(loaded, *picked.name);
+  } else if (scroll) {
+    check_scrollshow(loaded);
   } else {
-    check_zoomshow(dir.string(), file.name);
+    check_zoomshow(loaded);
   }
-  write_file(path, reinterpret_cast<const uint8_t*>(original.data()), original.size());
   return 0;
 }

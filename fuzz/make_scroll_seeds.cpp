@@ -15,12 +15,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s CONTENT_DIR OUTPUT_DIR\n", argv[0]);
     return 2;
   }
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!scrollshow_tools::load_show_content(argv[1], bytes, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+  const content_tools::LoadedContent loaded =
+      content_tools::load_directory(scrollshow_tools::kShowFormat, argv[1]);
+  for (const content_tools::ContentFault& fault : loaded.faults) {
+    std::fprintf(stderr, "%s\n", fault.message().c_str());
   }
+  if (!loaded.faults.empty()) return 1;
+  const std::vector<uint8_t>& bytes = loaded.image_bytes;
   constexpr uint8_t kKeyAfter80Ms = 40;
   scrollshow::ShowDescription description;
   std::copy(bytes.begin(), bytes.begin() + sizeof description,

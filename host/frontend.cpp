@@ -6,6 +6,7 @@
 #include <string>
 
 #include "emulator/pc.h"
+#include "host/content_option.h"
 #include "host/options.h"
 #include "host/run_outputs.h"
 #include "host/run_setup.h"
@@ -43,21 +44,30 @@ std::string seconds_text(int64_t time_ns) {
 
 }  // namespace
 
-int run_frontend(int argc, char** argv, const machine::ProgramInfo& program) {
+int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
+                 const content_tools::ShowFormat* content_format) {
   // Before anything else: a signal in the first milliseconds still ends the run with whole
   // outputs and a message.
   StopSignals stop_signals;
   const ParsedOptions parsed = parse_options(argc, argv);
   if (!parsed.ok) {
-    std::fprintf(stderr, "%s: %s\n%s", program.name, parsed.error.c_str(),
-                 usage_text(program.name).c_str());
+    std::fprintf(stderr, "%s: %s\n%s", built_in.name, parsed.error.c_str(),
+                 usage_text(built_in.name).c_str());
     return kStatusBadOptions;
   }
   const Options& options = parsed.options;
   if (options.help) {
-    std::fputs(usage_text(program.name).c_str(), stdout);
+    std::fputs(usage_text(built_in.name).c_str(), stdout);
     return 0;
   }
+
+  LoadedProgram loaded;
+  if (!options.content_dir.empty() &&
+      !load_content(built_in, content_format, options.content_dir, loaded)) {
+    for (const std::string& error : loaded.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    return kStatusBadOptions;
+  }
+  const machine::ProgramInfo& program = options.content_dir.empty() ? built_in : loaded.program;
 
   emulator::PcConfig config = pc_config(options, program);
   if (!image_fits(config, program)) {

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "machine/program_info.h"
+#include "tools/content/show_format.h"
 
 namespace host {
 
-// Returns the process exit status (docs/cli.md lists them).
-int run_frontend(int argc, char** argv, const machine::ProgramInfo& program);
+// Returns the process exit status (docs/cli.md lists them). content_format reads --content DIR;
+// a program without one refuses the option.
+int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
+                 const content_tools::ShowFormat* content_format = nullptr);
 
 }  // namespace host

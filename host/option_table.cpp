@@ -243,6 +243,10 @@ std::string close_at_end(Options& options, std::string_view) {
   return kTaken;
 }
 
+std::string content(Options& options, std::string_view value) {
+  return file_name(value, options.content_dir);
+}
+
 // name, value, help, example, handler
 constexpr OptionRow kOptions[] = {
     {"--headless", "", "run without a window, as fast as the host allows", "", headless},
@@ -285,6 +289,10 @@ constexpr OptionRow kOptions[] = {
     {"--scale", "N", "window size as N times 320x240 (default 3)", "--scale 2", scale},
     {"--fullscreen", "", "open the window full screen (Alt+Enter toggles)", "", fullscreen},
     {"--close-at-end", "", "close the window when the program ends", "", close_at_end},
+    {"--content", "DIR",
+     "run the show of the content directory DIR instead of the built-in one, checked as the "
+     "build checks it",
+     "--content content/scrollshow-demo", content},
     {"--help", "", "this text (also -h)", "", help},
 };
 

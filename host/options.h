@@ -55,6 +55,7 @@ struct Options {
   emulator::SoundBlasterConfig sound_blaster;
   std::optional<uint16_t> load_segment;
   std::string wav_file;
+  std::string content_dir;  // empty: the built-in show
   WindowOptions window;
 };
 

@@ -147,6 +147,8 @@ TEST(ParseOptions, GoodCommandLines) {
          EXPECT_TRUE(o.window.fullscreen);
          EXPECT_TRUE(o.window.close_at_end);
        }},
+      {{"--content", "my-show"},
+       [](const Options& o) { EXPECT_EQ(o.content_dir, "my-show"); }},
       {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
       {{"--keys", ""}, [](const Options& o) { EXPECT_TRUE(o.keys.empty()); }},
   };
@@ -228,6 +230,7 @@ TEST(ParseOptions, BadCommandLinesNameTheFault) {
       {{"--load-segment", "zz"}, "from 60 to 9FFF"},
       {{"--scale", "0"}, "is not 1 to 16"},
       {{"--trace", ""}, "needs a file name"},
+      {{"--content", ""}, "needs a file name"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"show"};
@@ -245,7 +248,8 @@ TEST(Usage, ListsEveryOption) {
   for (const char* option :
        {"--headless", "--max-time", "--keys", "--screenshot", "--record", "--scanlines", "--trace ",
         "--trace-events", "--trace-ports", "--text-dump", "--timing", "--sb ", "--sb-fault",
-        "--load-segment", "--wav", "--scale", "--fullscreen", "--close-at-end", "--help"}) {
+        "--load-segment", "--wav", "--scale", "--fullscreen", "--close-at-end", "--content",
+        "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(usage.find("usage: zoomshow"), std::string::npos);

@@ -166,9 +166,10 @@ std::vector<uint8_t> read_frame(const fs::path& path) {
 }
 
 std::unique_ptr<scrollshow::ShowImage> content(const char* dir) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(scrollshow_tools::load_show_content(dir, bytes, error)) << error;
+  const content_tools::LoadedContent loaded =
+      content_tools::load_directory(scrollshow_tools::kShowFormat, dir);
+  EXPECT_TRUE(loaded.faults.empty()) << loaded.faults.at(0).message();
+  const std::vector<uint8_t>& bytes = loaded.image_bytes;
   auto image = std::make_unique<scrollshow::ShowImage>();
   std::memcpy(static_cast<void*>(image.get()), bytes.data(), bytes.size());
   return image;

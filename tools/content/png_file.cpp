@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 
 namespace content_tools {
 namespace {
@@ -28,15 +29,15 @@ std::string truncated_after(uint64_t size) {
   return "truncated after byte " + std::to_string(size);
 }
 
-bool read_at(std::FILE* file, uint64_t offset, uint8_t* out, size_t count) {
-  return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
-         std::fread(out, 1, count, file) == count;
+bool read_at(std::string_view bytes, uint64_t offset, uint8_t* out, size_t count) {
+  if (offset > bytes.size() || bytes.size() - offset < count) return false;
+  std::memcpy(out, bytes.data() + offset, count);
+  return true;
 }
 
 // libpng reads through this, so a fault can be placed at the byte it was reading.
 struct Reading {
-  std::FILE* file;
-  uint64_t size;
+  std::string_view bytes;
   uint64_t offset = 0;
   std::string message;
   std::vector<png_bytep> rows;  // here, not a local: a longjmp may not lose what it holds
@@ -44,8 +45,8 @@ struct Reading {
 
 void read_data(png_structp png, png_bytep out, size_t count) {
   auto* reading = static_cast<Reading*>(png_get_io_ptr(png));
-  if (std::fread(out, 1, count, reading->file) != count) {
-    png_error(png, truncated_after(reading->size).c_str());
+  if (!read_at(reading->bytes, reading->offset, out, count)) {
+    png_error(png, truncated_after(reading->bytes.size()).c_str());
   }
   reading->offset += count;
 }
@@ -65,62 +66,49 @@ struct ReadStruct {
 
 }  // namespace
 
-bool PngFile::open(const std::string& path, FileFault& fault) {
+bool PngFile::open(std::string_view bytes, ContentFault& fault) {
   chunks_.clear();
   header_ = PngHeader{};
-  file_.reset(std::fopen(path.c_str(), "rb"));
-  if (!file_) {
-    fault = {"file", cannot_open_fault()};
-    return false;
-  }
-  if (std::fseek(file_.get(), 0, SEEK_END) != 0 || std::ftell(file_.get()) < 0) {
-    fault = {"file", "cannot be read"};
-    return false;
-  }
-  size_ = static_cast<uint64_t>(std::ftell(file_.get()));
+  bytes_ = bytes;
   uint8_t signature[kSignatureBytes] = {};
-  if (!read_at(file_.get(), 0, signature, kSignatureBytes) ||
+  if (!read_at(bytes_, 0, signature, kSignatureBytes) ||
       png_sig_cmp(signature, 0, kSignatureBytes) != 0) {
-    fault = {"signature", "not a PNG file"};
+    fault.place = "signature";
+    fault.fault = "not a PNG file";
     return false;
   }
   return walk_chunks(fault);
 }
 
-bool PngFile::walk_chunks(FileFault& fault) {
+bool PngFile::walk_chunks(ContentFault& fault) {
+  const uint64_t size = bytes_.size();
+  auto fail = [&](const std::string& place, const std::string& what) {
+    fault.place = place;
+    fault.fault = what;
+    return false;
+  };
   for (uint64_t at = kSignatureBytes;;) {
     const std::string where = " at byte " + std::to_string(at);
     uint8_t head[8] = {};
-    if (at == size_) {
-      fault = {"chunks", truncated_after(size_) + ", before the IEND chunk"};
-      return false;
-    }
-    if (size_ - at < sizeof head || !read_at(file_.get(), at, head, sizeof head)) {
-      fault = {"chunk" + where, truncated_after(size_)};
-      return false;
-    }
+    if (at == size) return fail("chunks", truncated_after(size) + ", before the IEND chunk");
+    if (!read_at(bytes_, at, head, sizeof head))
+      return fail("chunk" + where, truncated_after(size));
     if (!is_chunk_type(head + 4)) {
-      fault = {"chunk" + where, "bad chunk: its type is not four letters"};
-      return false;
+      return fail("chunk" + where, "bad chunk: its type is not four letters");
     }
     Chunk chunk{std::string(reinterpret_cast<const char*>(head + 4), 4), at, 0};
     const std::string place = "chunk " + chunk.type + where;
     const uint32_t length = be32(head);
     if (length > kLargestChunk) {
-      fault = {place, "bad chunk: length " + std::to_string(length) + " is more than 2^31 - 1"};
-      return false;
+      return fail(place, "bad chunk: length " + std::to_string(length) + " is more than 2^31 - 1");
     }
     chunk.end = at + kChunkOverhead + length;
-    if (chunk.end > size_) {
-      fault = {place, truncated_after(size_)};
-      return false;
-    }
+    if (chunk.end > size) return fail(place, truncated_after(size));
     if (chunks_.empty()) {
       uint8_t ihdr[kHeaderBytes] = {};
       if (chunk.type != "IHDR" || length != kHeaderBytes ||
-          !read_at(file_.get(), at + 8, ihdr, kHeaderBytes)) {
-        fault = {place, "bad chunk: a PNG starts with its IHDR chunk of 13 bytes"};
-        return false;
+          !read_at(bytes_, at + 8, ihdr, kHeaderBytes)) {
+        return fail(place, "bad chunk: a PNG starts with its IHDR chunk of 13 bytes");
       }
       header_.width = be32(ihdr);
       header_.height = be32(ihdr + 4);
@@ -144,25 +132,26 @@ std::string PngFile::place_of(uint64_t offset) const {
   return offset <= kSignatureBytes ? "signature" : "byte " + std::to_string(offset);
 }
 
-bool PngFile::decode(IndexedPicture& picture, FileFault& fault) {
+bool PngFile::decode(IndexedPicture& picture, ContentFault& fault) {
   picture = IndexedPicture{};
-  if (header_.colour_type != PngHeader::kIndexedColour) {
-    fault = {"header", "not an indexed (palette) PNG"};
+  auto fail = [&](const std::string& place, const std::string& what) {
+    fault.place = place;
+    fault.fault = what;
     return false;
+  };
+  if (header_.colour_type != PngHeader::kIndexedColour) {
+    return fail("header", "not an indexed (palette) PNG (colour type " +
+                              std::to_string(header_.colour_type) + ")");
   }
   if (header_.bit_depth > 8) {  // one byte a pixel holds no more
-    fault = {"header",
-             std::to_string(header_.bit_depth) + " bits a pixel, more than a palette has"};
-    return false;
+    return fail("header",
+                std::to_string(header_.bit_depth) + " bits a pixel, more than a palette has");
   }
-  Reading reading{file_.get(), size_, 0, {}, {}};
+  Reading reading{bytes_, 0, {}, {}};
   ReadStruct read;
   read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, on_error, on_warning);
   if (read.png) read.info = png_create_info_struct(read.png);
-  if (!read.png || !read.info || std::fseek(file_.get(), 0, SEEK_SET) != 0) {
-    fault = {"file", "cannot be decoded (out of memory)"};
-    return false;
-  }
+  if (!read.png || !read.info) return fail("", "cannot be decoded (out of memory)");
   // libpng reports a fault by longjmp; everything with a destructor exists before this point.
   if (setjmp(png_jmpbuf(read.png))) {
     std::string message = reading.message;
@@ -172,8 +161,7 @@ bool PngFile::decode(IndexedPicture& picture, FileFault& fault) {
     if (colon == 4 && place.compare(0, 10, "chunk " + message.substr(0, 4)) == 0) {
       message.erase(0, colon + 2);
     }
-    fault = {place, message};
-    return false;
+    return fail(place, message);
   }
   png_set_read_fn(read.png, &reading, read_data);
   png_read_info(read.png, read.info);

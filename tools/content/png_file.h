@@ -1,15 +1,15 @@
-// A PNG content file, read in two steps. Opening walks its chunks without decoding anything, so
-// a truncated file or a broken chunk is named with its place, and the header's size is known
-// before any memory is taken for the pixels; decoding then reads an indexed picture.
+// A PNG content file in memory, read in two steps. Opening walks its chunks without decoding
+// anything, so a truncated file or a broken chunk is named with its place, and the header's size
+// is known before any memory is taken for the pixels; decoding then reads an indexed picture.
+// The only unit that decodes PNG: a build without libpng replaces this one file.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "tools/content/file_fault.h"
+#include "tools/content/content_fault.h"
 
 namespace content_tools {
 
@@ -34,14 +34,15 @@ struct IndexedPicture {
 
 class PngFile {
  public:
-  // Checks the signature and that every chunk up to IEND is whole, and reads the header.
-  bool open(const std::string& path, FileFault& fault);
+  // Checks the signature and that every chunk up to IEND is whole, and reads the header. The
+  // bytes must outlive the PngFile. A fault fills place and fault, not the file.
+  bool open(std::string_view bytes, ContentFault& fault);
 
   const PngHeader& header() const { return header_; }
 
   // Decodes an indexed picture of up to 8 bits a pixel, one byte a pixel: width x height bytes,
   // so the caller checks the header's size first.
-  bool decode(IndexedPicture& picture, FileFault& fault);
+  bool decode(IndexedPicture& picture, ContentFault& fault);
 
  private:
   struct Chunk {
@@ -50,11 +51,10 @@ class PngFile {
     uint64_t end = 0;  // one past its CRC
   };
 
-  bool walk_chunks(FileFault& fault);
+  bool walk_chunks(ContentFault& fault);
   std::string place_of(uint64_t offset) const;
 
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, std::fclose};
-  uint64_t size_ = 0;
+  std::string_view bytes_;
   std::vector<Chunk> chunks_;
   PngHeader header_;
 };

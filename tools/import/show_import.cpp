@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/content/content_files.h"
 #include "tools/content/png_file.h"
 #include "tools/import/image_files.h"
 #include "tools/import/import_error.h"
@@ -120,9 +121,11 @@ std::string base_name(const std::string& path) {
 content_tools::IndexedPicture read_palette_file(const std::string& path) {
   if (path.empty()) throw ImportError("--palette PNG is needed");
   content_tools::PngFile png;
-  content_tools::FileFault fault;
+  content_tools::ContentFault fault;
   content_tools::IndexedPicture picture;
-  if (!png.open(path, fault)) throw ImportError(path + ": " + fault.place + ": " + fault.fault);
+  std::string bytes;
+  if (!content_tools::read_content_file(path, bytes, fault)) throw ImportError(fault.message());
+  if (!png.open(bytes, fault)) throw ImportError(path + ": " + fault.place + ": " + fault.fault);
   if (png.header().colour_type != content_tools::PngHeader::kIndexedColour) {
     throw ImportError(path + ": --palette must be an indexed PNG");
   }

@@ -1,11 +1,6 @@
 #include "tools/zoomshow/credits_text.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "tools/content/cp437_text.h"
-#include "tools/content/file_fault.h"
-#include "tools/zoomshow/content_error.h"
 
 namespace zoomshow_tools {
 namespace {
@@ -33,49 +28,68 @@ constexpr PrintControl kPrintControls[] = {
     {0x0D, "0Dh", "returns to column 0"},
 };
 
-std::string where(size_t line, size_t column) {
-  return "line " + std::to_string(line + 1) + ", column " + std::to_string(column + 1);
-}
+// Where a fault is: the line (from 0 here) and, unless it is the whole line, the column.
+class Faults {
+ public:
+  Faults(const std::string& file, content_tools::ContentFaults& faults)
+      : file_(file), faults_(faults) {}
+
+  bool at(size_t line, size_t column, const std::string& fault) {
+    faults_.push_back(
+        {file_, static_cast<int>(line + 1), "column " + std::to_string(column + 1), fault});
+    return false;
+  }
+  bool on_line(size_t line, const std::string& fault) {
+    faults_.push_back({file_, static_cast<int>(line + 1), "", fault});
+    return false;
+  }
+  bool in_file(const std::string& fault) {
+    faults_.push_back({file_, 0, "", fault});
+    return false;
+  }
+
+ private:
+  const std::string& file_;
+  content_tools::ContentFaults& faults_;
+};
 
 // One line of UTF-8 into code page 437 bytes, each a character that the print service shows.
-std::vector<uint8_t> encode_line(const std::string& utf8, size_t line, const std::string& path) {
-  std::vector<uint8_t> out;
+bool encode_line(const std::string& utf8, size_t line, std::vector<uint8_t>& out, Faults& fail) {
   size_t i = 0;
   while (i < utf8.size()) {
     char32_t code_point = 0;
     uint8_t byte = 0;
     if (!content_tools::next_code_point(utf8, i, code_point)) {
-      throw ContentError(path, where(line, out.size()), "not valid UTF-8");
+      return fail.at(line, out.size(), "not valid UTF-8");
     }
     const std::string character = "character " + content_tools::code_point_name(code_point);
     if (!content_tools::cp437_byte_of(code_point, byte)) {
-      throw ContentError(path, where(line, out.size()), character + " is not in code page 437");
+      return fail.at(line, out.size(), character + " is not in code page 437");
     }
-    if (byte == '$') {
-      throw ContentError(path, where(line, out.size()), "\"$\" would end the text early");
-    }
+    if (byte == '$') return fail.at(line, out.size(), "\"$\" would end the text early");
     for (const PrintControl& control : kPrintControls) {
       if (byte == control.byte) {
-        throw ContentError(path, where(line, out.size()),
-                           character + " is byte " + control.hex +
-                               ", which the DOS print service does not show: it " + control.action);
+        return fail.at(line, out.size(),
+                       character + " is byte " + control.hex +
+                           ", which the DOS print service does not show: it " + control.action);
       }
     }
     out.push_back(byte);
   }
-  return out;
+  return true;
 }
 
-void expect_byte(const std::vector<uint8_t>& line, size_t index, size_t column, uint8_t byte,
-                 const char* what, const std::string& path) {
-  if (column >= line.size() || line[column] != byte) {
-    throw ContentError(path, where(index, column), std::string("expected ") + what);
-  }
+bool expect_byte(const std::vector<uint8_t>& line, size_t index, size_t column, uint8_t byte,
+                 const char* what, Faults& fail) {
+  if (column < line.size() && line[column] == byte) return true;
+  return fail.at(index, column, std::string("expected ") + what);
 }
 
 }  // namespace
 
-std::vector<uint8_t> credits_from_utf8(const std::string& text, const std::string& path) {
+bool credits_from_utf8(const std::string& file, const std::string& text, std::vector<uint8_t>& out,
+                       content_tools::ContentFaults& faults) {
+  Faults fail(file, faults);
   std::vector<std::string> lines;
   std::string current;
   for (char c : text) {
@@ -88,39 +102,46 @@ std::vector<uint8_t> credits_from_utf8(const std::string& text, const std::strin
   }
   if (!current.empty()) lines.push_back(current);
   if (lines.size() != kLineCount) {
-    throw ContentError(
-        path, "lines",
-        std::to_string(lines.size()) + " lines, expected " + std::to_string(kLineCount));
+    return fail.in_file(std::to_string(lines.size()) + " lines, expected " +
+                        std::to_string(kLineCount));
   }
 
-  std::vector<std::vector<uint8_t>> encoded;
-  for (size_t i = 0; i < lines.size(); ++i) encoded.push_back(encode_line(lines[i], i, path));
+  std::vector<std::vector<uint8_t>> encoded(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!encode_line(lines[i], i, encoded[i], fail)) return false;
+  }
 
   for (size_t i : {size_t{0}, size_t{1}}) {
-    expect_byte(encoded[i], i, kLeftColumn, kVertical, "the vertical line \"│\"", path);
-    expect_byte(encoded[i], i, kRightColumn, kVertical, "the vertical line \"│\"", path);
+    if (!expect_byte(encoded[i], i, kLeftColumn, kVertical, "the vertical line \"│\"", fail) ||
+        !expect_byte(encoded[i], i, kRightColumn, kVertical, "the vertical line \"│\"", fail)) {
+      return false;
+    }
   }
   const std::vector<uint8_t>& rule = encoded[2];
   if (rule.size() != kRuleLength) {
-    throw ContentError(
-        path, "line 3",
-        std::to_string(rule.size()) + " characters, expected " + std::to_string(kRuleLength));
+    return fail.on_line(
+        2, std::to_string(rule.size()) + " characters, expected " + std::to_string(kRuleLength));
   }
   for (size_t c = 0; c < kRuleLength; ++c) {
-    if (c < kLeftColumn || c > kRightColumn) {
-      expect_byte(rule, 2, c, kHorizontal, "the horizontal line \"─\"", path);
+    if ((c < kLeftColumn || c > kRightColumn) &&
+        !expect_byte(rule, 2, c, kHorizontal, "the horizontal line \"─\"", fail)) {
+      return false;
     }
   }
-  expect_byte(rule, 2, kLeftColumn, kUpLeftCorner, "the corner \"┘\"", path);
-  expect_byte(rule, 2, kRightColumn, kUpRightCorner, "the corner \"└\"", path);
+  if (!expect_byte(rule, 2, kLeftColumn, kUpLeftCorner, "the corner \"┘\"", fail) ||
+      !expect_byte(rule, 2, kRightColumn, kUpRightCorner, "the corner \"└\"", fail)) {
+    return false;
+  }
   for (size_t i : {size_t{3}, size_t{5}}) {
-    if (!encoded[i].empty()) throw ContentError(path, where(i, 0), "the line must be empty");
+    if (!encoded[i].empty()) return fail.at(i, 0, "the line must be empty");
   }
   const std::vector<uint8_t>& last = encoded[4];
-  for (size_t c = 0; c < kLeftColumn; ++c) expect_byte(last, 4, c, ' ', "a space", path);
-  if (last.size() == kLeftColumn) throw ContentError(path, "line 5", "no text after the spaces");
+  for (size_t c = 0; c < kLeftColumn; ++c) {
+    if (!expect_byte(last, 4, c, ' ', "a space", fail)) return false;
+  }
+  if (last.size() == kLeftColumn) return fail.on_line(4, "no text after the spaces");
 
-  std::vector<uint8_t> out;
+  out.clear();
   for (const auto& line : encoded) {
     out.insert(out.end(), line.begin(), line.end());
     out.push_back('\r');
@@ -132,19 +153,10 @@ std::vector<uint8_t> credits_from_utf8(const std::string& text, const std::strin
     for (size_t i = 0; i < encoded.size(); ++i) {
       lengths += (i ? ", " : "") + std::to_string(encoded[i].size());
     }
-    throw ContentError(path, "whole text",
-                       std::to_string(out.size()) + " bytes with CR LF and \"$\", expected " +
-                           std::to_string(kCreditsBytes) + " (line lengths " + lengths + ")");
+    return fail.in_file(std::to_string(out.size()) + " bytes with CR LF and \"$\", expected " +
+                        std::to_string(kCreditsBytes) + " (line lengths " + lengths + ")");
   }
-  return out;
-}
-
-std::vector<uint8_t> read_credits_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path, "file", content_tools::cannot_open_fault());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return credits_from_utf8(text.str(), path);
+  return true;
 }
 
 }  // namespace zoomshow_tools

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/content/content_fault.h"
+
 namespace zoomshow_tools {
 
-// Six lines, CR LF each, then "$". Throws ContentError naming the line and column of a fault.
-std::vector<uint8_t> read_credits_text(const std::string& path);
-
-// The same, from the file's text (path only names it in messages).
-std::vector<uint8_t> credits_from_utf8(const std::string& text, const std::string& path);
+// Six lines, CR LF each, then "$". False after adding the first fault, with the line and
+// column, to faults (file names the file in it).
+bool credits_from_utf8(const std::string& file, const std::string& text,
+                       std::vector<uint8_t>& credits, content_tools::ContentFaults& faults);
 
 }  // namespace zoomshow_tools

@@ -2,9 +2,12 @@
 // one chunk, and see the fault named with its place.
 #include "tools/content/png_file.h"
 
+#include "tools/content/indexed_picture.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -58,16 +61,11 @@ const size_t kPaletteAt = 8 + 25;
 const size_t kImageAt = kPaletteAt + 24;
 const size_t kEndAt = kImageAt + image_chunk().size();
 
-std::string write(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
 TEST(PngFile, DecodesAnIndexedPictureAndItsPalette) {
   PngFile png;
-  FileFault fault;
-  ASSERT_TRUE(png.open(write("good.png", good_png()), fault)) << fault.place << fault.fault;
+  ContentFault fault;
+  const std::string bytes = good_png();
+  ASSERT_TRUE(png.open(bytes, fault)) << fault.place << fault.fault;
   EXPECT_EQ(png.header().width, 3u);
   EXPECT_EQ(png.header().height, 2u);
   IndexedPicture picture;
@@ -85,8 +83,8 @@ TEST(PngFile, OpeningGivesTheHeadersSizeWithoutDecoding) {
   const std::string bytes = kSignature + header_chunk(1000000, 1000000) + palette_chunk() +
                             image_chunk() + chunk("IEND", "");
   PngFile png;
-  FileFault fault;
-  ASSERT_TRUE(png.open(write("huge.png", bytes), fault)) << fault.place << ": " << fault.fault;
+  ContentFault fault;
+  ASSERT_TRUE(png.open(bytes, fault)) << fault.place << ": " << fault.fault;
   EXPECT_EQ(png.header().width, 1000000u);
   EXPECT_EQ(png.header().height, 1000000u);
   EXPECT_EQ(png.header().colour_type, PngHeader::kIndexedColour);
@@ -122,15 +120,11 @@ TEST(PngFile, OpeningNamesTheTruncationOrTheBrokenChunk) {
   };
   for (const auto& c : cases) {
     PngFile png;
-    FileFault fault;
-    EXPECT_FALSE(png.open(write("cut.png", c.bytes), fault)) << c.name;
+    ContentFault fault;
+    EXPECT_FALSE(png.open(c.bytes, fault)) << c.name;
     EXPECT_EQ(fault.place, c.place) << c.name;
     EXPECT_EQ(fault.fault, c.fault) << c.name;
   }
-  PngFile png;
-  FileFault fault;
-  EXPECT_FALSE(png.open(::testing::TempDir() + "no-such.png", fault));
-  EXPECT_EQ(fault.place + ": " + fault.fault, "file: cannot be opened (No such file or directory)");
 }
 
 TEST(PngFile, DecodingNamesTheChunkAtFault) {
@@ -156,13 +150,85 @@ TEST(PngFile, DecodingNamesTheChunkAtFault) {
   };
   for (const auto& c : cases) {
     PngFile png;
-    FileFault fault;
-    ASSERT_TRUE(png.open(write("bad.png", c.bytes), fault)) << c.name << ": " << fault.fault;
+    ContentFault fault;
+    ASSERT_TRUE(png.open(c.bytes, fault)) << c.name << ": " << fault.fault;
     IndexedPicture picture;
     EXPECT_FALSE(png.decode(picture, fault)) << c.name;
     EXPECT_EQ(fault.place, c.place) << c.name;
     EXPECT_EQ(fault.fault, c.fault) << c.name;
   }
+}
+
+std::string text_of(const ContentFaults& faults) {
+  std::string text;
+  for (const auto& fault : faults) text += fault.message() + "\n";
+  return text;
+}
+
+TEST(IndexedPicture, TheHeaderIsCheckedAgainstTheRuleBeforeDecoding) {
+  ContentFiles files;
+  files.add("good.png", good_png());
+  files.add("huge.png", kSignature + header_chunk(1000000, 1000000) + palette_chunk() +
+                            image_chunk() + chunk("IEND", ""));
+  files.add("rgb.png",
+            kSignature + chunk("IHDR", be32(kWidth) + be32(kHeight) + std::string{8, 2, 0, 0, 0}) +
+                chunk("IEND", ""));
+  // A two-colour palette that the pixels 2 and 3 lie beyond.
+  files.add("short.png", kSignature + header_chunk(kWidth, kHeight) +
+                             chunk("PLTE", std::string(6, '\0')) + image_chunk() +
+                             chunk("IEND", ""));
+  IndexedPicture picture;
+  ContentFaults faults;
+  ASSERT_TRUE(read_indexed_picture(files, "good.png", {kWidth, kHeight}, picture, faults))
+      << text_of(faults);
+  EXPECT_EQ(picture.pixels, (std::vector<uint8_t>{0, 1, 2, 3, 2, 1}));
+  EXPECT_TRUE(read_indexed_picture(files, "good.png", {kWidth, 4, true}, picture, faults));
+  EXPECT_TRUE(
+      read_indexed_picture(files, "short.png", {kWidth, kHeight, false, false}, picture, faults));
+  const struct {
+    const char* name;
+    PictureRule rule;
+    const char* message;
+  } cases[] = {
+      {"good.png", {43, 35}, "good.png: header: size 3 x 2, expected 43 x 35"},
+      {"good.png", {3, 1, true}, "good.png: header: size 3 x 2, expected at most 3 x 1"},
+      {"huge.png", {320, 200}, "huge.png: header: size 1000000 x 1000000, expected 320 x 200"},
+      {"rgb.png", {3, 2}, "rgb.png: header: not an indexed (palette) PNG (colour type 2)"},
+      {"short.png", {3, 2}, "short.png: pixel (2, 0): index 2 beyond the palette of 2 colours"},
+      {"gone.png", {3, 2}, "gone.png: is missing"},
+  };
+  for (const auto& c : cases) {
+    ContentFaults faults;
+    EXPECT_FALSE(read_indexed_picture(files, c.name, c.rule, picture, faults)) << c.message;
+    EXPECT_EQ(text_of(faults), std::string(c.message) + "\n");
+  }
+}
+
+// A directory names its files under its own name, and says why a file could not be read.
+TEST(ContentFiles, ADirectoryIsReadWholeAndItsFaultsNamed) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "content_files";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub.txt");
+  std::ofstream(dir / "a.txt", std::ios::binary) << std::string("x\0y", 3);
+  ContentFiles files;
+  ContentFaults faults;
+  ASSERT_TRUE(files.read_directory(dir.string(), {"a.txt", "b.txt", "sub.txt"}, faults));
+  const std::string* a = files.find("a.txt", faults);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(*a, std::string("x\0y", 3));
+  EXPECT_EQ(files.find("b.txt", faults), nullptr);
+  EXPECT_EQ(files.find("sub.txt", faults), nullptr);
+  EXPECT_EQ(text_of(faults), dir.string() +
+                                 "/b.txt: cannot be opened (No such file or directory)\n" +
+                                 dir.string() + "/sub.txt: is a directory, not a file\n");
+  for (const fs::path& not_a_directory : {dir / "a.txt", dir / "none"}) {
+    ContentFaults faults;
+    EXPECT_FALSE(files.read_directory(not_a_directory.string(), {"a.txt"}, faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].file, not_a_directory.string());
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

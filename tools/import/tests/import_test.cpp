@@ -9,15 +9,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tools/content/content_files.h"
 #include "tools/content/png_file.h"
 #include "tools/scrollshow/show_content.h"
-#include "tools/zoomshow/content_pack.h"
+#include "tools/zoomshow/zoomshow_content.h"
 #include "zoomshow/image.h"
 
 namespace {
@@ -143,9 +145,11 @@ void write_jpeg(const std::string& file, const Photo& photo) {
 
 content_tools::IndexedPicture read_indexed(const std::string& file) {
   content_tools::PngFile png;
-  content_tools::FileFault fault;
+  content_tools::ContentFault fault;
   content_tools::IndexedPicture picture;
-  EXPECT_TRUE(png.open(file, fault)) << fault.place << ": " << fault.fault;
+  std::string bytes;
+  EXPECT_TRUE(content_tools::read_content_file(file, bytes, fault)) << fault.message();
+  EXPECT_TRUE(png.open(bytes, fault)) << fault.place << ": " << fault.fault;
   EXPECT_TRUE(png.decode(picture, fault)) << fault.place << ": " << fault.fault;
   return picture;
 }
@@ -171,10 +175,24 @@ double block_mean(const content_tools::IndexedPicture& picture, int x0, int y0, 
   return sum / ((x1 - x0) * (y1 - y0));
 }
 
+// The first fault of a load, or "".
+std::string first_fault(const content_tools::LoadedContent& loaded) {
+  return loaded.faults.empty() ? "" : loaded.faults[0].message();
+}
+
 void expect_scrollshow_accepts(const std::string& dir) {
-  std::vector<uint8_t> image;
-  std::string error;
-  EXPECT_TRUE(scrollshow_tools::load_show_content(dir, image, error)) << error;
+  EXPECT_EQ(first_fault(content_tools::load_directory(scrollshow_tools::kShowFormat, dir)), "");
+}
+
+// The zoomshow image of a content directory, as the packer makes it.
+std::unique_ptr<zoomshow::ZoomImage> zoomshow_image(const std::string& dir) {
+  const content_tools::LoadedContent loaded =
+      content_tools::load_directory(zoomshow_tools::kShowFormat, dir);
+  EXPECT_EQ(first_fault(loaded), "");
+  auto image = std::make_unique<zoomshow::ZoomImage>();
+  std::memcpy(static_cast<void*>(image.get()), loaded.image_bytes.data(),
+              loaded.image_bytes.size());
+  return image;
 }
 
 struct PhotoCase {
@@ -345,8 +363,7 @@ TEST_F(ImportTest, ZoomPicturesFollowTheSharedPaletteAndTransparency) {
                                 " --aspect stretch --palette " + content + "/palette.png");
     ASSERT_EQ(run.status, 0) << name << ": " << run.output;
   }
-  auto image = std::make_unique<zoomshow::ZoomImage>();
-  EXPECT_NO_THROW(zoomshow_tools::pack(content, *image));
+  zoomshow_image(content);
 
   // The photo's alpha falls from 255 at the left to 55 at the right: below half past x = 0.64.
   const content_tools::IndexedPicture rising = read_indexed(content + "/rising.png");
@@ -402,8 +419,7 @@ TEST_P(SampleImport, GivesTheSampleThePackerTakesWithTheToneKept) {
   const std::string content = content_copy(ZOOMSHOW_SHIPPED_CONTENT_DIR);
   const ImportRun run = show_import("sample " + input + " " + content + "/sample.wav");
   ASSERT_EQ(run.status, 0) << run.output;
-  auto image = std::make_unique<zoomshow::ZoomImage>();
-  ASSERT_NO_THROW(zoomshow_tools::pack(content, *image));
+  const auto image = zoomshow_image(content);
 
   const uint8_t* s = image->sample;
   const size_t length = zoomshow::kSampleBytes;

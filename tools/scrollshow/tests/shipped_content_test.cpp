@@ -13,13 +13,30 @@
 
 namespace {
 
+// Every message of faults, one a line.
+std::string text_of(const content_tools::ContentFaults& faults) {
+  std::string text;
+  for (const auto& fault : faults) text += fault.message() + "\n";
+  return text;
+}
+
+// The directory as --content and the packer load it.
+bool load_dir(const std::string& dir, std::vector<uint8_t>& bytes,
+              content_tools::ContentFaults& faults) {
+  content_tools::LoadedContent loaded =
+      content_tools::load_directory(scrollshow_tools::kShowFormat, dir);
+  bytes = loaded.image_bytes;
+  faults = loaded.faults;
+  return faults.empty();
+}
+
 using scrollshow::ScriptOp;
 using scrollshow::ShowImage;
 
 std::unique_ptr<ShowImage> load(const char* dir) {
   std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(scrollshow_tools::load_show_content(dir, bytes, error)) << error;
+  content_tools::ContentFaults faults;
+  EXPECT_TRUE(load_dir(dir, bytes, faults)) << text_of(faults);
   auto image = std::make_unique<ShowImage>();
   EXPECT_EQ(bytes.size(), scrollshow::kInitialisedBytes);
   std::memcpy(static_cast<void*>(image.get()), bytes.data(),

@@ -12,9 +12,28 @@
 #include <string>
 #include <vector>
 
+#include "tools/scrollshow/end_screen.h"
 #include "tools/scrollshow/show_content.h"
+#include "tools/scrollshow/show_description.h"
 
 namespace {
+
+// Every message of faults, one a line.
+std::string text_of(const content_tools::ContentFaults& faults) {
+  std::string text;
+  for (const auto& fault : faults) text += fault.message() + "\n";
+  return text;
+}
+
+// The directory as --content and the packer load it.
+bool load_dir(const std::string& dir, std::vector<uint8_t>& bytes,
+              content_tools::ContentFaults& faults) {
+  content_tools::LoadedContent loaded =
+      content_tools::load_directory(scrollshow_tools::kShowFormat, dir);
+  bytes = loaded.image_bytes;
+  faults = loaded.faults;
+  return faults.empty();
+}
 
 using scrollshow::ShowDescription;
 using scrollshow_tools::parse_end_screen;
@@ -67,10 +86,11 @@ class DescriptionFaults : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(DescriptionFaults, StopWithFileLineAndFault) {
   const FaultCase& c = GetParam();
   ShowDescription d;
-  std::string error;
-  EXPECT_FALSE(parse_show_description("show.txt", description_with(c.from, c.to), d, error));
-  EXPECT_NE(error.find("show.txt:" + std::to_string(c.line) + ": "), std::string::npos) << error;
-  EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+  content_tools::ContentFaults faults;
+  EXPECT_FALSE(parse_show_description("show.txt", description_with(c.from, c.to), d, faults));
+  EXPECT_NE(text_of(faults).find("show.txt:" + std::to_string(c.line) + ": "), std::string::npos)
+      << text_of(faults);
+  EXPECT_NE(text_of(faults).find(c.fault), std::string::npos) << text_of(faults);
 }
 
 const FaultCase kFaultCases[] = {
@@ -94,7 +114,11 @@ const FaultCase kFaultCases[] = {
     {"tile_byte_below_screen", "[erase_order]\n160*0", "[erase_order]\n159*0 A0h",
      "lies below the screen", 15},
     {"glyph_for_a_command", "'A' 'a' at 0 10", "E7h at 0 10", "script command", 18},
-    {"glyph_off_the_sheet", "'A' 'a' at 0 10", "'A' at 315 199", "reaches past the sheet", 16},
+    {"glyph_off_the_sheet", "'A' 'a' at 0 10", "'A' at 315 199", "reaches past the sheet", 18},
+    {"glyph_past_the_right_edge", "'A' 'a' at 0 10", "'Z' 'z' at 315 0",
+     "the glyph of byte 90 at 315 0 runs past the sheet's right edge (x + glyph_width is 324", 18},
+    {"default_glyph_past_the_right_edge", "default at 0 0", "default at 312 100",
+     "the default glyph at 312 100 runs past the sheet's right edge", 17},
     {"glyph_twice", "'A' 'a' at 0 10", "'A' 'A' at 0 10", "given twice", 18},
     {"no_default_glyph", "default at 0 0\n", "", "default glyph", 16},
     {"unknown_command", "AB{restart}", "AB{jump}{restart}", "unknown command {jump}", 22},
@@ -113,15 +137,28 @@ const FaultCase kFaultCases[] = {
     {"section_unknown", "[script]", "[scroll]", "unknown section", 21},
 };
 
+// A byte that a terminal would act on, or that would cut the line, is shown escaped: the fault
+// after it is not lost.
+TEST(Description, ControlBytesInAFaultAreShownEscaped) {
+  ShowDescription d;
+  content_tools::ContentFaults faults;
+  const std::string nul_after_one("initial_speed = 1\0", 18);
+  EXPECT_FALSE(parse_show_description(
+      "show.txt", description_with("initial_speed = 1", nul_after_one + "\x1B[2J"), d, faults));
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].message(),
+            "show.txt:10: initial_speed: \"1\\x00\\x1B[2J\" is not a number from 0 to 65535");
+}
+
 INSTANTIATE_TEST_SUITE_P(Content, DescriptionFaults, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Description, FieldsAndOrdersAreStoredInTheirPlaces) {
   ShowDescription d;
-  std::string error;
+  content_tools::ContentFaults faults;
   const std::string text =
       description_with("160*0\n[erase_order]", "2*3:15 158*0Ah\n[erase_order]");
-  ASSERT_TRUE(parse_show_description("show.txt", text, d, error)) << error;
+  ASSERT_TRUE(parse_show_description("show.txt", text, d, faults)) << text_of(faults);
   EXPECT_EQ(d.startup_effect, 2);
   EXPECT_EQ(d.glyph_width, 9);
   EXPECT_EQ(d.strip_offset, 19200);
@@ -139,13 +176,13 @@ TEST(Description, FieldsAndOrdersAreStoredInTheirPlaces) {
 
 TEST(Description, ScriptAndMessageTextTurnIntoTheirBytes) {
   ShowDescription d;
-  std::string error;
+  content_tools::ContentFaults faults;
   std::string text = description_with(
       "AB{restart}\n",
       "{repeat 2}ab{end}{faster}{slower}{cycle 32 48 2}\n{drop-restore}{drop}{copy 0 16 10h}"
       "{{{byte 0}{byte E7h} x{restart}\n");
   text = text.replace(text.find("Bye$"), 4, "{repeat 2}{lf}{cr}{end}ok$");
-  ASSERT_TRUE(parse_show_description("show.txt", text, d, error)) << error;
+  ASSERT_TRUE(parse_show_description("show.txt", text, d, faults)) << text_of(faults);
   const uint8_t script[] = {'a',  'b', 'a', 'b', 0xF2, 0xF3, 0xFA, 32,  48,  2,    0xFB, 0xFC,
                             0xFD, 0,   16,  16,  '{',  0,    0xE7, ' ', 'x', 0xE7, 0};
   EXPECT_EQ(std::memcmp(d.script, script, sizeof script), 0);
@@ -158,10 +195,10 @@ TEST(Description, ScriptAndMessageTextTurnIntoTheirBytes) {
 
 TEST(EndScreen, LineCharactersBecomeCodePage437) {
   uint8_t cells[4000] = {};
-  std::string error;
+  content_tools::ContentFaults faults;
   ASSERT_TRUE(parse_end_screen("end.txt", "\n\xE2\x95\x94\xE2\x95\x90\xE2\x94\x80x\xE2\x96\x88",
-                               cells, error))
-      << error;
+                               cells, faults))
+      << text_of(faults);
   EXPECT_EQ(cells[0], ' ');     // an empty line is spaces
   EXPECT_EQ(cells[160], 0xC9);  // double top-left corner
   EXPECT_EQ(cells[162], 0xCD);  // double horizontal
@@ -183,8 +220,9 @@ TEST(EndScreen, TheLowCharactersAreTheirUsualUnicodeForms) {
   };
   for (const auto& c : cases) {
     uint8_t cells[4000] = {};
-    std::string error;
-    EXPECT_TRUE(parse_end_screen("end.txt", std::string("x") + c.utf8, cells, error)) << error;
+    content_tools::ContentFaults faults;
+    EXPECT_TRUE(parse_end_screen("end.txt", std::string("x") + c.utf8, cells, faults))
+        << text_of(faults);
     EXPECT_EQ(cells[2], c.byte) << c.utf8;
   }
 }
@@ -204,19 +242,19 @@ TEST(EndScreen, FaultsNameTheLine) {
   };
   for (const auto& c : cases) {
     uint8_t cells[4000] = {};
-    std::string error;
-    EXPECT_FALSE(parse_end_screen("end.txt", c.text, cells, error)) << c.fault;
-    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
-    EXPECT_NE(error.find(c.line), std::string::npos) << error;
+    content_tools::ContentFaults faults;
+    EXPECT_FALSE(parse_end_screen("end.txt", c.text, cells, faults)) << c.fault;
+    EXPECT_NE(text_of(faults).find(c.fault), std::string::npos) << text_of(faults);
+    EXPECT_NE(text_of(faults).find(c.line), std::string::npos) << text_of(faults);
   }
 }
 
 TEST(EndScreenAttributes, GridCellsTakeTheirLegendAttributes) {
   uint8_t cells[4000] = {};
-  std::string error;
+  content_tools::ContentFaults faults;
   ASSERT_TRUE(parse_end_screen_attributes(
-      "attr.txt", "# legend\n. = 07\nW = 0F\nd = 08\ndefault .\ngrid\nWd\n\n Wd", cells, error))
-      << error;
+      "attr.txt", "# legend\n. = 07\nW = 0F\nd = 08\ndefault .\ngrid\nWd\n\n Wd", cells, faults))
+      << text_of(faults);
   EXPECT_EQ(cells[1], 0x0F);
   EXPECT_EQ(cells[3], 0x08);
   EXPECT_EQ(cells[5], 0x07);        // past the end of the row: the default
@@ -238,13 +276,15 @@ TEST(EndScreenAttributes, FaultsNameTheLine) {
       {". = 07\ngrid\n", "before \"default C\"", "attr.txt:2:"},
       {". = 7\n", "two hex digits", "attr.txt:1:"},
       {". = 07\ndefault x\n", "not in the legend", "attr.txt:2:"},
+      {". = 07\nW = 0F\n. = 70\ndefault .\ngrid\n", "\".\" is given twice (first on line 1)",
+       "attr.txt:3:"},
   };
   for (const auto& c : cases) {
     uint8_t cells[4000] = {};
-    std::string error;
-    EXPECT_FALSE(parse_end_screen_attributes("attr.txt", c.text, cells, error)) << c.fault;
-    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
-    EXPECT_NE(error.find(c.line), std::string::npos) << error;
+    content_tools::ContentFaults faults;
+    EXPECT_FALSE(parse_end_screen_attributes("attr.txt", c.text, cells, faults)) << c.fault;
+    EXPECT_NE(text_of(faults).find(c.fault), std::string::npos) << text_of(faults);
+    EXPECT_NE(text_of(faults).find(c.line), std::string::npos) << text_of(faults);
   }
 }
 
@@ -293,7 +333,12 @@ TEST(ContentDirectory, PicturesOfTheWrongKindStopTheBuild) {
     const char* fault;
   } cases[] = {
       {"picture.png", 320, 199, PNG_COLOR_TYPE_PALETTE, grey_palette(256), "320 x 200"},
-      {"picture.png", 320, 200, PNG_COLOR_TYPE_RGB, {}, "indexed PNG"},
+      {"picture.png",
+       320,
+       200,
+       PNG_COLOR_TYPE_RGB,
+       {},
+       "not an indexed (palette) PNG (colour type 2)"},
       {"picture.png", 320, 200, PNG_COLOR_TYPE_PALETTE, grey_palette(16), "16 colours, not 256"},
       {"picture.png", 320, 200, PNG_COLOR_TYPE_PALETTE, off_dac,
        "palette colour 7 green 253 is not a 6-bit DAC value"},
@@ -305,16 +350,17 @@ TEST(ContentDirectory, PicturesOfTheWrongKindStopTheBuild) {
                               std::filesystem::copy_options::overwrite_existing);
     write_png((dir / c.file).string(), c.width, c.height, c.color_type, c.palette);
     std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_FALSE(scrollshow_tools::load_show_content(dir.string(), bytes, error)) << c.fault;
-    EXPECT_NE(error.find(c.file), std::string::npos) << error;
-    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    content_tools::ContentFaults faults;
+    EXPECT_FALSE(load_dir(dir.string(), bytes, faults)) << c.fault;
+    EXPECT_NE(text_of(faults).find(c.file), std::string::npos) << text_of(faults);
+    EXPECT_NE(text_of(faults).find(c.fault), std::string::npos) << text_of(faults);
   }
   std::filesystem::remove((dir / "show.txt"));
   std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_FALSE(scrollshow_tools::load_show_content(dir.string(), bytes, error));
-  EXPECT_NE(error.find("show.txt: cannot be opened"), std::string::npos) << error;
+  content_tools::ContentFaults faults;
+  EXPECT_FALSE(load_dir(dir.string(), bytes, faults));
+  EXPECT_NE(text_of(faults).find("show.txt: cannot be opened"), std::string::npos)
+      << text_of(faults);
   std::filesystem::remove_all(dir);
 }
 
@@ -338,10 +384,11 @@ TEST(ContentDirectory, ACutPictureNamesWhereItEnds) {
     const size_t kept = image + c.after_image_start;
     std::ofstream(dir / c.file, std::ios::binary) << bytes.substr(0, kept);
     std::vector<uint8_t> out;
-    std::string error;
-    EXPECT_FALSE(scrollshow_tools::load_show_content(dir.string(), out, error));
-    EXPECT_EQ(error, (dir / c.file).string() + ": chunk IDAT at byte " + std::to_string(image) +
-                         ": truncated after byte " + std::to_string(kept));
+    content_tools::ContentFaults faults;
+    EXPECT_FALSE(load_dir(dir.string(), out, faults));
+    EXPECT_EQ(text_of(faults), (dir / c.file).string() + ": chunk IDAT at byte " +
+                                   std::to_string(image) + ": truncated after byte " +
+                                   std::to_string(kept) + "\n");
   }
   fs::remove_all(dir);
 }

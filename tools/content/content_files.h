@@ -1,0 +1,40 @@
+// The files of one show's content, by name: read from a directory, or handed over in memory (a
+// web page's dropped files), so that every check works without a file system.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/content/content_fault.h"
+
+namespace content_tools {
+
+// One file read whole, as a content directory's files are (at most 16 MiB); false with fault
+// naming the path and why.
+bool read_content_file(const std::string& path, std::string& bytes, ContentFault& fault);
+
+class ContentFiles {
+ public:
+  // A file given in memory; messages name it as it is named here.
+  void add(const std::string& name, std::string bytes);
+
+  // Reads each of names from directory, whole; messages then name DIR/name. A file that cannot
+  // be read is kept with the reason, which find() reports. False, with one fault naming the
+  // directory, when it is not a directory that can be read.
+  bool read_directory(const std::string& directory, const std::vector<std::string>& names,
+                      ContentFaults& faults);
+
+  // How messages name the file.
+  std::string path_of(const std::string& name) const;
+
+  // The bytes of name, or nullptr after adding the fault that says why there are none.
+  const std::string* find(const std::string& name, ContentFaults& faults) const;
+
+ private:
+  std::string prefix_;
+  std::map<std::string, std::string> bytes_;
+  std::map<std::string, std::string> unreadable_;  // name -> fault
+};
+
+}  // namespace content_tools
