@@ -7,6 +7,7 @@
 
 #include "emulator/pc.h"
 #include "host/content_option.h"
+#include "host/dos_export.h"
 #include "host/options.h"
 #include "host/run_outputs.h"
 #include "host/run_setup.h"
@@ -69,6 +70,14 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   }
   const machine::ProgramInfo& program = options.content_dir.empty() ? built_in : loaded.program;
 
+  // The loaded show, the built-in one or that of --content, as a DOS executable.
+  if (!options.export_dos_file.empty()) {
+    bool written = false;
+    const std::string report = export_dos(options.export_dos_file, program, written);
+    std::fprintf(written ? stdout : stderr, "%s: %s\n", program.name, report.c_str());
+    return written ? 0 : kStatusOutputFailed;
+  }
+
   emulator::PcConfig config = pc_config(options, program);
   if (!image_fits(config, program)) {
     std::fprintf(stderr,
@@ -96,9 +105,12 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     result = pc.run(program.entry);
   } else {
     const std::optional<emulator::RunResult> window_result =
-        run_window(pc, program, options.window, &outputs);
+        run_window(pc, program, options.window, &outputs, outputs.held_screen());
     if (!window_result) return kStatusBadOptions;
     result = *window_result;
+  }
+  if (result.outcome == emulator::RunOutcome::exited && stop_signals.received() == 0) {
+    outputs.hold_end_screen(pc);
   }
   pc.set_observer(nullptr);
   stop_signals.stop(nullptr);

@@ -226,6 +226,42 @@ std::string wav(Options& options, std::string_view value) {
   return file_name(value, options.wav_file);
 }
 
+std::string video(Options& options, std::string_view value) {
+  return file_name(value, options.video_file);
+}
+
+std::string video_height(Options& options, std::string_view value) {
+  const std::optional<int> height = parse_number<int>(value);
+  if (!height || *height < kMinVideoHeight || *height > kMaxVideoHeight || *height % 2 != 0) {
+    return quoted(value) + " is not an even number from " + std::to_string(kMinVideoHeight) +
+           " to " + std::to_string(kMaxVideoHeight);
+  }
+  options.video_height = *height;
+  return kTaken;
+}
+
+std::string video_tail(Options& options, std::string_view value) {
+  const std::optional<int64_t> time_ns = parse_time_ns(value);
+  if (!time_ns) return quoted(value) + " is not a time (ms, or seconds as 3s)";
+  options.video_tail_ns = *time_ns;
+  return kTaken;
+}
+
+std::string video_rate(Options& options, std::string_view value) {
+  if (value == "emulated") {
+    options.video_rate = VideoRate::emulated;
+  } else if (value == "constant") {
+    options.video_rate = VideoRate::constant;
+  } else {
+    return quoted(value) + " is not emulated or constant";
+  }
+  return kTaken;
+}
+
+std::string export_dos(Options& options, std::string_view value) {
+  return file_name(value, options.export_dos_file);
+}
+
 std::string scale(Options& options, std::string_view value) {
   const std::optional<int> scale = parse_number<int>(value);
   if (!scale || *scale < 1 || *scale > 16) return quoted(value) + " is not 1 to 16";
@@ -286,6 +322,20 @@ constexpr OptionRow kOptions[] = {
      "--load-segment 1000", load_segment},
     {"--wav", "FILE", "write the sound card's output (16-bit mono, 48,000 Hz)",
      "--wav sound.wav", wav},
+    {"--video", "FILE",
+     "the show as a video file with its sound: .mp4 (H.264, AAC), .webm (VP9, Opus) or .mkv "
+     "(lossless FFV1, FLAC)",
+     "--video show.mp4", video},
+    {"--video-height", "N", "the video's height, 4:3 with sharp pixels (default 1080)",
+     "--video-height 720", video_height},
+    {"--video-tail", "T", "how long the video holds the end screen after the program (default 3s)",
+     "--video-tail 5s", video_tail},
+    {"--video-rate", "RATE",
+     "emulated: each frame at its emulated time (default); constant: 70.086 frames a second, "
+     "a frame repeated where the display gave none",
+     "--video-rate constant", video_rate},
+    {"--export-dos", "FILE", "write the show's DOS executable to FILE instead of running it",
+     "--export-dos MYSHOW.EXE", export_dos},
     {"--scale", "N", "window size as N times 320x240 (default 3)", "--scale 2", scale},
     {"--fullscreen", "", "open the window full screen (Alt+Enter toggles)", "", fullscreen},
     {"--close-at-end", "", "close the window when the program ends", "", close_at_end},

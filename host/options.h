@@ -11,11 +11,13 @@
 #include "emulator/pc.h"
 #include "emulator/core/timing_model.h"
 #include "emulator/core/trace_event.h"
+#include "host/video_writer.h"
 
 namespace host {
 
 constexpr int64_t kKeyHoldNs = 50'000'000;  // how long a --keys entry holds its key down
 constexpr int64_t kDefaultMaxTimeNs = 600'000'000'000;
+constexpr int64_t kDefaultVideoTailNs = 3'000'000'000;
 
 enum class KeyAction : uint8_t { press, release };
 
@@ -55,7 +57,12 @@ struct Options {
   emulator::SoundBlasterConfig sound_blaster;
   std::optional<uint16_t> load_segment;
   std::string wav_file;
+  std::string video_file;
+  int video_height = kDefaultVideoHeight;
+  int64_t video_tail_ns = kDefaultVideoTailNs;  // the end screen held after the program's end
+  VideoRate video_rate = VideoRate::emulated;
   std::string content_dir;  // empty: the built-in show
+  std::string export_dos_file;  // write the show's DOS executable there instead of running it
   WindowOptions window;
 };
 

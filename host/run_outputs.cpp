@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "host/run_setup.h"
 #include "host/whole_file.h"
 
 namespace host {
@@ -37,6 +39,7 @@ std::string shared_file(const Options& options) {
   for (const ScreenshotRequest& shot : options.screenshots) outputs.emplace_back("--screenshot", shot.file);
   if (!options.trace_file.empty()) outputs.emplace_back("--trace", options.trace_file);
   if (!options.wav_file.empty()) outputs.emplace_back("--wav", options.wav_file);
+  if (!options.video_file.empty()) outputs.emplace_back("--video", options.video_file);
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       if (same_file(outputs[i].second, outputs[j].second)) {
@@ -77,6 +80,7 @@ bool RunOutputs::fail_to_open(const std::string& error) {
   errors_.push_back(error);
   trace_.close();
   wav_.close();
+  video_.reset();  // removes its unfinished file
   // What was created a moment ago would be left behind empty.
   for (auto path = created_.rbegin(); path != created_.rend(); ++path) std::remove(path->c_str());
   return false;
@@ -105,6 +109,19 @@ bool RunOutputs::open() {
     if (!wav_.open(options_.wav_file)) return fail_to_open(wav_.error());
     if (!existed) created_.push_back(options_.wav_file);
   }
+  if (!options_.video_file.empty()) {
+    VideoSettings settings;
+    settings.path = options_.video_file;
+    settings.height = options_.video_height;
+    settings.scanlines = options_.scanlines;
+    settings.rate = options_.video_rate;
+    settings.graphics_dot_clock_hz = options_.timing.mode13h_dot_clock_hz;
+    settings.text_dot_clock_hz = options_.timing.mode03h_dot_clock_hz;
+    video_ = std::make_unique<VideoWriter>();
+    if (!video_->open(settings)) return fail_to_open(video_->error());
+    const int64_t total = options_.max_time_given ? options_.max_time_ns : 0;
+    progress_ = std::make_unique<VideoProgress>(options_.video_file, total);
+  }
   if (!options_.record_dir.empty()) {
     recorder_ = std::make_unique<FrameRecorder>(options_.record_dir, options_.scanlines);
   }
@@ -121,6 +138,8 @@ bool RunOutputs::close() {
   if (recorder_ && !recorder_->finish()) errors_.push_back(recorder_->error());
   if (!trace_.close()) errors_.push_back(trace_.error());
   if (!wav_.close()) errors_.push_back(wav_.error());
+  if (progress_) progress_->finish();
+  if (video_ && !video_->finish()) errors_.push_back(video_->error());
   for (size_t i = 0; i < options_.screenshots.size(); ++i) {
     if (!screenshot_done_[i]) {
       errors_.push_back("no screenshot " + options_.screenshots[i].file + ": frame " +
@@ -131,7 +150,8 @@ bool RunOutputs::close() {
 }
 
 bool RunOutputs::needs_frames() const {
-  return !options_.screenshots.empty() || !options_.record_dir.empty();
+  return !options_.screenshots.empty() || !options_.record_dir.empty() ||
+         !options_.video_file.empty();
 }
 
 void RunOutputs::on_frame(const emulator::DisplayFrame& frame) {
@@ -145,6 +165,10 @@ void RunOutputs::on_frame(const emulator::DisplayFrame& frame) {
     screenshot_done_[i] = true;
   }
   if (recorder_ && !recorder_->add(frame)) stop_run();
+  if (video_) {
+    if (!video_->add_frame(frame)) stop_run();
+    progress_->update(frame.t_ns, video_->frame_count());
+  }
 }
 
 void RunOutputs::on_trace(const emulator::TraceEvent& event) {
@@ -156,6 +180,44 @@ void RunOutputs::on_trace(const emulator::TraceEvent& event) {
 
 void RunOutputs::on_audio(const int16_t* samples, size_t count) {
   if (!wav_.write(samples, count)) stop_run();
+  if (video_ && !video_->add_audio(samples, count)) stop_run();
+  audio_samples_ += count;
+}
+
+emulator::PcObserver* RunOutputs::held_screen() {
+  return video_ ? &held_screen_ : nullptr;
+}
+
+void RunOutputs::hold_end_screen(emulator::Pc& pc) {
+  if (!video_) return;
+  const int64_t until = held_screen_.until_ns();
+  if (pc.now_ns() >= until) return;
+  pc.set_observer(&held_screen_);
+  pc.set_time_limit_ns(until);
+  pc.run(wait_at_prompt);
+  pc.set_observer(this);
+}
+
+int64_t RunOutputs::HeldScreen::until_ns() {
+  if (until_ns_ < 0) {
+    const auto samples = static_cast<int64_t>(outputs_.audio_samples_);
+    until_ns_ = samples * 1'000'000'000 / kWavSampleRateHz + outputs_.options_.video_tail_ns;
+  }
+  return until_ns_;
+}
+
+void RunOutputs::HeldScreen::on_frame(const emulator::DisplayFrame& frame) {
+  if (frame.t_ns >= until_ns()) return;
+  if (!outputs_.video_->add_frame(frame)) outputs_.stop_run();
+  outputs_.progress_->update(frame.t_ns, outputs_.video_->frame_count());
+}
+
+void RunOutputs::HeldScreen::on_audio(const int16_t* samples, size_t count) {
+  const auto until_samples = static_cast<uint64_t>(until_ns() / 1000 * kWavSampleRateHz / 1'000'000);
+  if (outputs_.audio_samples_ >= until_samples) return;
+  count = std::min<uint64_t>(count, until_samples - outputs_.audio_samples_);
+  if (!outputs_.video_->add_audio(samples, count)) outputs_.stop_run();
+  outputs_.audio_samples_ += count;
 }
 
 }  // namespace host

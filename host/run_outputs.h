@@ -12,6 +12,8 @@
 #include "host/options.h"
 #include "host/png_writer.h"
 #include "host/trace_writer.h"
+#include "host/video_progress.h"
+#include "host/video_writer.h"
 #include "host/wav_writer.h"
 
 namespace host {
@@ -41,7 +43,28 @@ class RunOutputs : public emulator::PcObserver {
   void on_trace(const emulator::TraceEvent& event) override;
   void on_audio(const int16_t* samples, size_t count) override;
 
+  // What observes the PC after the program's end, while its end screen stands: the video alone,
+  // for --video-tail from the end. Null without --video.
+  emulator::PcObserver* held_screen();
+  // Runs the PC at the DOS prompt until the video holds the end screen for its whole tail (a
+  // window may have shown part of it already).
+  void hold_end_screen(emulator::Pc& pc);
+
  private:
+  // Hands the display and sound after the program's end to the video, up to the tail's end,
+  // which it reckons from the sound so far: the run's sound ends exactly at the program's end.
+  class HeldScreen : public emulator::PcObserver {
+   public:
+    explicit HeldScreen(RunOutputs& outputs) : outputs_(outputs) {}
+    int64_t until_ns();
+    void on_frame(const emulator::DisplayFrame& frame) override;
+    void on_audio(const int16_t* samples, size_t count) override;
+
+   private:
+    RunOutputs& outputs_;
+    int64_t until_ns_ = -1;
+  };
+
   std::string create_record_dir();
   // Records the error and removes what open() created: false, for open() to return.
   bool fail_to_open(const std::string& error);
@@ -53,6 +76,10 @@ class RunOutputs : public emulator::PcObserver {
   std::unique_ptr<FrameRecorder> recorder_;  // with --record
   TraceWriter trace_;
   WavWriter wav_;
+  std::unique_ptr<VideoWriter> video_;  // with --video
+  std::unique_ptr<VideoProgress> progress_;
+  HeldScreen held_screen_{*this};
+  uint64_t audio_samples_ = 0;  // taken so far
   std::vector<bool> screenshot_done_;
   std::vector<bool> port_traced_;     // by port number; empty when every port is traced
   std::vector<std::string> created_;  // by open(), in order

@@ -97,9 +97,10 @@ class WindowRun final : public emulator::PcObserver {
     audio_.queue(samples, count);
   }
 
-  // After the program's end only the window is served: the outputs hold the run as it was.
-  void hold_final_screen() {
-    outputs_ = nullptr;
+  // After the program's end only the window is served, and what observes the held screen: the
+  // outputs hold the run as it was.
+  void hold_final_screen(emulator::PcObserver* held_screen) {
+    outputs_ = held_screen;
     keys_to_pc_ = false;
   }
 
@@ -197,7 +198,8 @@ class WindowRun final : public emulator::PcObserver {
 
 std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
-                                             emulator::PcObserver* outputs) {
+                                             emulator::PcObserver* outputs,
+                                             emulator::PcObserver* held_screen) {
   if (const auto why = start_video()) {
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
                  program.name, why->c_str());
@@ -223,7 +225,7 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
       if (run.closed() && result->outcome == emulator::RunOutcome::stopped) {
         result->message = "the window was closed";
       } else if (!options.close_at_end && !run.closed()) {
-        run.hold_final_screen();
+        run.hold_final_screen(held_screen);
         pc.set_time_limit_ns(emulator::kNever);
         pc.run(wait_at_prompt);
       }

@@ -1,0 +1,35 @@
+// The progress line of a video export on a terminal: how much virtual time is done, the frames
+// encoded a second, and the time left when the run has a bound. Silent when standard error is
+// not a terminal, so that logs and pipes get no carriage returns.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// The line's text: "NAME: 12.3 s of 60.0 s, 812 frames/s, 11.6x real time, 4 s left", without
+// "of" and "left" when the total is not known (total_ns 0).
+std::string video_progress_text(const std::string& name, int64_t done_ns, int64_t total_ns,
+                                uint64_t frames, double wall_seconds);
+
+class VideoProgress {
+ public:
+  VideoProgress(std::string name, int64_t total_ns);
+  // Redraws the line at most four times a second.
+  void update(int64_t done_ns, uint64_t frames);
+  // Clears the line.
+  void finish();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::string name_;
+  int64_t total_ns_ = 0;
+  bool shown_ = false;
+  bool terminal_ = false;
+  Clock::time_point start_;
+  Clock::time_point last_;
+};
+
+}  // namespace host
