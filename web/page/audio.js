@@ -2,11 +2,38 @@
 // once a lead of sound has arrived. A quantum that runs short after that is a gap: the rest of
 // it is silent and it is counted, so the page knows it is not keeping up.
 const kReportEvery = 8;  // render quanta (of 128 samples) between reports to the page
+const kBatch = 8192;     // samples of a recording handed to the page at once
+
+// Records a stream of 16-bit samples and hands it to the page in batches, with notes on it.
+class Recorder {
+  constructor(port) {
+    this.port = port;
+    this.batch = new Int16Array(kBatch);
+    this.filled = 0;
+    this.notes = {};
+  }
+
+  add(samples) {
+    for (let i = 0; i < samples.length; i++) {
+      this.batch[this.filled++] = Math.round(samples[i] * 32768);
+      if (this.filled === kBatch) {
+        this.port.postMessage({recorded: this.batch, ...this.notes}, [this.batch.buffer]);
+        this.batch = new Int16Array(kBatch);
+        this.filled = 0;
+        this.notes = {};
+      }
+    }
+  }
+}
 
 class ShowSound extends AudioWorkletProcessor {
   constructor(options) {
     super();
     this.lead = options.processorOptions.leadSamples;
+    // For checking a run: what it played, where it began and where its gaps are, counted in
+    // samples rendered since the node was made.
+    this.recorder = options.processorOptions.record ? new Recorder(this.port) : null;
+    this.rendered = 0;
     this.chunks = [];
     this.offset = 0;  // samples of chunks[0] already played
     this.queued = 0;
@@ -30,7 +57,10 @@ class ShowSound extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const out = outputs[0][0];
-    if (!this.playing && this.queued >= this.lead) this.playing = true;
+    if (!this.playing && this.queued >= this.lead) {
+      this.playing = true;
+      if (this.recorder) this.recorder.notes.playedFrom = this.rendered;
+    }
     let filled = 0;
     while (this.playing && filled < out.length && this.chunks.length > 0) {
       const chunk = this.chunks[0];
@@ -45,8 +75,16 @@ class ShowSound extends AudioWorkletProcessor {
     }
     if (filled < out.length) {
       out.fill(0, filled);
-      if (this.playing) this.gaps++;
+      if (this.playing) {
+        this.gaps++;
+        if (this.recorder) {
+          const gaps = (this.recorder.notes.gaps ||= []);
+          gaps.push([this.rendered + filled, out.length - filled]);
+        }
+      }
     }
+    if (this.recorder) this.recorder.add(out);
+    this.rendered += out.length;
     this.consumed += filled;
     this.queued -= filled;
     if (++this.quanta % kReportEvery === 0) {
@@ -58,27 +96,17 @@ class ShowSound extends AudioWorkletProcessor {
 
 registerProcessor('show-sound', ShowSound);
 
-// What the sound node really renders, for checking a run (capture-sound): records its input, the
-// sound node's output, as 16-bit samples, and hands them to the page in batches.
-const kTapBatch = 8192;
-
+// What the sound node's output carries to the speakers, for checking a run (capture-sound): a
+// node that records its input.
 class OutputTap extends AudioWorkletProcessor {
   constructor() {
     super();
-    this.batch = new Int16Array(kTapBatch);
-    this.filled = 0;
+    this.recorder = new Recorder(this.port);
   }
 
   process(inputs) {
-    const input = inputs[0][0];
-    for (let i = 0; i < 128; i++) {
-      this.batch[this.filled++] = input ? Math.round(input[i] * 32768) : 0;
-      if (this.filled === kTapBatch) {
-        this.port.postMessage(this.batch, [this.batch.buffer]);
-        this.batch = new Int16Array(kTapBatch);
-        this.filled = 0;
-      }
-    }
+    // An input with nothing connected has no channels: silence.
+    this.recorder.add(inputs[0][0] || new Float32Array(128));
     return true;
   }
 }

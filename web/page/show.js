@@ -26,6 +26,7 @@ const show = {
   state: 'loading',
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
+  played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: []} : null,
   output: params.has('capture-sound') ? [] : null,
   result: null,
   stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0},
@@ -155,17 +156,20 @@ async function openSound() {
     const resumed = sound.context.resume();
     await sound.context.audioWorklet.addModule('audio.js');
     const leadSamples = Math.round((module.audioTargetMs * kSampleRate) / 1000);
-    sound.node = new AudioWorkletNode(
-        sound.context, 'show-sound', {outputChannelCount: [1], processorOptions: {leadSamples}});
-    sound.node.port.onmessage = (event) => {
+    sound.node = new AudioWorkletNode(sound.context, 'show-sound', {
+      outputChannelCount: [1],
+      processorOptions: {leadSamples, record: show.played !== null},
+    });
+    sound.node.port.onmessage = ({data}) => {
+      if (data.recorded) return keepPlayed(data);
       // A report from before a 'clear' reached the worklet counts less than is gone.
-      sound.consumed = Math.max(sound.consumed, event.data.consumed);
-      show.stats.gaps = event.data.gaps;
+      sound.consumed = Math.max(sound.consumed, data.consumed);
+      show.stats.gaps = data.gaps;
     };
     sound.node.connect(sound.context.destination);
     if (show.output) {
       const tap = new AudioWorkletNode(sound.context, 'output-tap', {numberOfOutputs: 0});
-      tap.port.onmessage = (event) => show.output.push(event.data);
+      tap.port.onmessage = ({data}) => show.output.push(data.recorded);
       sound.node.connect(tap);
     }
     await resumed;
@@ -176,6 +180,12 @@ async function openSound() {
 }
 
 // Sound made and not yet played, that not yet handed over included.
+function keepPlayed({recorded, playedFrom, gaps}) {
+  show.played.recorded.push(recorded);
+  if (playedFrom !== undefined) show.played.playedFrom = playedFrom;
+  if (gaps) show.played.gaps.push(...gaps);
+}
+
 function queuedMs() {
   return ((sound.posted + sound.pendingCount - sound.consumed) * 1000) / kSampleRate;
 }

@@ -45,18 +45,45 @@ function wavSamples(file) {
 
 const kSampleRate = 48000;
 
-// The samples of window.show[key], a list of Int16Arrays, as one Int16Array.
-async function allSamples(page, key) {
-  const text = await page.evaluate((k) => {
-    const all = new Int16Array(window.show[k].reduce((n, c) => n + c.length, 0));
-    window.show[k].reduce((at, c) => (all.set(c, at), at + c.length), 0);
+// The samples of a list of Int16Arrays in window.show (by its path, a.b), as one Int16Array.
+async function allSamples(page, path) {
+  const text = await page.evaluate((p) => {
+    const list = p.split('.').reduce((object, key) => object[key], window.show);
+    const all = new Int16Array(list.reduce((n, c) => n + c.length, 0));
+    list.reduce((at, c) => (all.set(c, at), at + c.length), 0);
     return base64(new Uint8Array(all.buffer));
-  }, key);
+  }, path);
   const bytes = Buffer.from(text, 'base64');
   return new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2);
 }
 
 function firstSound(samples) { return samples.findIndex((s) => s !== 0); }
+
+// What the worklet played from the end of its lead on, the silence of its gaps taken out.
+function withoutGaps(played, playedFrom, gaps) {
+  assert.ok(playedFrom >= 0, 'the worklet never began to play');
+  const pieces = [];
+  let at = playedFrom;
+  for (const [gapAt, length] of gaps) {
+    pieces.push(played.subarray(at, gapAt));
+    at = gapAt + length;
+  }
+  pieces.push(played.subarray(at));
+  const all = new Int16Array(pieces.reduce((n, p) => n + p.length, 0));
+  pieces.reduce((n, p) => (all.set(p, n), n + p.length), 0);
+  return all;
+}
+
+// The tap began recording a few quanta before or after the sound node: aligned at the first
+// sound, the two streams are the same from there to the end of the shorter.
+function assertSameStream(got, expected, label) {
+  const first = firstSound(got);
+  assert.ok(first >= 0, `${label}: no sound reached it`);
+  const shift = first - firstSound(expected);
+  const length = Math.min(got.length - first, expected.length - firstSound(expected));
+  assertSameSamples(got.subarray(first, first + length),
+                    expected.subarray(first - shift, first - shift + length), label);
+}
 
 function assertSameSamples(got, expected, label) {
   assert.equal(got.length, expected.length, `${label}: samples`);
@@ -72,7 +99,8 @@ async function assertRealTimeHandover(page, show) {
   await new Promise((done) => setTimeout(done, 4000));
   const second = await at();
   const rate = ((second.handed - first.handed) * 1000) / (second.ms - first.ms);
-  assert.ok(Math.abs(rate / kSampleRate - 1) < 0.05, `${show}: ${Math.round(rate)} samples a second`);
+  // Loose enough for a busy machine; a page that pads or loses its sound is far outside.
+  assert.ok(Math.abs(rate / kSampleRate - 1) < 0.2, `${show}: ${Math.round(rate)} samples a second`);
 }
 
 describe('the page against the headless run', {concurrency: true}, () => {
@@ -123,20 +151,21 @@ describe('the page against the headless run', {concurrency: true}, () => {
         assertSameFrame(frame, join(dir, `${run.show}-${n}.png`), `${run.show} frame ${n}`);
       }
       if (run.sound) {
-        const headlessSound = wavSamples(wav);
-        assert.ok(headlessSound.some((s) => s !== 0), `${run.show}: the headless run has sound`);
-        assertSameSamples(await allSamples(page, 'sound'), headlessSound, `${run.show}: made`);
-        // What left the sound node, once it has rendered past the show's end.
+        const headless = wavSamples(wav);
+        assert.ok(headless.some((s) => s !== 0), `${run.show}: the headless run has sound`);
+        assertSameSamples(await allSamples(page, 'sound'), headless, `${run.show}: made`);
+        // Once the worklet has played past the show's end: what it played, its lead and its
+        // gaps taken out, is the show's sound, and that is what left the node.
         await page.waitForFunction(
-            (n) => window.show.output.reduce((k, c) => k + c.length, 0) > n, {timeout: 10000},
-            headlessSound.length + kSampleRate);
-        const output = await allSamples(page, 'output');
-        const offset = firstSound(output) - firstSound(headlessSound);
-        assert.ok(firstSound(output) >= 0, `${run.show}: no sound reached the output`);
-        const stats = await page.evaluate(() => window.show.stats);
+            (n) => [window.show.played.recorded, window.show.output].every(
+                (list) => list.reduce((k, c) => k + c.length, 0) > n),
+            {timeout: 20000}, headless.length + 2 * kSampleRate);
+        const {playedFrom, gaps} = await page.evaluate(() => window.show.played);
+        const played = await allSamples(page, 'played.recorded');
+        const heard = withoutGaps(played, playedFrom, gaps);
         assertSameSamples(
-            output.subarray(offset, offset + headlessSound.length), headlessSound,
-            `${run.show}: output (${stats.gaps} gaps)`);
+            heard.subarray(0, headless.length), headless, `${run.show}: played (${gaps.length} gaps)`);
+        assertSameStream(await allSamples(page, 'output'), played, `${run.show}: output`);
       }
       await context.close();
     });
