@@ -161,7 +161,8 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
       } else if (options.watch) {
         status = 0;  // closing the window is how a watched show ends
       } else {
-        std::fprintf(stderr, "%s: window closed during the show\n", program.name);
+        // Closed, destroyed from outside, or its display gone: the window says which.
+        std::fprintf(stderr, "%s: %s\n", program.name, result.message.c_str());
         status = kStatusWindowClosed;
       }
       break;

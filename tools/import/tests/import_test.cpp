@@ -5,6 +5,7 @@
 #include <png.h>
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,9 @@ class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("show_import_") + test->test_suite_name() + "_" + test->name();
+    // The process id too: other builds of the project may run the same test at the same time.
+    std::string name = std::string("show_import_") + test->test_suite_name() + "_" + test->name() +
+                       "_" + std::to_string(getpid());
     std::replace(name.begin(), name.end(), '/', '_');
     dir_ = fs::temp_directory_path() / name;
     fs::remove_all(dir_);
@@ -291,6 +294,37 @@ TEST_F(ImportTest, KeptFreeEntriesAreUnusedAndBlack) {
   }
   // A noisy photo needs every colour it can have.
   EXPECT_GT(used, 200);
+}
+
+// A font sheet of white glyphs on black, onto a picture whose kept-free entries are black as
+// its borders are: the sheet's black is the picture's own, not an entry kept for a cycle.
+TEST_F(ImportTest, AFontTakesThePicturesBlackOverAKeptFreeOne) {
+  const std::string photo = path("wide.png");
+  write_png(photo, make_photo(1600, 900, false), PNG_FORMAT_RGB);
+  const std::string picture = path("picture.png");
+  ASSERT_EQ(show_import("picture " + photo + " " + picture + " --keep-free 0-15").status, 0);
+  Photo sheet{320, 200, std::vector<uint8_t>(320 * 200 * 4, 0)};
+  for (size_t i = 0; i < sheet.rgba.size(); i += 4) {
+    const size_t x = (i / 4) % 320;
+    sheet.rgba[i] = sheet.rgba[i + 1] = sheet.rgba[i + 2] = x % 8 < 2 ? 255 : 0;
+    sheet.rgba[i + 3] = 255;
+  }
+  write_png(path("sheet.png"), sheet, PNG_FORMAT_RGB);
+  const ImportRun run = show_import("font " + path("sheet.png") + " " + path("font.png") +
+                                    " --palette " + picture);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const content_tools::IndexedPicture shown = read_indexed(picture);
+  const content_tools::IndexedPicture font = read_indexed(path("font.png"));
+  std::vector<bool> in_picture(256);
+  for (uint8_t p : shown.pixels) in_picture[p] = true;
+  for (size_t i = 0; i < font.pixels.size(); ++i) {
+    ASSERT_GE(font.pixels[i], 16) << "pixel " << i;
+    const uint8_t* rgb = &font.palette_rgb8[3 * size_t{font.pixels[i]}];
+    if (i % 320 % 8 >= 2) {
+      ASSERT_EQ(rgb[0] + rgb[1] + rgb[2], 0) << "pixel " << i;
+      ASSERT_TRUE(in_picture[font.pixels[i]]) << "pixel " << i;
+    }
+  }
 }
 
 struct AspectCase {
