@@ -1,5 +1,6 @@
-// Block operations: what rep movsw and rep stosw do. Programs reach video memory only through
-// these, and each charges time per byte by where it reads and where it writes.
+// Block operations: what rep movsw and rep stosw do (a word at a time, the odd last byte alone).
+// Programs reach video memory only through these, and each charges time per byte by where it
+// reads and where it writes.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@ void block_copy(FarPtr destination, FarPtr source, uint16_t count);
 
 void block_fill(FarPtr destination, uint8_t value, uint16_t count);
 
-// Like block_copy, but a source byte of 0 leaves its destination byte unchanged.
+// Like block_copy, but a source byte of 0 leaves its destination byte unchanged: byte by byte,
+// as a loop that tests each source byte and writes only the others.
 void block_copy_transparent(FarPtr destination, FarPtr source, uint16_t count);
 
 }  // namespace machine

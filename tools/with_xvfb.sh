@@ -7,7 +7,7 @@
 set -euo pipefail
 dir=$(mktemp -d)
 server=
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
+trap '[ -n "$server" ] && { kill "$server" 2>/dev/null || true; }; wait 2>/dev/null; rm -rf "$dir"' EXIT
 for _ in $(seq 20); do
   display=$((RANDOM % 9000 + 1000))
   : >"$dir/ready"
@@ -32,4 +32,5 @@ fi
 # The window system's libraries (drivers that SDL loads and unloads again, D-Bus) keep blocks at
 # exit that a sanitizer build's leak check cannot name; every other test checks for leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-DISPLAY=:$display "$@"
+# XVFB_PID: for a test that takes the server away.
+DISPLAY=:$display XVFB_PID=$server "$@"

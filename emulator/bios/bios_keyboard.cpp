@@ -8,8 +8,8 @@ namespace emulator {
 namespace {
 
 constexpr uint16_t kKeyboardData = 0x60;
-constexpr uint16_t kPortB = 0x61;
-constexpr uint8_t kPortBAcknowledge = 0x80;
+constexpr uint16_t kSystemControlPort = 0x61;
+constexpr uint8_t kKeyboardAcknowledge = 0x80;
 constexpr uint16_t kPicCommand = 0x20;
 constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint8_t kExtendedPrefix = 0xE0;
@@ -180,9 +180,109 @@ void set_bit(uint8_t& byte, uint8_t bit, bool on) {
   byte = static_cast<uint8_t>(on ? (byte | bit) : (byte & ~bit));
 }
 
+// The byte after E1h: E1h 1Dh 45h is Pause; E1h 9Dh C5h follows it and means nothing. Returns
+// true when it started the pause.
+bool take_pause_sequence(uint8_t* memory, uint8_t scan) {
+  uint8_t& flags2 = bda_byte(memory, bda::kShiftFlags2);
+  uint8_t& flags3 = bda_byte(memory, bda::kKeyboardFlags3);
+  if ((scan & static_cast<uint8_t>(~kBreakBit)) == kCtrlKey) return false;
+  flags3 &= static_cast<uint8_t>(~shift::kSawE1);
+  if (scan == kNumLockKey) {
+    flags2 |= shift::kPaused;
+    return true;
+  }
+  return false;
+}
+
+// The shift, Ctrl, Alt and lock keys change the state bytes and store nothing. Returns false
+// for any other key.
+bool take_shift_key(uint8_t* memory, uint8_t make, bool extended, bool release) {
+  uint8_t& flags = bda_byte(memory, bda::kShiftFlags);
+  uint8_t& flags2 = bda_byte(memory, bda::kShiftFlags2);
+  uint8_t& flags3 = bda_byte(memory, bda::kKeyboardFlags3);
+  switch (make) {
+    case kLeftShiftKey:
+    case kRightShiftKey:
+      if (!extended) {  // E0 2Ah and E0 36h are the keyboard's own shift fakes: ignored
+        set_bit(flags, make == kLeftShiftKey ? shift::kLeftShift : shift::kRightShift, !release);
+      }
+      return true;
+    case kCtrlKey:
+      set_bit(extended ? flags3 : flags2, extended ? shift::kRightCtrlHeld : shift::kLeftCtrlHeld,
+              !release);
+      set_bit(flags, shift::kCtrl,
+              (flags3 & shift::kRightCtrlHeld) || (flags2 & shift::kLeftCtrlHeld));
+      return true;
+    case kAltKey:
+      set_bit(extended ? flags3 : flags2, extended ? shift::kRightAltHeld : shift::kLeftAltHeld,
+              !release);
+      set_bit(flags, shift::kAlt,
+              (flags3 & shift::kRightAltHeld) || (flags2 & shift::kLeftAltHeld));
+      return true;
+    case kCapsLockKey:
+      lock_key(memory, release, shift::kCapsLock, shift::kCapsLockHeld);
+      return true;
+    case kNumLockKey:
+      lock_key(memory, release, shift::kNumLock, shift::kNumLockHeld);
+      return true;
+    case kScrollLockKey:
+      if (!release && (flags & shift::kCtrl)) {
+        // Ctrl+Break empties the buffer and leaves a 0000h word in it.
+        set_bda_word(memory, bda::kBufferHead, bda::kBufferStart);
+        set_bda_word(memory, bda::kBufferTail, bda::kBufferStart);
+        bda_byte(memory, bda::kBreakFlag) |= 0x80;
+        store_key(memory, 0x0000);
+        return true;
+      }
+      lock_key(memory, release, shift::kScrollLock, shift::kScrollLockHeld);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The key word of a pressed key that is not a shift or lock key, or kNoKey.
+uint16_t pressed_key_word(uint8_t make, uint8_t flags, bool extended) {
+  if (extended) {
+    if (make == kEnter) {
+      return (flags & shift::kAlt)    ? key_word(0xA6, 0)
+             : (flags & shift::kCtrl) ? key_word(kGreyKeyFill, '\n')
+                                      : key_word(kGreyKeyFill, '\r');
+    }
+    if (make == kPadSlash) {
+      return (flags & shift::kAlt)    ? key_word(0xA4, 0)
+             : (flags & shift::kCtrl) ? key_word(0x95, 0)
+                                      : key_word(kGreyKeyFill, '/');
+    }
+    if (make >= kPadFirst && make <= kPadLast && make != kPadMinus && make != kPadPlus &&
+        make != kPad5) {
+      return pad_key(make, flags, true);
+    }
+    return kNoKey;
+  }
+  if (make >= kPadFirst && make <= kPadLast) return pad_key(make, flags, false);
+  if ((make >= kF1 && make <= kF10) || make == kF11 || make == kF12) {
+    return function_key(make, flags);
+  }
+  if (make < kMainKeys) return main_key(make, flags);
+  return kNoKey;
+}
+
+// Stores the key word of a press; Insert toggles once per press, and its repeats are neither
+// counted nor stored.
+void store_pressed_key(uint8_t* memory, uint16_t word) {
+  uint8_t& flags = bda_byte(memory, bda::kShiftFlags);
+  uint8_t& flags2 = bda_byte(memory, bda::kShiftFlags2);
+  if (word == key_word(kPadInsert, 0) || word == key_word(kPadInsert, kGreyKeyFill)) {
+    if (flags2 & shift::kInsertHeld) return;
+    flags2 |= shift::kInsertHeld;
+    flags ^= shift::kInsert;
+  }
+  store_key(memory, word);
+}
+
 // Takes one scan code byte. Returns true when it started the pause.
 bool take_scan_code(uint8_t* memory, uint8_t scan) {
-  uint8_t& flags = bda_byte(memory, bda::kShiftFlags);
   uint8_t& flags2 = bda_byte(memory, bda::kShiftFlags2);
   uint8_t& flags3 = bda_byte(memory, bda::kKeyboardFlags3);
   if (scan == kExtendedPrefix) {
@@ -195,98 +295,21 @@ bool take_scan_code(uint8_t* memory, uint8_t scan) {
   }
   const bool extended = flags3 & shift::kSawE0;
   flags3 &= static_cast<uint8_t>(~shift::kSawE0);
+  if (flags3 & shift::kSawE1) return take_pause_sequence(memory, scan);
   const bool release = scan & kBreakBit;
-  const uint8_t make = scan & static_cast<uint8_t>(~kBreakBit);
-
-  if (flags3 & shift::kSawE1) {
-    // E1h 1Dh 45h is Pause; E1h 9Dh C5h follows it and means nothing.
-    if (make == kCtrlKey) return false;
-    flags3 &= static_cast<uint8_t>(~shift::kSawE1);
-    if (scan == kNumLockKey) {
-      flags2 |= shift::kPaused;
-      return true;
-    }
-    return false;
-  }
   if (flags2 & shift::kPaused) {
     // The key that ends the pause is used up.
     if (!release) flags2 &= static_cast<uint8_t>(~shift::kPaused);
     return false;
   }
-
-  switch (make) {
-    case kLeftShiftKey:
-    case kRightShiftKey:
-      if (!extended) {  // E0 2Ah and E0 36h are the keyboard's own shift fakes: ignored
-        set_bit(flags, make == kLeftShiftKey ? shift::kLeftShift : shift::kRightShift, !release);
-      }
-      return false;
-    case kCtrlKey:
-      set_bit(extended ? flags3 : flags2, extended ? shift::kRightCtrlHeld : shift::kLeftCtrlHeld,
-              !release);
-      set_bit(flags, shift::kCtrl,
-              (flags3 & shift::kRightCtrlHeld) || (flags2 & shift::kLeftCtrlHeld));
-      return false;
-    case kAltKey:
-      set_bit(extended ? flags3 : flags2, extended ? shift::kRightAltHeld : shift::kLeftAltHeld,
-              !release);
-      set_bit(flags, shift::kAlt,
-              (flags3 & shift::kRightAltHeld) || (flags2 & shift::kLeftAltHeld));
-      return false;
-    case kCapsLockKey:
-      lock_key(memory, release, shift::kCapsLock, shift::kCapsLockHeld);
-      return false;
-    case kNumLockKey:
-      lock_key(memory, release, shift::kNumLock, shift::kNumLockHeld);
-      return false;
-    case kScrollLockKey:
-      if (!release && (flags & shift::kCtrl)) {
-        // Ctrl+Break empties the buffer and leaves a 0000h word in it.
-        set_bda_word(memory, bda::kBufferHead, bda::kBufferStart);
-        set_bda_word(memory, bda::kBufferTail, bda::kBufferStart);
-        bda_byte(memory, bda::kBreakFlag) |= 0x80;
-        store_key(memory, 0x0000);
-        return false;
-      }
-      lock_key(memory, release, shift::kScrollLock, shift::kScrollLockHeld);
-      return false;
-    default:
-      break;
-  }
+  const uint8_t make = scan & static_cast<uint8_t>(~kBreakBit);
+  if (take_shift_key(memory, make, extended, release)) return false;
   if (release) {
     if (make == kPadInsert) flags2 &= static_cast<uint8_t>(~shift::kInsertHeld);
     return false;
   }
-
-  uint16_t word = kNoKey;
-  if (extended) {
-    if (make == kEnter) {
-      word = (flags & shift::kAlt)    ? key_word(0xA6, 0)
-             : (flags & shift::kCtrl) ? key_word(kGreyKeyFill, '\n')
-                                      : key_word(kGreyKeyFill, '\r');
-    } else if (make == kPadSlash) {
-      word = (flags & shift::kAlt)    ? key_word(0xA4, 0)
-             : (flags & shift::kCtrl) ? key_word(0x95, 0)
-                                      : key_word(kGreyKeyFill, '/');
-    } else if (make >= kPadFirst && make <= kPadLast && make != kPadMinus && make != kPadPlus &&
-               make != kPad5) {
-      word = pad_key(make, flags, true);
-    }
-  } else if (make >= kPadFirst && make <= kPadLast) {
-    word = pad_key(make, flags, false);
-  } else if ((make >= kF1 && make <= kF10) || make == kF11 || make == kF12) {
-    word = function_key(make, flags);
-  } else if (make < kMainKeys) {
-    word = main_key(make, flags);
-  }
-  if (word == kNoKey) return false;
-  if (word == key_word(kPadInsert, 0) || word == key_word(kPadInsert, kGreyKeyFill)) {
-    // Insert toggles once per press; its repeats are neither counted nor stored.
-    if (flags2 & shift::kInsertHeld) return false;
-    flags2 |= shift::kInsertHeld;
-    flags ^= shift::kInsert;
-  }
-  store_key(memory, word);
+  const uint16_t word = pressed_key_word(make, bda_byte(memory, bda::kShiftFlags), extended);
+  if (word != kNoKey) store_pressed_key(memory, word);
   return false;
 }
 
@@ -297,9 +320,9 @@ void bios_keyboard_interrupt() {
   uint8_t* memory = pc.memory();
   const uint8_t scan = pc.bios_in(kKeyboardData);
   const bool paused = take_scan_code(memory, scan);
-  const uint8_t port_b = pc.bios_in(kPortB);
-  pc.bios_out(kPortB, port_b | kPortBAcknowledge);
-  pc.bios_out(kPortB, port_b);
+  const uint8_t system_control = pc.bios_in(kSystemControlPort);
+  pc.bios_out(kSystemControlPort, system_control | kKeyboardAcknowledge);
+  pc.bios_out(kSystemControlPort, system_control);
   pc.bios_out(kPicCommand, kEndOfInterrupt);
   if (!paused) return;
   // Pause holds the whole PC inside this handler, interrupts enabled, until a key is pressed.

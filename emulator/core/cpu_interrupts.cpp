@@ -131,40 +131,41 @@ bool PcImpl::deliver_irq() {
   return true;
 }
 
+PcImpl::Service PcImpl::service_at(FarPtr address) const {
+  const uint32_t at = linear(address);
+  for (const ServiceEntry& entry : services_) {
+    if (entry.linear == at) return entry.service;
+  }
+  return nullptr;
+}
+
+void PcImpl::trace_soft_int(uint8_t n, const Regs& regs) {
+  TraceEvent event;
+  event.kind = TraceKind::soft_int;
+  event.t_ns = clock_.now_ns();
+  event.vector = n;
+  event.ax = regs.ax;
+  event.bx = regs.bx;
+  event.cx = regs.cx;
+  event.dx = regs.dx;
+  if (n == 0x21 && regs.ah() == 0x09) {
+    event.has_text = true;
+    // The same bytes that DOS prints: up to the "$", at most one segment's worth.
+    const FarPtr text = far_ptr(regs.ds, regs.dx);
+    for (uint32_t i = 0; i < 0x10000; ++i) {
+      const uint8_t* byte = host_byte(linear(text + static_cast<uint16_t>(i)));
+      if (!byte || *byte == '$') break;
+      event.text.push_back(static_cast<char>(*byte));
+    }
+  }
+  emit(event);
+}
+
 void PcImpl::soft_int(uint8_t n, Regs& regs) {
   ++bus_epoch_;
-  if (tracing(TraceKind::soft_int)) {
-    TraceEvent event;
-    event.kind = TraceKind::soft_int;
-    event.t_ns = clock_.now_ns();
-    event.vector = n;
-    event.ax = regs.ax;
-    event.bx = regs.bx;
-    event.cx = regs.cx;
-    event.dx = regs.dx;
-    if (n == 0x21 && regs.ah() == 0x09) {
-      event.has_text = true;
-      // The same bytes that DOS prints: up to the "$", at most one segment's worth.
-      const FarPtr text = far_ptr(regs.ds, regs.dx);
-      for (uint32_t i = 0; i < 0x10000; ++i) {
-        const uint8_t* byte = host_byte(linear(text + static_cast<uint16_t>(i)));
-        if (!byte || *byte == '$') break;
-        event.text.push_back(static_cast<char>(*byte));
-      }
-    }
-    emit(event);
-  }
+  if (tracing(TraceKind::soft_int)) trace_soft_int(n, regs);
   spend(timing_.int_call_ns);
-  const FarPtr target = vector(n);
-  const uint32_t at = linear(target);
-  Service service = nullptr;
-  for (const ServiceEntry& entry : services_) {
-    if (entry.linear == at) {
-      service = entry.service;
-      break;
-    }
-  }
-  if (service) {
+  if (const Service service = service_at(vector(n))) {
     service(*this, regs);
   } else {
     // A program's own handler on a software vector: entered as the INT instruction does.

@@ -181,6 +181,8 @@ class PcImpl {
   }
   void attach_sound_blaster();
   void trace_port(TraceKind kind, uint16_t port, uint16_t value, uint8_t width);
+  void trace_soft_int(uint8_t n, const Regs& regs);
+  Service service_at(FarPtr address) const;
   void run_due();
   // Takes every interrupt that is pending now, one after the other (each after the previous
   // one's return, as the CPU does right after an iret).

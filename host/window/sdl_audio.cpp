@@ -46,6 +46,13 @@ void quieten_alsa() {
 
 SdlAudio::SdlAudio(const char* program_name, int64_t target_queue_ns)
     : target_queue_ns_(target_queue_ns) {
+  opener_ = std::thread([this, program_name] {
+    open_device(program_name);
+    open_done_.store(true, std::memory_order_release);
+  });
+}
+
+void SdlAudio::open_device(const char* program_name) {
   quieten_alsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "%s: no sound (%s); running in silence\n", program_name, SDL_GetError());
@@ -65,9 +72,22 @@ SdlAudio::SdlAudio(const char* program_name, int64_t target_queue_ns)
 }
 
 SdlAudio::~SdlAudio() {
+  wait_until_open();
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::wait_until_open() {
+  if (opener_.joinable()) opener_.join();
+}
+
+bool SdlAudio::device_open() {
+  if (opener_.joinable()) {
+    if (!open_done_.load(std::memory_order_acquire)) return false;
+    opener_.join();
+  }
+  return device_ != 0;
 }
 
 int64_t SdlAudio::queued_ns() const {
@@ -80,9 +100,14 @@ void SdlAudio::queue_silence(int64_t duration_ns) {
 }
 
 void SdlAudio::queue(const int16_t* samples, size_t count) {
-  if (device_ == 0 || count == 0) return;
+  if (count == 0) return;
   if (!playing_) {
+    if (open_done_.load(std::memory_order_acquire) && !device_open()) return;
     held_.insert(held_.end(), samples, samples + count);
+    if (start_wanted_) {
+      start();
+      sound_since_last_level_ = playing_;
+    }
     return;
   }
   int64_t queued = queued_ns();
@@ -105,11 +130,13 @@ void SdlAudio::queue(const int16_t* samples, size_t count) {
 }
 
 void SdlAudio::start() {
-  if (device_ == 0 || playing_) return;
+  if (playing_) return;
+  start_wanted_ = true;
   const size_t target_samples = static_cast<size_t>(target_queue_ns_ * kSampleRate / 1'000'000'000);
   if (held_.size() > target_samples) {
     held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(target_samples));
   }
+  if (!device_open()) return;
   queue_silence(target_queue_ns_ - samples_to_ns(static_cast<int64_t>(held_.size())));
   SDL_QueueAudio(device_, held_.data(), static_cast<Uint32>(held_.size() * sizeof(int16_t)));
   held_ = {};
@@ -117,8 +144,19 @@ void SdlAudio::start() {
   playing_ = true;
 }
 
+void SdlAudio::stop() {
+  held_.clear();
+  sound_since_last_level_ = false;
+  ran_dry_ = false;
+  start_wanted_ = false;  // the next run's first frame starts the sound again
+  if (!playing_) return;  // nothing queued (and the device may still be opening)
+  SDL_PauseAudioDevice(device_, 1);
+  SDL_ClearQueuedAudio(device_);
+  playing_ = false;
+}
+
 std::optional<int64_t> SdlAudio::take_queue_level_ns() {
-  if (device_ == 0 || !sound_since_last_level_) return std::nullopt;
+  if (!playing_ || !sound_since_last_level_) return std::nullopt;
   sound_since_last_level_ = false;
   return queued_ns();
 }

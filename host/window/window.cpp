@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "host/window/sdl_keymap.h"
 #include "host/frame_pacer.h"
 #include "host/window/presenter.h"
+#include "host/window/x11_loss.h"
 
 namespace host {
 namespace {
@@ -29,17 +31,32 @@ void sleep_until_wall_ns(int64_t deadline_ns) {
 }
 
 bool try_video_driver(const char* driver) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  // Over an empty SDL_VIDEODRIVER, which SDL would read as "any driver".
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// SDL's drivers that draw into memory only: a window there is one that nobody sees.
+bool shows_nothing(const char* driver) {
+  return driver &&
+         (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0);
 }
 
 // Starts SDL's video on a display that can be seen: X11 or Wayland where the environment points
 // at one, else the console's own graphics (KMSDRM), never SDL's invisible off-screen window;
-// SDL_VIDEODRIVER, when set, chooses instead. Returns why no display could be had, or nothing.
+// SDL_VIDEODRIVER, when set and not empty, chooses instead (but not a driver that shows
+// nothing). Returns why no display could be had, or nothing.
 std::optional<std::string> start_video() {
-  if (const char* chosen = SDL_getenv("SDL_VIDEODRIVER")) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return std::nullopt;
-    return std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      return std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
+    }
+    if (!shows_nothing(SDL_GetCurrentVideoDriver())) return std::nullopt;
+    const std::string why = std::string("SDL_VIDEODRIVER=") + chosen + ": SDL's " +
+                            SDL_GetCurrentVideoDriver() + " driver shows no window";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return why;
   }
   std::string why;
   const char* x_display = SDL_getenv("DISPLAY");
@@ -76,8 +93,14 @@ bool is_fullscreen_hotkey(const SDL_KeyboardEvent& key) {
 class WindowRun final : public emulator::PcObserver {
  public:
   WindowRun(emulator::Pc& pc, SDL_Window* window, WindowPresenter& presenter, SdlAudio& audio,
-            emulator::PcObserver* outputs)
-      : pc_(pc), window_(window), presenter_(presenter), audio_(audio), outputs_(outputs) {}
+            const X11Loss& loss, emulator::PcObserver* outputs, WindowRestarts* restarts)
+      : pc_(pc),
+        window_(window),
+        presenter_(presenter),
+        audio_(audio),
+        loss_(loss),
+        outputs_(outputs),
+        restarts_(restarts) {}
 
   void on_frame(const emulator::DisplayFrame& frame) override {
     if (outputs_) outputs_->on_frame(frame);
@@ -86,8 +109,17 @@ class WindowRun final : public emulator::PcObserver {
     const int64_t deadline =
         pacer_.deadline_ns(frame.t_ns, wall_now_ns(), audio_.take_queue_level_ns());
     sleep_until_wall_ns(deadline);
+    if (lost_) return;
     presenter_.present(frame);
-    poll_events();
+    if (!loss_.connection_lost()) poll_events();
+    // The window or the display went: the run ends as when the window is closed.
+    if (!loss_.what().empty()) {
+      lost_ = true;
+      pc_.request_stop();
+    } else if (restarts_ && !closed_ && !restarting_ && restarts_->restart_due()) {
+      restarting_ = true;
+      pc_.request_stop();
+    }
   }
   void on_trace(const emulator::TraceEvent& event) override {
     if (outputs_) outputs_->on_trace(event);
@@ -105,6 +137,8 @@ class WindowRun final : public emulator::PcObserver {
   }
 
   bool closed() const { return closed_; }
+  bool lost() const { return lost_; }
+  bool restarting() const { return restarting_; }
 
  private:
   void poll_events() {
@@ -186,12 +220,16 @@ class WindowRun final : public emulator::PcObserver {
   SDL_Window* window_;
   WindowPresenter& presenter_;
   SdlAudio& audio_;
+  const X11Loss& loss_;
   emulator::PcObserver* outputs_;
+  WindowRestarts* restarts_;
   FramePacer pacer_{kFirmPacing};
   bool keys_to_pc_ = true;
   bool held_[SDL_NUM_SCANCODES] = {};
   bool hotkey_held_[SDL_NUM_SCANCODES] = {};
   bool closed_ = false;
+  bool lost_ = false;
+  bool restarting_ = false;
 };
 
 }  // namespace
@@ -199,7 +237,9 @@ class WindowRun final : public emulator::PcObserver {
 std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
                                              emulator::PcObserver* outputs,
-                                             emulator::PcObserver* held_screen) {
+                                             emulator::PcObserver* held_screen,
+                                             WindowRestarts* restarts) {
+  X11Loss loss;
   if (const auto why = start_video()) {
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
                  program.name, why->c_str());
@@ -209,31 +249,53 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
   const int scale = options.scale > 0 ? options.scale : 1;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // The sound device is opened beside the first frame, not before it.
+  SdlAudio audio(program.name, kFirmPacing.audio_target_ns);
   SDL_Window* window = SDL_CreateWindow(program.name, SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
+  if (window) loss.watch_window(window);
   std::optional<emulator::RunResult> result;
-  {
-    WindowPresenter presenter;
-    if (!window || !presenter.open(window)) {
-      std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
-                   program.name, SDL_GetError());
-    } else {
-      SdlAudio audio(program.name, kFirmPacing.audio_target_ns);
-      WindowRun run(pc, window, presenter, audio, outputs);
-      pc.set_observer(&run);
-      result = pc.run(program.entry);
-      if (run.closed() && result->outcome == emulator::RunOutcome::stopped) {
-        result->message = "the window was closed";
-      } else if (!options.close_at_end && !run.closed()) {
+  auto presenter = std::make_unique<WindowPresenter>();
+  if (!window || !presenter->open(window)) {
+    std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
+                 program.name, SDL_GetError());
+  } else {
+    emulator::Pc* current = &pc;
+    for (void (*entry)() = program.entry;;) {
+      WindowRun run(*current, window, *presenter, audio, loss, outputs, restarts);
+      current->set_observer(&run);
+      result = current->run(entry);
+      bool again = run.restarting();
+      if (result->outcome == emulator::RunOutcome::stopped && (run.closed() || run.lost())) {
+        result->message = run.lost() ? loss.what() : "the window was closed during the show";
+      } else if (result->outcome == emulator::RunOutcome::exited && !options.close_at_end) {
+        // Only a show that ended by itself leaves a screen to look at: a time bound, a fault or
+        // a stop ends the run at once.
         run.hold_final_screen(held_screen);
-        pc.set_time_limit_ns(emulator::kNever);
-        pc.run(wait_at_prompt);
+        current->set_time_limit_ns(emulator::kNever);
+        current->run(wait_at_prompt);
+        // A save, or a key, at the final screen starts a watched show again.
+        again = !run.closed() && !run.lost();
       }
-      pc.set_observer(outputs);
+      current->set_observer(outputs);
+      if (!restarts || !again) break;
+      // The outputs hold the first run; each later one starts with its own sound.
+      current = restarts->next_run(entry);
+      if (!current) break;
+      outputs = nullptr;
+      held_screen = nullptr;
+      audio.stop();
     }
   }
+  if (loss.connection_lost()) {
+    // Nothing more may be asked of the display: what SDL holds of it is left to the process's
+    // end.
+    presenter.release();
+    return result;
+  }
+  presenter.reset();
   if (window) SDL_DestroyWindow(window);
-  SDL_Quit();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return result;
 }
 

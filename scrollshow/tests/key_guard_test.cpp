@@ -82,8 +82,9 @@ TEST(KeyGuard, PassesOnlyThePressesOfTheThreeKeys) {
 
 TEST(KeyGuard, HeldKeysRepeatAndEveryRepetitionIsStored) {
   const std::vector<uint8_t> codes = buffered_after({{key(0x4A), 1000}}, guarded_wait);
-  // About 500 ms before the first repeat, then about 11 a second.
-  EXPECT_GE(codes.size(), 4u);
+  // The press, then the typematic repeats while the key is held for 1000 ms: the first after
+  // 500 ms, then 10.9 a second (at 500, 592, 683, 775, 867 and 959 ms).
+  EXPECT_EQ(codes.size(), 7u);
   for (uint8_t code : codes) EXPECT_EQ(code, 0x4A);
 }
 

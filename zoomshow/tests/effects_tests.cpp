@@ -92,27 +92,22 @@ TEST(DrawStamps, FiveStampsOneRetraceEachZerosTransparent) {
   ASSERT_EQ(pc.recorder.retrace_reads.size(), 5u);
   expect_distinct_frames(pc.recorder, 0, 5, "stamp");
 
+  // The places come from the content the program was built with; a stamp drawn later covers
+  // an earlier one where they meet, and its zero pixels leave what is below.
   const Stamp& stamp = pc.image().stamp;
-  const uint16_t places[] = {19530, 6780, 1721, 5309, 12729};
-  std::vector<bool> covered(64000, false);
-  size_t transparent = 0;
-  for (uint16_t place : places) {
+  std::vector<uint8_t> expected(64000);
+  for (uint16_t at = 0; at < 64000; ++at) expected[at] = screen_pattern(at);
+  for (uint16_t place : stamp.offsets) {
+    ASSERT_LE(place + (kStampHeight - 1) * 320 + kStampWidth, 64000) << "stamp at " << place;
     for (uint16_t y = 0; y < kStampHeight; ++y) {
       for (uint16_t x = 0; x < kStampWidth; ++x) {
-        const uint16_t at = place + y * 320 + x;
         const uint8_t pixel = stamp.pixels[y * kStampWidth + x];
-        covered[at] = true;
-        transparent += pixel == 0;
-        ASSERT_EQ(g_screen_after[at], pixel != 0 ? pixel : screen_pattern(at))
-            << "stamp at " << place << ", pixel " << x << "," << y;
+        if (pixel != 0) expected[place + y * 320 + x] = pixel;
       }
     }
   }
-  ASSERT_GT(transparent, 0u) << "the stamp has transparent pixels to test";
   for (uint16_t at = 0; at < 64000; ++at) {
-    if (!covered[at]) {
-      ASSERT_EQ(g_screen_after[at], screen_pattern(at)) << "at " << at;
-    }
+    ASSERT_EQ(g_screen_after[at], expected[at]) << "at " << at % 320 << "," << at / 320;
   }
 }
 

@@ -36,6 +36,7 @@ TEST(WindowAudio, SoundStartsWithTheTargetQueuedAndIsReportedOnlyWhileItFlows) {
   // Held back until the start: a little sound goes behind silence, much loses its oldest part.
   for (const size_t held_samples : {size_t{480}, size_t{4800}}) {
     SdlAudio audio("zoomshow", 30'000'000);
+    audio.wait_until_open();
     const std::vector<int16_t> samples(held_samples, 0);
     audio.queue(samples.data(), samples.size());
     EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "not started";
@@ -53,9 +54,28 @@ TEST(WindowAudio, SoundStartsWithTheTargetQueuedAndIsReportedOnlyWhileItFlows) {
   unsetenv("SDL_AUDIODRIVER");
 }
 
+// The first frame comes before the device is open: the sound starts once it is, with the target
+// queued as at any start.
+TEST(WindowAudio, AStartBeforeTheDeviceIsOpenTakesEffectOnceItIs) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudio audio("zoomshow", 30'000'000);
+  const std::vector<int16_t> samples(480, 0);
+  audio.queue(samples.data(), samples.size());
+  audio.start();
+  audio.wait_until_open();
+  EXPECT_FALSE(audio.take_queue_level_ns().has_value()) << "no sound since the device opened";
+  audio.queue(samples.data(), samples.size());
+  const auto level = audio.take_queue_level_ns();
+  ASSERT_TRUE(level.has_value()) << "the device did not start";
+  EXPECT_LE(*level, 40'000'000);
+  EXPECT_GE(*level, 10'000'000);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(WindowAudio, SoundThatWouldWaitLongerThan50MsIsDroppedOldestFirst) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SdlAudio audio("zoomshow", 30'000'000);
+  audio.wait_until_open();
   audio.start();
   // A backlog of 200 ms at once, as after a stall of the host.
   const std::vector<int16_t> samples(9600, 0);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Without a display a window run ends at once with exit status 2 and one line that says which
-# display is missing and points to --headless; no library adds lines of its own.
+# display is missing and points to --headless; no library adds lines of its own. A video
+# driver that shows nothing counts as no display.
 # Usage: window_no_display.sh SHOW_EXECUTABLE
 set -uo pipefail
 # A failed X connection leaves allocations inside the system's D-Bus library, which the leak
@@ -14,7 +15,7 @@ check() {
   shift
   local message status
   message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$@" \
-    "$show" --max-time 1s 2>&1 >/dev/null)
+    timeout 60 "$show" --max-time 1s 2>&1 >/dev/null)
   status=$?
   if [ "$status" -ne 2 ] || [ "$(printf '%s\n' "$message" | wc -l)" -ne 1 ] ||
      [[ $message != *--headless* ]] || [[ $message != *"$expected"* ]]; then
@@ -29,4 +30,8 @@ check "no display: DISPLAY and WAYLAND_DISPLAY are not set"
 check 'the X display "unix:99999" cannot be reached' DISPLAY=unix:99999
 check 'the Wayland display "wayland-99" needs XDG_RUNTIME_DIR' WAYLAND_DISPLAY=wayland-99
 check 'SDL_VIDEODRIVER=x11' SDL_VIDEODRIVER=x11
+# Set but empty is not set; a driver that shows nothing is no display.
+check "no display: DISPLAY and WAYLAND_DISPLAY are not set" SDL_VIDEODRIVER=
+check "SDL_VIDEODRIVER=dummy: SDL's dummy driver shows no window" SDL_VIDEODRIVER=dummy
+check "SDL_VIDEODRIVER=offscreen: SDL's offscreen driver shows no window" SDL_VIDEODRIVER=offscreen
 exit $failed
