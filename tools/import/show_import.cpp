@@ -146,7 +146,20 @@ std::string ranges_text(const std::vector<IndexRange>& ranges) {
   return text;
 }
 
+std::string fit_placement(const RgbaImage& source, const FitPlan& plan);
+
 std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
+  static constexpr const char* kTurns[] = {"", "", "mirrored", "turned 180 degrees", "flipped",
+                                           "transposed", "turned 90 degrees clockwise",
+                                           "transversed", "turned 90 degrees anticlockwise"};
+  const std::string turned =
+      source.exif_orientation == 1
+          ? ""
+          : std::string(" (") + kTurns[source.exif_orientation] + " as its EXIF orientation says)";
+  return fit_placement(source, plan) + turned;
+}
+
+std::string fit_placement(const RgbaImage& source, const FitPlan& plan) {
   if (source.width == plan.target_width && source.height == plan.target_height &&
       plan.source_width == source.width && plan.source_height == source.height) {
     return "pixel for pixel from " + std::to_string(source.width) + " x " +
