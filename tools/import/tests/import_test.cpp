@@ -317,6 +317,24 @@ TEST_F(ImportTest, KeptFreeEntriesAreUnusedAndBlack) {
   EXPECT_GT(used, 200);
 }
 
+// Colour 0 is what the show puts where the picture is not yet or no more (tiles still to come,
+// the lines a slide has left): black, as on a screen just switched on, even for a photo of
+// bright colours only.
+TEST_F(ImportTest, ColourZeroIsBlackForABrightPhoto) {
+  Photo sky = make_photo(640, 480, false);
+  for (size_t i = 0; i < sky.rgba.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) sky.rgba[i + size_t(c)] = uint8_t(160 + sky.rgba[i + size_t(c)] / 3);
+  }
+  write_png(path("sky.png"), sky, PNG_FORMAT_RGB);
+  const ImportRun run = show_import("picture " + path("sky.png") + " " + path("picture.png"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const content_tools::IndexedPicture out = read_indexed(path("picture.png"));
+  EXPECT_EQ(out.palette_rgb8[0] + out.palette_rgb8[1] + out.palette_rgb8[2], 0);
+  std::vector<bool> used(256);
+  for (uint8_t p : out.pixels) used[p] = true;
+  EXPECT_GT(std::count(used.begin(), used.end(), true), 200);
+}
+
 // A font sheet of white glyphs on black, onto a picture whose kept-free entries are black as
 // its borders are: the sheet's black is the picture's own, not an entry kept for a cycle.
 TEST_F(ImportTest, AFontTakesThePicturesBlackOverAKeptFreeOne) {
