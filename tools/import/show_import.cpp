@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/version.h"
 #include "tools/content/content_files.h"
 #include "tools/content/png_file.h"
 #include "tools/import/image_files.h"
@@ -47,6 +48,9 @@ constexpr const char* kUsage =
     "  sample IN OUT.wav         a WAV, FLAC or OGG file of any rate, channels and depth as\n"
     "                            zoomshow's sample.wav: mono, unsigned 8-bit, 6,500 Hz, exactly\n"
     "                            25,538 samples, cut with a 20 ms fade or padded with silence\n"
+    "\n"
+    "  --help                    this text (also -h)\n"
+    "  --version                 the version, and the commit it was built from\n"
     "\n"
     "Each command prints what it did. Exit status: 0 done, 1 the output could not be written,\n"
     "2 bad input or options.\n";
@@ -332,6 +336,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::string(argv[i]) == "--version") {
+      std::printf("show-import %s\n", host::kVersion);
       return 0;
     }
   }
