@@ -49,6 +49,7 @@ run scrollshow shipped scrollshow 5s:esc
 run scrollshow-demo shipped scrollshow-demo 8s:esc
 run zoomshow shipped zoomshow 0:y,0:2,0:7,12s:space
 run zoomshow-silent shipped zoomshow 0:n,10s:space
+run zoomshow-no-card shipped zoomshow 0:y,0:2,0:7,10s:space --sb none
 run slide-tiles tests scrollshow 6s:esc
 run at-once tests scrollshow-demo 4s:kp-minus
 # Every function of the program sources, from the counters' notes of the shipped build.
