@@ -18,6 +18,12 @@ configure shipped
 configure tests -DSCROLLSHOW_CONTENT_DIR="$content/slide-tiles" \
   -DSCROLLSHOW_DEMO_CONTENT_DIR="$content/at-once"
 
+# Demangled names of the programs' own functions, one a line, without their parameters.
+program_functions() {
+  c++filt | sed 's/(anonymous namespace):://; s/(.*//' | grep -E '^(scrollshow|zoomshow)::' |
+    sort -u
+}
+
 # The functions of the program sources that ran since the counters were cleared.
 called() {
   local build=$1 dir
@@ -29,7 +35,7 @@ called() {
         awk '/^Function / { name = substr($0, 11, length($0) - 11) }
              /^Lines executed:/ && name != "" { if ($0 !~ /:0.00%/) print name; name = "" }'
     done
-  done | c++filt | sed 's/(anonymous namespace):://; s/(.*//' | grep -E '^(scrollshow|zoomshow)::' | sort -u
+  done | program_functions
 }
 
 all=$(mktemp)
@@ -60,5 +66,4 @@ for dir in "$work"/shipped/programs/scrollshow/CMakeFiles/scrollshow_program.dir
     (cd "$dir" && gcov -f -n "$(basename "$notes")" 2>/dev/null) |
       sed -n "s/^Function '\(.*\)'$/\1/p"
   done
-done | c++filt | sed 's/(anonymous namespace):://; s/(.*//' | grep -E '^(scrollshow|zoomshow)::' | sort -u |
-  comm -23 - <(sort -u "$all") | sed 's/^/   /'
+done | program_functions | comm -23 - <(sort -u "$all") | sed 's/^/   /'

@@ -60,17 +60,21 @@ for test_show in slide-tiles:SLIDETIL at-once:ATONCE; do
   "$build/scrollshow" --content "$content/${test_show%:*}" \
     --export-dos "$out/test-shows/${test_show#*:}.EXE" >/dev/null
 done
+sb=$build/scrollshow zs=$build/zoomshow tests=$out/test-shows
 jobs=(
-  "scrollshow|show scrollshow $dos/SCROLL.EXE SCROLL.EXE $build/scrollshow 5s:esc"
-  "scrollshow-demo|show scrollshow-demo $dos/SCRLDEMO.EXE SCRLDEMO.EXE $build/scrollshow-demo 8s:esc"
-  "zoomshow|show zoomshow $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $build/zoomshow 0:n,10s:space"
+  "scrollshow|show scrollshow $dos/SCROLL.EXE SCROLL.EXE $sb 5s:esc"
+  "scrollshow-demo|show scrollshow-demo $dos/SCRLDEMO.EXE SCRLDEMO.EXE $sb-demo 8s:esc"
+  "zoomshow|show zoomshow $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $zs 0:n,10s:space"
   # Bochs's Sound Blaster 16 at 220h, IRQ 5 (vector 0Dh, which the program takes over from the
   # fault trap and gives back), DMA 1: the playback by DMA.
-  "zoomshow-sb16|show zoomshow-sb16 $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $build/zoomshow 0:y,0:2,0:5,12s:space --sb 220,5"
+  "zoomshow-sb16|show zoomshow-sb16 $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $zs 0:y,0:2,0:5,12s:space
+    --sb 220,5"
   # Without it there is no card at 220h: the program gives up on it as ours does without one.
-  "zoomshow-no-card|show zoomshow-no-card $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $build/zoomshow 0:y,0:2,0:7,10s:space --sb none"
-  "slide-tiles|show slide-tiles $out/test-shows/SLIDETIL.EXE SCROLL.EXE $build/scrollshow 6s:esc --content $content/slide-tiles"
-  "at-once|show at-once $out/test-shows/ATONCE.EXE SCROLL.EXE $build/scrollshow 4s:kp-minus --content $content/at-once"
+  "zoomshow-no-card|show zoomshow-no-card $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $zs
+    0:y,0:2,0:7,10s:space --sb none"
+  "slide-tiles|show slide-tiles $tests/SLIDETIL.EXE SCROLL.EXE $sb 6s:esc
+    --content $content/slide-tiles"
+  "at-once|show at-once $tests/ATONCE.EXE SCROLL.EXE $sb 4s:kp-minus --content $content/at-once"
 )
 pids=()
 for job in "${jobs[@]}"; do
@@ -83,7 +87,8 @@ control FARREAD "$dos/FARREAD.EXE" \
   "FAULT: vector 0Dh (general protection)" "read_past_64k()" >"$out/FARREAD.log" 2>&1 &
 pids+=($!)
 jobs+=("FARREAD|")
-control DOSCALL "$dos/DOSCALL.EXE" "STOPPED: INT 21h function 30h" "dos_int86" >"$out/DOSCALL.log" 2>&1 &
+control DOSCALL "$dos/DOSCALL.EXE" "STOPPED: INT 21h function 30h" "dos_int86" \
+  >"$out/DOSCALL.log" 2>&1 &
 pids+=($!)
 jobs+=("DOSCALL|")
 

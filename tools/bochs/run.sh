@@ -36,7 +36,10 @@ if (($# != 2)); then
   exit 2
 fi
 program=$1 out=$2
-command -v bochs >/dev/null || { echo "run.sh: bochs is missing (check.sh installs it)" >&2; exit 2; }
+if ! command -v bochs >/dev/null; then
+  echo "run.sh: bochs is missing (check.sh installs it)" >&2
+  exit 2
+fi
 mkdir -p "$out"
 
 "$tools/make_floppy" "$tools/BOOT.BIN" "$tools/KERNEL.BIN" "$program" "$out/floppy.img" \
@@ -119,7 +122,8 @@ while read -r line; do
   case "$line" in
     "@dos trap "*)
       read -r _ _ vector _ cs_ip _ load <<<"$line"
-      echo "FAULT: vector $vector ($(fault_name "$vector")) at $(place "${cs_ip%%:*}" "${cs_ip#*:}" "$load")"
+      echo "FAULT: vector $vector ($(fault_name "$vector")) at" \
+        "$(place "${cs_ip%%:*}" "${cs_ip#*:}" "$load")"
       failed=1 ;;
     "@dos stop: INT 21h function "*)
       read -r -a words <<<"$line"
