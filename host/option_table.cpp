@@ -283,6 +283,11 @@ std::string content(Options& options, std::string_view value) {
   return file_name(value, options.content_dir);
 }
 
+std::string watch(Options& options, std::string_view) {
+  options.watch = true;
+  return kTaken;
+}
+
 // name, value, help, example, handler
 constexpr OptionRow kOptions[] = {
     {"--headless", "", "run without a window, as fast as the host allows", "", headless},
@@ -343,6 +348,10 @@ constexpr OptionRow kOptions[] = {
      "run the show of the content directory DIR instead of the built-in one, checked as the "
      "build checks it",
      "--content content/scrollshow-demo", content},
+    {"--watch", "",
+     "with --content, in the window: start the show again whenever a file of DIR is saved; "
+     "refused content is shown on screen until the next save",
+     "--content my-show --watch", watch},
     {"--help", "", "this text (also -h)", "", help},
 };
 

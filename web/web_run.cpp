@@ -41,7 +41,8 @@ std::string unavailable_option(const host::Options& options) {
                             : !options.record_dir.empty() ? "--record"
                             : !options.trace_file.empty() ? "--trace"
                             : !options.wav_file.empty()   ? "--wav"
-                                                          : nullptr;
+                            : !options.export_dos_file.empty() ? "--export-dos"
+                                                               : nullptr;
   if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";
   if (options.headless) return "--headless: the page always shows the run";
   return "";
@@ -49,7 +50,7 @@ std::string unavailable_option(const host::Options& options) {
 
 // The page's sound goes through a message queue to the audio thread and a display refresh can
 // be 17 ms apart, so more is kept queued than the window keeps.
-constexpr int64_t kAudioTargetNs = 60'000'000;
+constexpr int64_t kAudioTargetNs = 100'000'000;
 
 // Paces the run to the page's clocks, hands frames and sound to the page and takes its keys.
 class WebRun final : public emulator::PcObserver {

@@ -5,33 +5,33 @@
 # screen (characters, attributes, cursor) that the same show leaves on our emulated PC; each
 # control program must be stopped where it does what no show may do.
 #   tools/bochs/check.sh [OUTDIR]      (default build/bochs; BUILD_DIR, DOS_BUILD_DIR)
-# Installs Bochs and its BIOSes with the build's packages, makes the native and DOS builds and
-# the test shows (tools/dosbox/build_test_shows.sh). Status 0 when every run is as it must be.
+# Installs Bochs and its BIOSes with the build's packages and makes the native and DOS builds;
+# the test shows (tools/dosbox/content/) are written with --export-dos and ours run them with
+# --content. Status 0 when every run is as it must be.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 SETUP_EXTRA_PACKAGES="bochs bochsbios vgabios xxd ${SETUP_EXTRA_PACKAGES:-}" ./build-dos.sh \
   >/dev/null
-tools/dosbox/build_test_shows.sh
 build=${BUILD_DIR:-build}
 dos=${DOS_BUILD_DIR:-build-dos}
-tests=${TEST_SHOWS_BUILD_DIR:-build-test-shows}
-tests_dos=${TEST_SHOWS_DOS_BUILD_DIR:-build-dos-test-shows}
 out=${1:-$build/bochs}
 compare=$build/tools/dosbox/dosbox_compare
 rm -rf "$out" && mkdir -p "$out"
 
-# The ELF symbols of an executable of DOS build DIR.
-symbols_of() { find "$1" -name "$(basename "$2").elf.symbols" | head -1; }
+# The ELF symbols of the DOS build's executable NAME.EXE: an exported one has the same code.
+symbols_of() { find "$dos" -name "$1.elf.symbols" | head -1; }
 
-# A show: NAME EXE NATIVE_PROGRAM KEYS. Bochs and our PC get the same keys at the same times.
+# A show: NAME EXE SYMBOLS NATIVE_PROGRAM KEYS [CONTENT]. Bochs and our PC get the same keys at
+# the same times; CONTENT is the directory that our program runs with --content.
 show() {
-  local name=$1 exe=$2 program=$3 keys=$4 dir=$out/$1 status=0
+  local name=$1 exe=$2 symbols=$3 program=$4 keys=$5 dir=$out/$1 status=0 content=()
+  [ -n "${6:-}" ] && content=(--content "$6")
   mkdir -p "$dir"
-  tools/bochs/run.sh --keys "$keys" --symbols "$(symbols_of "$(dirname "$exe")" "$exe")" \
-    "$exe" "$dir" || status=1
+  tools/bochs/run.sh --keys "$keys" --symbols "$(symbols_of "$symbols")" "$exe" "$dir" ||
+    status=1
   [ -f "$dir/screen.bin" ] || return 1
-  "$program" --headless --keys "$keys" --text-dump=ansi --trace "$dir/ours.jsonl" \
-    --trace-events int >"$dir/ours.txt"
+  "$program" --headless "${content[@]}" --keys "$keys" --text-dump=ansi \
+    --trace "$dir/ours.jsonl" --trace-events int >"$dir/ours.txt"
   "$compare" text --theirs Bochs --ours "$dir/ours.txt" --trace "$dir/ours.jsonl" \
     --dosbox "$dir/screen.bin" || status=1
   return $status
@@ -42,8 +42,8 @@ control() {
   local name=$1 exe=$2 dir=$out/$1 report expected
   shift 2
   mkdir -p "$dir"
-  report=$(tools/bochs/run.sh --symbols "$(symbols_of "$(dirname "$exe")" "$exe")" "$exe" \
-    "$dir") && { echo "$report"; echo "the control program was not stopped"; return 1; }
+  report=$(tools/bochs/run.sh --symbols "$(symbols_of "$(basename "$exe")")" "$exe" "$dir") &&
+    { echo "$report"; echo "the control program was not stopped"; return 1; }
   echo "$report"
   for expected in "$@"; do
     grep -qF "$expected" <<<"$report" || { echo "expected: $expected"; return 1; }
@@ -51,12 +51,18 @@ control() {
   echo "stopped as it must be"
 }
 
+content=$PWD/tools/dosbox/content
+mkdir -p "$out/test-shows"
+for test_show in slide-tiles:SLIDETIL at-once:ATONCE; do
+  "$build/scrollshow" --content "$content/${test_show%:*}" \
+    --export-dos "$out/test-shows/${test_show#*:}.EXE" >/dev/null
+done
 jobs=(
-  "scrollshow|show scrollshow $dos/SCROLL.EXE $build/scrollshow 5s:esc"
-  "scrollshow-demo|show scrollshow-demo $dos/SCRLDEMO.EXE $build/scrollshow-demo 8s:esc"
-  "zoomshow|show zoomshow $dos/ZOOMSHOW.EXE $build/zoomshow 0:n,10s:space"
-  "slide-tiles|show slide-tiles $tests_dos/SCROLL.EXE $tests/scrollshow 6s:esc"
-  "at-once|show at-once $tests_dos/SCRLDEMO.EXE $tests/scrollshow-demo 4s:kp-minus"
+  "scrollshow|show scrollshow $dos/SCROLL.EXE SCROLL.EXE $build/scrollshow 5s:esc"
+  "scrollshow-demo|show scrollshow-demo $dos/SCRLDEMO.EXE SCRLDEMO.EXE $build/scrollshow-demo 8s:esc"
+  "zoomshow|show zoomshow $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $build/zoomshow 0:n,10s:space"
+  "slide-tiles|show slide-tiles $out/test-shows/SLIDETIL.EXE SCROLL.EXE $build/scrollshow 6s:esc $content/slide-tiles"
+  "at-once|show at-once $out/test-shows/ATONCE.EXE SCROLL.EXE $build/scrollshow 4s:kp-minus $content/at-once"
 )
 pids=()
 for job in "${jobs[@]}"; do

@@ -1,36 +1,82 @@
 #!/usr/bin/env bash
-# The differential test of the DOS executables: each show runs in DOSBox (run.sh) and on our
+# The differential test of the DOS executables: a show runs in DOSBox (run.sh) and on our
 # emulated PC with the same keys, and dosbox_compare checks that the frames match (scrollshow's
 # one for one, zoomshow's pictures in order), that the final text screens match, and that
 # zoomshow's sample is heard in DOSBox's wave capture (and nothing where our run played nothing).
-#   tools/dosbox/differential.sh [OUTDIR]      (default build/dosbox; BUILD_DIR, DOS_BUILD_DIR)
-# DOSBOX_CYCLES sets DOSBox's fixed cycles per millisecond (default 30000).
-# Installs DOSBox, xdotool and ffmpeg with the build's packages and makes both builds
-# (./build-dos.sh). Status 0 when every show matches.
+#   tools/dosbox/differential.sh [OUTDIR]
+#       the shipped shows and the test shows of tools/dosbox/content/
+#   tools/dosbox/differential.sh --content DIR [--key-at MS] [OUTDIR]
+#       a show of your own: DIR holds scrollshow content (show.txt) or zoomshow content
+#       (credits.txt); its DOS executable is written with --export-dos, ours runs --content DIR
+#   tools/dosbox/differential.sh --exe EXE --program NATIVE [--zoomshow] [--key-at MS]
+#       [--sample WAV] [OUTDIR]
+#       any DOS executable and the native program of the same show
+# OUTDIR defaults to build/dosbox; BUILD_DIR and DOS_BUILD_DIR name the builds. scrollshow gets
+# Esc at 8 s (--key-at), zoomshow y, 2, 7 and space at 12 s. DOSBOX_CYCLES sets DOSBox's fixed
+# cycles per millisecond (default 30000). Installs DOSBox, xdotool and ffmpeg with the build's
+# packages and makes the builds (./build-dos.sh). Status 0 when every show matches.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+content= exe= program= zoom= key_at= sample=content/zoomshow/sample.wav
+while (($#)); do
+  case "$1" in
+    --content) content=$2; shift 2 ;;
+    --exe) exe=$2; shift 2 ;;
+    --program) program=$2; shift 2 ;;
+    --zoomshow) zoom=1; shift ;;
+    --key-at) key_at=$2; shift 2 ;;
+    --sample) sample=$2; shift 2 ;;
+    -h | --help) sed -n '6,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "differential.sh: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+if [ -n "$exe" ] && [ -z "$program" ]; then
+  echo "differential.sh: --exe needs --program, the native program of the same show" >&2
+  exit 2
+fi
 SETUP_EXTRA_PACKAGES="dosbox xdotool ffmpeg ${SETUP_EXTRA_PACKAGES:-}" ./build-dos.sh >/dev/null
 build=${BUILD_DIR:-build}
 dos=${DOS_BUILD_DIR:-build-dos}
 out=${1:-$build/dosbox}
 compare=$build/tools/dosbox/dosbox_compare
 dumper=$build/tools/dosbox/SCRDUMP.COM
-trace=(--trace-events int,frame,out --trace-ports 3D4h,3D5h,22Ch)
+trace=(--trace-events int,frame,out --trace-ports 3D4h,3D5h,3C9h,22Ch)
 # Our first run goes on this much longer than DOSBox's, so that DOSBox's end is found in it.
 late_ms=30000
 
+# The content directory of each show that is not the one built in (--content).
+declare -A content_of=()
+
+# Writes the DOS executable of a show of PROGRAM with the content of DIR to EXE.
+export_dos() {
+  mkdir -p "$(dirname "$3")"
+  "$1" --content "$2" --export-dos "$3" >/dev/null
+}
+
+if [ -n "$content" ]; then
+  content=$(cd "$content" && pwd)
+  program=$build/scrollshow
+  if [ -f "$content/credits.txt" ]; then
+    zoom=1 program=$build/zoomshow sample=$content/sample.wav
+  fi
+  exe=$out/$(basename "$program" | tr '[:lower:]' '[:upper:]' | cut -c1-8).EXE
+  export_dos "$program" "$content" "$exe"
+  content_of[$(basename "$exe" .EXE | tr '[:upper:]' '[:lower:]')]=$content
+fi
+
 # One show: NAME EXE PROGRAM DIALOGUE KEY KEY_AT SHOT_AT FRAMES_MODE [MACHINE]
+#   EXE and PROGRAM: the DOS executable and our native program of the show;
 #   DIALOGUE: keys answered before the show (DOSBox gets them after its start, ours typed
 #   ahead); KEY ends the show, sent to DOSBox at KEY_AT ms; SHOT_AT: a DOSBox screenshot;
 #   MACHINE: DOSBox's machine type, svga_s3 or vgaonly (400 lines: ours with --scanlines).
 show() {
   local name=$1 exe=$2 program=$3 dialogue=$4 key=$5 key_at=$6 shot_at=$7 mode=$8
   local machine=${9:-svga_s3} dir=$out/$name dosbox_keys="" ours_keys="" at=500 entry
-  local ours_options=() compare_options=()
-  if [ "$machine" = vgaonly ]; then
-    ours_options=(--scanlines)
-    compare_options=(--vgaonly)
-  fi
+  local ours_options=(--scanlines) compare_options=()
+  [ -n "${content_of[$name]:-}" ] && ours_options+=(--content "${content_of[$name]}")
+  # Our frames in 400 lines, as a VGA draws them: a split screen to the scan line.
+  [ "$machine" = vgaonly ] && compare_options=(--vgaonly)
   rm -rf "$dir" && mkdir -p "$dir"
   IFS=, read -ra entries <<<"$dialogue"
   for entry in "${entries[@]}"; do
@@ -45,20 +91,20 @@ show() {
     status=0
     tools/with_xvfb.sh tools/dosbox/run.sh --dumper "$dumper" \
       --cycles "${DOSBOX_CYCLES:-30000}" --machine "$machine" --keys "$dosbox_keys$key_at:$key" \
-      --screenshot "$shot_at" "$dos/$exe" "$dir/dosbox" || status=$?
+      --screenshot "$shot_at" "$exe" "$dir/dosbox" || status=$?
     ((status == 3)) || break
   done
   ((status == 0)) || return 1
 
   # A first run of ours finds the frame at which DOSBox's show took the key; the second takes
   # it at that frame too.
-  "$build/$program" --headless "${ours_options[@]}" --keys "$ours_keys$((key_at + late_ms)):$key" \
+  "$program" --headless "${ours_options[@]}" --keys "$ours_keys$((key_at + late_ms)):$key" \
     --record "$dir/long" --trace "$dir/long.jsonl" "${trace[@]}" --text-dump=none
   local key_time
   key_time=$("$compare" key-time "${compare_options[@]}" --ours "$dir/long" \
     --trace "$dir/long.jsonl" --dosbox "$dir/dosbox")
   rm -rf "$dir/long" "$dir/long.jsonl"
-  "$build/$program" --headless "${ours_options[@]}" --keys "$ours_keys$key_time:$key" \
+  "$program" --headless "${ours_options[@]}" --keys "$ours_keys$key_time:$key" \
     --record "$dir/ours" --trace "$dir/ours.jsonl" "${trace[@]}" --wav "$dir/ours.wav" \
     --text-dump=ansi >"$dir/ours.txt"
   echo "our key at ${key_time} ms"
@@ -72,7 +118,7 @@ show() {
   wave=$(ls "$dir"/dosbox/capture/*.wav)
   if grep -q '"port":556' "$dir/ours.jsonl"; then
     "$compare" sound --capture "$wave" --ours "$dir/ours.wav" --trace "$dir/ours.jsonl" \
-      --sample content/zoomshow/sample.wav || status=1
+      --sample "$sample" || status=1
   else
     "$compare" silence --capture "$wave" || status=1
   fi
@@ -99,30 +145,50 @@ frame_rate() {
   done
 }
 
-mkdir -p "$out"
-show scrollshow SCROLL.EXE scrollshow "" esc 5000 3000 --one-for-one >"$out/scrollshow.log" 2>&1 &
-scroll=$!
-show scrollshow-demo SCRLDEMO.EXE scrollshow-demo "" esc 8000 4000 --one-for-one \
-  >"$out/scrollshow-demo.log" 2>&1 &
-demo=$!
-# vgaonly draws 400 lines, as a VGA does: the slides' split screen to the scan line.
-show scrollshow-demo-vgaonly SCRLDEMO.EXE scrollshow-demo "" esc 8000 4000 --one-for-one vgaonly \
-  >"$out/scrollshow-demo-vgaonly.log" 2>&1 &
-demo_vgaonly=$!
-# The screenshot comes in the animation loop, away from any mode change.
-show zoomshow ZOOMSHOW.EXE zoomshow "y,2,7" space 12000 9000 "" >"$out/zoomshow.log" 2>&1 &
-zoom=$!
-# Without a card: each pass of the loop is the animation and a pause.
-show zoomshow-silent ZOOMSHOW.EXE zoomshow "n" space 10000 8000 "" \
-  >"$out/zoomshow-silent.log" 2>&1 &
-silent=$!
+# Runs the shows of JOBS ("NAME|ARGUMENTS OF show" each) side by side; prints each one's log.
+run_all() {
+  local job name pids=() failed=0 result i
+  mkdir -p "$out"
+  for job in "$@"; do
+    name=${job%%|*}
+    eval "show $name ${job#*|}" >"$out/$name.log" 2>&1 &
+    pids+=($!)
+  done
+  i=0
+  for job in "$@"; do
+    name=${job%%|*}
+    if wait "${pids[$i]}"; then result=matches; else result=DIFFERS; failed=1; fi
+    echo "== $name: $result"
+    sed 's/^/   /' "$out/$name.log"
+    i=$((i + 1))
+  done
+  return $failed
+}
 
-failed=0
-for job in "scrollshow $scroll" "scrollshow-demo $demo" "scrollshow-demo-vgaonly $demo_vgaonly" \
-  "zoomshow $zoom" "zoomshow-silent $silent"; do
-  read -r name pid <<<"$job"
-  if wait "$pid"; then result=matches; else result=DIFFERS; failed=1; fi
-  echo "== $name: $result"
-  sed 's/^/   /' "$out/$name.log"
+if [ -n "$exe" ]; then
+  name=$(basename "$exe" .EXE | tr '[:upper:]' '[:lower:]')
+  if [ -n "$zoom" ]; then
+    run_all "$name|$exe $program y,2,7 space ${key_at:-12000} $((${key_at:-12000} * 3 / 4)) ''"
+  else
+    run_all "$name|$exe $program '' esc ${key_at:-8000} $((${key_at:-8000} / 2)) --one-for-one"
+  fi
+  exit
+fi
+
+# The test shows: scrollshow with the content of tools/dosbox/content/, DOS names for DOSBox.
+for test_show in slide-tiles:SLIDETIL at-once:ATONCE; do
+  content_of[${test_show%:*}]=$PWD/tools/dosbox/content/${test_show%:*}
+  export_dos "$build/scrollshow" "${content_of[${test_show%:*}]}" \
+    "$out/test-shows/${test_show#*:}.EXE"
 done
-exit $failed
+# vgaonly draws 400 lines, as a VGA does: the slides' split screen to the scan line. zoomshow's
+# screenshot comes in the animation loop, away from any mode change; without a card each pass of
+# its loop is the animation and a pause.
+run_all \
+  "scrollshow|$dos/SCROLL.EXE $build/scrollshow '' esc 5000 3000 --one-for-one" \
+  "scrollshow-demo|$dos/SCRLDEMO.EXE $build/scrollshow-demo '' esc 8000 4000 --one-for-one" \
+  "scrollshow-demo-vgaonly|$dos/SCRLDEMO.EXE $build/scrollshow-demo '' esc 8000 4000 --one-for-one vgaonly" \
+  "zoomshow|$dos/ZOOMSHOW.EXE $build/zoomshow y,2,7 space 12000 9000 ''" \
+  "zoomshow-silent|$dos/ZOOMSHOW.EXE $build/zoomshow n space 10000 8000 ''" \
+  "slide-tiles|$out/test-shows/SLIDETIL.EXE $build/scrollshow '' esc 6000 3000 --one-for-one" \
+  "at-once|$out/test-shows/ATONCE.EXE $build/scrollshow '' kp-minus 4000 2000 --one-for-one"

@@ -59,14 +59,15 @@ struct MachineType {
   }
 };
 
+// Our frames are recorded with --scanlines: 400 lines, as a VGA draws them.
 const MachineType kSvgaS3{"svga_s3",
-                          {320, 200},
+                          {320, 400, false, true},
                           {320, 200},
                           1,
                           "pixel row (LC + 1) / 2 of 200, one row early for an even LC"};
 const MachineType kVgaOnly{"vgaonly",
-                           {320, 400, false, dc::Precision::rgb565},
-                           {640, 400, true, dc::Precision::rgb565},
+                           {320, 400, false, false, dc::Precision::rgb565},
+                           {640, 400, true, false, dc::Precision::rgb565},
                            2,
                            "scan line LC + 1, as on a VGA; colours compared at RGB565"};
 
@@ -107,42 +108,76 @@ struct Runs {
   dc::DosboxFrames theirs;
   std::vector<std::string> dosbox_paths;
   int wrapped = 0;  // frames of ours at Start Address 7FFFh, compared as DOSBox shows them
+  int torn = 0;     // frames of ours torn by DAC writes, compared below the tear
+  size_t torn_rows = 0;  // the most rows above a tear
 };
 
-// Our frames at Start Address 7FFFh get the hash of the picture that DOSBox shows of the same
-// memory (wrapped_split.h). Memory is taken from the last frame shown at Start Address 0 and
-// without a split, so this holds for an effect that changes only the CRTC, as slide_out does.
-int show_as_dosbox(const MachineType& machine, const std::vector<std::string>& paths,
-                   const dc::TraceFacts& facts, std::vector<uint64_t>& hashes) {
-  dc::Picture screen;
-  uint8_t colour0[3] = {};
-  bool colour0_known = false;
-  int changed = 0;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    const size_t n = static_cast<size_t>(frame_number(paths[i]));
+// Our frames at Start Address 7FFFh get the picture that DOSBox shows of the same memory
+// (wrapped_split.h). Memory row m is at scan line LC + 1 + 2m of our 400-line frame, below the
+// split. A row that a frame does not show is taken from the next frame of the same stretch
+// that shows it (a slide in copies the picture first, then uncovers it), or else from the
+// frames before (a slide out covers memory that stays as it was; before the stretch, the last
+// frame shown at Start Address 0 without a split). Returns the number of frames changed.
+int show_as_dosbox(const MachineType& machine, const dc::TraceFacts& facts,
+                   dc::FrameSequence& sequence) {
+  const dc::FrameFormat whole{machine.ours.width, 400, false, false, machine.ours.precision};
+  const size_t row_bytes = size_t(machine.ours.width) * 3;
+  constexpr int kRows = 200;
+  struct Slide {
+    size_t index;
+    int line_compare;
+  };
+  std::vector<std::vector<Slide>> stretches;
+  std::vector<long> last_plain;  // per stretch: the index of the frame before it, or -1
+  long plain = -1;
+  for (size_t i = 0; i < sequence.paths.size(); ++i) {
+    const size_t n = static_cast<size_t>(frame_number(sequence.paths[i]));
     if (n == 0 || n >= facts.frame_ns.size()) continue;
     const int64_t start = facts.frame_ns[n - 1], end = facts.frame_ns[n];
     // The start address is latched at the retrace before the frame; the split line is written
     // right after it.
     const uint16_t start_address = dc::split_state_at(facts, start).start_address;
     const uint16_t line_compare = dc::split_state_at(facts, (start + end) / 2).line_compare;
-    if (start_address == 0 && line_compare >= 399) {
-      screen = {};
-      continue;
-    }
+    if (start_address == 0 && line_compare >= 399) plain = long(i);
     if (start_address != 0x7FFF) continue;
-    const dc::Picture ours = *dc::read_frame(paths[i], machine.ours);
-    if (!colour0_known && line_compare >= 2) {
-      std::copy(ours.rgb6.begin(), ours.rgb6.begin() + 3, colour0);  // row 0 is above the split
-      colour0_known = true;
+    if (stretches.empty() || stretches.back().back().index + 1 != i) {
+      stretches.emplace_back();
+      last_plain.push_back(plain);
     }
-    if (screen.rgb6.empty()) {
-      if (i == 0) continue;
-      screen = *dc::read_frame(paths[i - 1], machine.ours);
+    stretches.back().push_back({i, line_compare});
+  }
+  int changed = 0;
+  for (size_t s = 0; s < stretches.size(); ++s) {
+    const std::vector<Slide>& stretch = stretches[s];
+    std::vector<dc::Picture> frames;
+    for (const Slide& slide : stretch) frames.push_back(*dc::read_frame(sequence.paths[slide.index], whole));
+    auto shown_row = [&](size_t k, int m) -> const uint8_t* {
+      const int line = stretch[k].line_compare + 1 + 2 * m;
+      return line < 400 ? frames[k].rgb6.data() + size_t(line) * row_bytes : nullptr;
+    };
+    // Memory as the frames before showed it, then what each frame of the stretch adds.
+    std::vector<uint8_t> past(row_bytes * kRows);
+    if (last_plain[s] >= 0) {
+      const dc::Picture before = dc::halve_height(*dc::read_frame(sequence.paths[size_t(last_plain[s])], whole));
+      past = before.rgb6;
     }
-    hashes[i] = dc::picture_hash(dc::wrapped_split(
-        screen, colour0, machine.first_lower_row(line_compare), machine.lines_per_row));
-    ++changed;
+    for (size_t k = 0; k < stretch.size(); ++k) {
+      dc::Picture screen{machine.ours.width, kRows, past};
+      for (int m = 0; m < kRows; ++m) {
+        const uint8_t* row = nullptr;
+        for (size_t later = k; later < stretch.size() && !row; ++later) row = shown_row(later, m);
+        if (row) std::copy(row, row + row_bytes, screen.rgb6.begin() + long(size_t(m) * row_bytes));
+        if (const uint8_t* own = shown_row(k, m))
+          std::copy(own, own + row_bytes, past.begin() + long(size_t(m) * row_bytes));
+      }
+      if (machine.lines_per_row == 2) screen = dc::double_height(screen);
+      const uint8_t* colour0 = frames[k].rgb6.data();  // scan line 0 is above any split
+      const dc::Picture shown = dc::wrapped_split(
+          screen, colour0, machine.first_lower_row(stretch[k].line_compare), machine.lines_per_row);
+      sequence.rows[stretch[k].index] = dc::row_hashes(shown);
+      sequence.hashes[stretch[k].index] = dc::rows_hash(sequence.rows[stretch[k].index], 0);
+      ++changed;
+    }
   }
   return changed;
 }
@@ -151,9 +186,10 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
   Runs runs;
   runs.ours_sequence = dc::read_frame_sequence(arguments.get("ours"), machine.ours);
   runs.facts = dc::read_trace_facts(arguments.get("trace"));
+  runs.wrapped = show_as_dosbox(machine, runs.facts, runs.ours_sequence);
   runs.ours.hashes = runs.ours_sequence.hashes;
-  for (const std::string& path : runs.ours_sequence.paths) {
-    const long n = frame_number(path);
+  for (size_t i = 0; i < runs.ours_sequence.paths.size(); ++i) {
+    const long n = frame_number(runs.ours_sequence.paths[i]);
     runs.ours.numbers.push_back(n);
     dc::Exemption exempt = dc::Exemption::none;
     for (int64_t t : runs.facts.dac_block_write_ns)
@@ -163,18 +199,26 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
       if (n >= first && n < first + dc::kSettleFrames) exempt = dc::Exemption::settling;
     }
     runs.ours.exempt.push_back(exempt);
+    // Rows below the scan line of the last DAC write: 200-row frames from the next pixel row.
+    const int tear = dc::tear_line(runs.facts, static_cast<size_t>(n));
+    const size_t from =
+        tear < 0 ? 0 : size_t(machine.lines_per_row == 1 ? tear / 2 + 1 : tear + 1);
+    runs.torn += from != 0;
+    runs.torn_rows = std::max(runs.torn_rows, from);
+    runs.ours.compared_from.push_back(from);
+    runs.ours.compared_hash.push_back(dc::rows_hash(runs.ours_sequence.rows[i], from));
   }
-  runs.wrapped = show_as_dosbox(machine, runs.ours_sequence.paths, runs.facts, runs.ours.hashes);
   std::vector<std::string> videos;
   for (const auto& entry : std::filesystem::directory_iterator(arguments.get("dosbox")))
     if (entry.is_directory() && entry.path().filename().string().rfind("video-", 0) == 0)
       videos.push_back(entry.path().string());
   std::sort(videos.begin(), videos.end());
   for (const std::string& video : videos) {
-    const dc::FrameSequence sequence = dc::read_frame_sequence(video, machine.theirs);
+    dc::FrameSequence sequence = dc::read_frame_sequence(video, machine.theirs);
     const size_t count = sequence.hashes.size();
     for (size_t i = 0; i < count; ++i) {
       runs.theirs.hashes.push_back(sequence.hashes[i]);
+      runs.theirs.rows.push_back(std::move(sequence.rows[i]));
       runs.theirs.settling.push_back(i < dc::kSettleFrames || i + dc::kSettleFrames >= count);
       runs.dosbox_paths.push_back(sequence.paths[i]);
     }
@@ -217,6 +261,12 @@ int frames(const Arguments& arguments) {
         "them (display address wrapped at 64 KB: the picture shifted right by 4 pixels "
         "above the split, where the contract has colour 0; the split at %s)\n",
         runs.wrapped, machine.name, machine.split);
+  if (runs.torn)
+    std::printf(
+        "named difference: %d frames of ours torn by colour writes while they were drawn "
+        "(DOSBox writes them in the blank), compared from the row below the last write "
+        "(at most %zu rows left out)\n",
+        runs.torn, runs.torn_rows);
   std::printf("longest stretch one for one: %zu frames (DOSBox %zu to %zu)\n", last - first, first,
               last ? last - 1 : 0);
   int failures = 0;
@@ -225,9 +275,7 @@ int frames(const Arguments& arguments) {
       if (entry.path().extension() != ".png") continue;
       const std::optional<dc::Picture> shot = dc::read_frame(entry.path().string(), machine.theirs);
       if (!shot) continue;
-      const uint64_t hash = dc::picture_hash(*shot);
-      const bool among = std::find(runs.ours.hashes.begin(), runs.ours.hashes.end(), hash) !=
-                         runs.ours.hashes.end();
+      const bool among = dc::among_ours(runs.ours, dc::row_hashes(*shot));
       std::printf("screenshot %s: %s\n", entry.path().filename().c_str(),
                   among ? "among our frames" : "NOT among our frames");
       failures += !among;
@@ -258,7 +306,7 @@ size_t end_of_show(const std::vector<int>& found) {
 
 int key_time(const Arguments& arguments) {
   const Runs runs = read_runs(arguments, machine_of(arguments));
-  const std::vector<int> found = dc::follow(runs.ours.hashes, runs.theirs.hashes);
+  const std::vector<int> found = dc::find_frames(runs.ours, runs.theirs);
   const size_t end = end_of_show(found);
   if (end == found.size()) throw std::runtime_error("no DOSBox frame is among ours");
   const long frame = frame_number(runs.ours_sequence.paths[static_cast<size_t>(found[end])]);
@@ -314,33 +362,47 @@ int text_screen(const Arguments& arguments) {
   return failures ? 1 : 0;
 }
 
-// The playbacks of the sample heard in a capture, printed; the number found.
+// The sample is followed in windows of this many of its bytes: short enough that a rate a
+// fraction of a percent off moves a window by less than a sample, long enough to be unmistakable.
+constexpr size_t kWindowBytes = 300;
+
+// The whole playbacks of the sample heard in a capture, printed; the number found.
 size_t hear(const char* whose, const std::string& path, const std::vector<float>& sample,
             int64_t period_ns, double threshold) {
   const dc::Wave capture = dc::read_wave(path);
   const std::vector<float> held =
       dc::held_at_rate(sample, static_cast<double>(period_ns), capture.rate_hz);
-  const std::vector<dc::Hearing> heard = dc::find_template(capture.samples, held, threshold);
+  const size_t window =
+      static_cast<size_t>(double(kWindowBytes) * double(period_ns) * capture.rate_hz / 1e9);
+  const std::vector<dc::Playback> heard = dc::find_playbacks(capture.samples, held, window, threshold);
   const dc::Hearing best = dc::best_match(capture.samples, held);
-  std::printf("%s capture: %.2f s at %u Hz; best correlation %.3f at %.3f s\n", whose,
-              double(capture.samples.size()) / capture.rate_hz, capture.rate_hz, best.correlation,
-              double(best.position) / capture.rate_hz);
-  for (size_t i = 0; i < heard.size(); ++i) {
-    std::printf("  whole playback at %.3f s (correlation %.3f)",
-                double(heard[i].position) / capture.rate_hz, heard[i].correlation);
-    if (i)
-      std::printf(", %.3f s after the one before",
-                  double(heard[i].position - heard[i - 1].position) / capture.rate_hz);
-    std::printf("\n");
+  std::printf(
+      "%s capture: %.2f s at %u Hz; the whole sample at once correlates at best %.3f (at "
+      "%.3f s); in windows of %zu bytes:\n",
+      whose, double(capture.samples.size()) / capture.rate_hz, capture.rate_hz, best.correlation,
+      double(best.position) / capture.rate_hz, kWindowBytes);
+  size_t whole = 0;
+  for (const dc::Playback& playback : heard) {
+    if (playback.whole)
+      std::printf("  whole playback at %.3f s: every window at least %.3f, played %.3f %% %s\n",
+                  double(playback.position) / capture.rate_hz, playback.worst,
+                  std::abs(playback.rate - 1) * 100, playback.rate >= 1 ? "slow" : "fast");
+    else
+      std::printf("  playback cut short at %.3f s, heard for %.2f s\n",
+                  double(playback.position) / capture.rate_hz,
+                  double(playback.heard * window) / capture.rate_hz);
+    whole += playback.whole;
   }
-  return heard.size();
+  return whole;
 }
 
 int sound(const Arguments& arguments) {
   const dc::Wave sample = dc::read_wave(arguments.get("sample"));
   const int64_t period_ns = dc::read_trace_facts(arguments.get("trace")).sample_period_ns;
   if (period_ns == 0) throw std::runtime_error("our run set no sample rate: no sound to look for");
-  const double threshold = arguments.has("threshold") ? std::stod(arguments.get("threshold")) : 0.4;
+  // Each window is looked for at a few lags, where a tonal sound correlates with much of itself:
+  // a window is heard from 0.8 (DOSBox, which interpolates and filters: 0.96 and more).
+  const double threshold = arguments.has("threshold") ? std::stod(arguments.get("threshold")) : 0.8;
   std::printf("the sample: %zu bytes held %lld ns each, %.2f s\n", sample.samples.size(),
               static_cast<long long>(period_ns),
               double(sample.samples.size()) * double(period_ns) / 1e9);

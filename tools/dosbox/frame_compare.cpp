@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/dosbox/frame_match.h"
+#include "tools/dosbox/picture.h"
 
 namespace dosbox_compare {
 namespace {
@@ -111,9 +112,22 @@ class Checker {
 
 }  // namespace
 
+std::vector<int> find_frames(const OurFrames& ours, const DosboxFrames& theirs) {
+  return follow(ours.hashes.size(), theirs.hashes.size(), [&](size_t i, size_t j) {
+    const size_t from = ours.compared_from.empty() ? 0 : ours.compared_from[i];
+    if (from == 0) return ours.hashes[i] == theirs.hashes[j];
+    return ours.compared_hash[i] == rows_hash(theirs.rows[j], from);
+  });
+}
+
+bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows) {
+  const DosboxFrames one{{rows_hash(rows, 0)}, {false}, {rows}};
+  return find_frames(ours, one)[0] != kAbsent;
+}
+
 FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one) {
   FrameReport report;
-  report.found = follow(ours.hashes, theirs.hashes);
+  report.found = find_frames(ours, theirs);
   Checker checker(ours, theirs, report);
   checker.check_found();
   checker.check_shown();

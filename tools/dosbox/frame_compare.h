@@ -27,12 +27,24 @@ struct OurFrames {
   std::vector<uint64_t> hashes;  // the mode 13h frames, in order
   std::vector<long> numbers;     // their frame numbers
   std::vector<Exemption> exempt;
+  // A frame torn by DAC writes while it was drawn is compared from the first row below the
+  // tear on (DOSBox writes the colours in the blank): that row, or 0 for the whole frame (no
+  // entries: none torn), and the rows_hash of the frame from that row on.
+  std::vector<size_t> compared_from;
+  std::vector<uint64_t> compared_hash;
 };
 
 struct DosboxFrames {
   std::vector<uint64_t> hashes;  // the mode 13h frames of every video file, in order
   std::vector<bool> settling;    // within kSettleFrames of the start or end of its file
+  std::vector<std::vector<uint64_t>> rows;  // their row_hashes (needed for torn frames of ours)
 };
+
+// Where each DOSBox frame is among ours (follow), torn frames of ours compared below the tear.
+std::vector<int> find_frames(const OurFrames& ours, const DosboxFrames& theirs);
+
+// Whether a picture of DOSBox's, given by its row_hashes, is one of our frames.
+bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows);
 
 struct FrameReport {
   std::vector<int> found;           // per DOSBox frame: index among ours, or kAbsent

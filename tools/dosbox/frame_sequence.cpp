@@ -11,6 +11,7 @@ std::optional<Picture> read_frame(const std::string& path, const FrameFormat& fo
   Picture picture = read_picture(path);
   if (picture.width != format.width || picture.height != format.height) return std::nullopt;
   if (format.halve_width) picture = halve_width(picture);
+  if (format.halve_height) picture = halve_height(picture);
   round_to(picture, format.precision);
   return picture;
 }
@@ -26,6 +27,7 @@ FrameSequence read_frame_sequence(const std::string& dir, const FrameFormat& for
   // Decoding is most of the comparison's time: a few files at once.
   constexpr size_t kWorkers = 4;
   std::vector<uint64_t> hashes(paths.size());
+  std::vector<std::vector<uint64_t>> rows(paths.size());
   std::vector<char> wanted(paths.size());
   std::vector<std::future<void>> workers;
   for (size_t w = 0; w < kWorkers; ++w) {
@@ -33,7 +35,9 @@ FrameSequence read_frame_sequence(const std::string& dir, const FrameFormat& for
       for (size_t i = w; i < paths.size(); i += kWorkers) {
         const std::optional<Picture> picture = read_frame(paths[i], format);
         wanted[i] = picture.has_value();
-        if (picture) hashes[i] = picture_hash(*picture);
+        if (!picture) continue;
+        rows[i] = row_hashes(*picture);
+        hashes[i] = rows_hash(rows[i], 0);
       }
     }));
   }
@@ -44,6 +48,7 @@ FrameSequence read_frame_sequence(const std::string& dir, const FrameFormat& for
     if (!wanted[i]) continue;
     sequence.paths.push_back(paths[i]);
     sequence.hashes.push_back(hashes[i]);
+    sequence.rows.push_back(std::move(rows[i]));
   }
   return sequence;
 }

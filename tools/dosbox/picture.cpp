@@ -46,19 +46,64 @@ Picture halve_width(const Picture& picture) {
   return half;
 }
 
-uint64_t picture_hash(const Picture& picture) {
-  // FNV-1a over the size and the pixels.
-  uint64_t hash = 14695981039346656037ull;
-  auto mix = [&hash](uint8_t byte) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  };
-  for (int shift = 0; shift < 32; shift += 8) {
-    mix(static_cast<uint8_t>(picture.width >> shift));
-    mix(static_cast<uint8_t>(picture.height >> shift));
+Picture halve_height(const Picture& picture) {
+  Picture half{picture.width, picture.height / 2, {}};
+  const size_t row_bytes = size_t(picture.width) * 3;
+  half.rgb6.reserve(row_bytes * half.height);
+  for (int y = 0; y < half.height; ++y) {
+    const auto row = picture.rgb6.begin() + long(2 * y * row_bytes);
+    half.rgb6.insert(half.rgb6.end(), row, row + long(row_bytes));
   }
-  for (uint8_t value : picture.rgb6) mix(value);
+  return half;
+}
+
+Picture double_height(const Picture& picture) {
+  Picture twice{picture.width, picture.height * 2, {}};
+  const size_t row_bytes = size_t(picture.width) * 3;
+  twice.rgb6.reserve(row_bytes * twice.height);
+  for (int y = 0; y < picture.height; ++y) {
+    const auto row = picture.rgb6.begin() + long(y * row_bytes);
+    for (int copy = 0; copy < 2; ++copy)
+      twice.rgb6.insert(twice.rgb6.end(), row, row + long(row_bytes));
+  }
+  return twice;
+}
+
+namespace {
+
+// FNV-1a.
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+void mix(uint64_t& hash, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    hash ^= uint8_t(value >> (8 * i));
+    hash *= 1099511628211ull;
+  }
+}
+
+}  // namespace
+
+std::vector<uint64_t> row_hashes(const Picture& picture) {
+  std::vector<uint64_t> rows(size_t(picture.height));
+  const size_t row_bytes = size_t(picture.width) * 3;
+  for (size_t y = 0; y < rows.size(); ++y) {
+    uint64_t hash = kFnvStart;
+    mix(hash, uint64_t(picture.width), 4);
+    for (size_t i = 0; i < row_bytes; ++i) mix(hash, picture.rgb6[y * row_bytes + i], 1);
+    rows[y] = hash;
+  }
+  return rows;
+}
+
+uint64_t rows_hash(const std::vector<uint64_t>& rows, size_t first) {
+  uint64_t hash = kFnvStart;
+  mix(hash, rows.size(), 4);
+  mix(hash, first, 4);
+  for (size_t y = first; y < rows.size(); ++y) mix(hash, rows[y], 8);
   return hash;
+}
+
+uint64_t picture_hash(const Picture& picture) {
+  return rows_hash(row_hashes(picture), 0);
 }
 
 }  // namespace dosbox_compare

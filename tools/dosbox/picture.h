@@ -32,7 +32,20 @@ void round_to(Picture& picture, Precision precision);
 // Every other pixel of each row: vgaonly's captures draw each mode 13h pixel twice in width.
 Picture halve_width(const Picture& picture);
 
-// Equal pictures have equal hashes; different ones practically never do.
+// Every other line, from the first: a 400-line mode 13h frame as its 200 pixel rows.
+Picture halve_height(const Picture& picture);
+
+// Each line twice: 200 pixel rows as the 400 lines a VGA draws of them.
+Picture double_height(const Picture& picture);
+
+// A hash of each row of the picture.
+std::vector<uint64_t> row_hashes(const Picture& picture);
+
+// A hash of the rows from row first on, of their row_hashes: pictures equal from that row on
+// have equal hashes; different ones practically never do.
+uint64_t rows_hash(const std::vector<uint64_t>& rows, size_t first);
+
+// rows_hash of every row: equal pictures have equal hashes.
 uint64_t picture_hash(const Picture& picture);
 
 }  // namespace dosbox_compare

@@ -108,6 +108,8 @@ TraceFacts read_trace_facts(const std::string& path) {
       if (port == 0x3D4) {
         crtc_index = static_cast<int>(value & 0xFF);
         if (wide) facts.crtc_writes.push_back({t, uint8_t(crtc_index), uint8_t(value >> 8)});
+      } else if (port == 0x3C9) {
+        facts.dac_write_ns.push_back(t);
       } else if (port == 0x3D5 && crtc_index >= 0) {
         facts.crtc_writes.push_back({t, uint8_t(crtc_index), uint8_t(value)});
       } else if ((port & 0xF0F) == 0x20C) {
@@ -157,6 +159,19 @@ SplitState split_state_at(const TraceFacts& facts, int64_t t_ns) {
 size_t frame_after(const TraceFacts& facts, int64_t t_ns) {
   return static_cast<size_t>(std::upper_bound(facts.frame_ns.begin(), facts.frame_ns.end(), t_ns) -
                              facts.frame_ns.begin());
+}
+
+int tear_line(const TraceFacts& facts, size_t n) {
+  if (n == 0 || n >= facts.frame_ns.size()) return -1;
+  constexpr int64_t kLinesPerFrame = 449, kLinesBeforeDisplay = 449 - 412;
+  const int64_t start = facts.frame_ns[n - 1], end = facts.frame_ns[n];
+  const auto first = std::lower_bound(facts.dac_write_ns.begin(), facts.dac_write_ns.end(), start);
+  int last = -1;
+  for (auto it = first; it != facts.dac_write_ns.end() && *it < end; ++it) {
+    const int64_t line = (*it - start) * kLinesPerFrame / (end - start) - kLinesBeforeDisplay;
+    if (line >= 0 && line < 400) last = static_cast<int>(line);
+  }
+  return last;
 }
 
 }  // namespace dosbox_compare

@@ -19,6 +19,7 @@ struct TraceFacts {
   std::vector<int64_t> mode_set_ns;  // INT 10h AH=00h
   std::vector<int64_t> dac_block_write_ns;  // INT 10h AX=1012h
   std::vector<CrtcWrite> crtc_writes;       // data written to 3D5h, with the index in 3D4h
+  std::vector<int64_t> dac_write_ns;        // data written to the DAC (3C9h) by the program
   // From the Sound Blaster's time constant (DSP command 40h): how long each sample byte is held;
   // 0 when none was set.
   int64_t sample_period_ns = 0;
@@ -40,5 +41,12 @@ SplitState split_state_at(const TraceFacts& facts, int64_t t_ns);
 
 // The first frame whose retrace starts after t_ns (frame_ns.size() when none does).
 size_t frame_after(const TraceFacts& facts, int64_t t_ns);
+
+// The last of the 400 displayed scan lines of frame n that was being drawn while the program
+// wrote to the DAC, or -1 when every write for frame n came in the blank before it: the lines
+// above show some colours as they were (a tear), the lines below it the colours as written.
+// Frame n is drawn from 37 lines after the retrace that ends frame n - 1 (449 lines a frame,
+// the retrace from line 412).
+int tear_line(const TraceFacts& facts, size_t n);
 
 }  // namespace dosbox_compare

@@ -1,5 +1,6 @@
 #include "tools/dosbox/wave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -145,6 +146,113 @@ Hearing best_match(const std::vector<float>& capture, const std::vector<float>& 
   for (size_t lag = 0; lag < r.size(); ++lag)
     if (r[lag] > best.correlation) best = {r[lag], lag};
   return best;
+}
+
+namespace {
+
+double energy_of(const float* values, size_t count) {
+  double sum = 0, square_sum = 0;
+  for (size_t i = 0; i < count; ++i) {
+    sum += values[i];
+    square_sum += double(values[i]) * values[i];
+  }
+  return square_sum - sum * sum / double(count);
+}
+
+// The Pearson correlation of count values of a and b.
+double correlation(const float* a, const float* b, size_t count) {
+  double sum_a = 0, sum_b = 0;
+  for (size_t i = 0; i < count; ++i) {
+    sum_a += a[i];
+    sum_b += b[i];
+  }
+  const double mean_a = sum_a / double(count), mean_b = sum_b / double(count);
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const double x = a[i] - mean_a, y = b[i] - mean_b;
+    ab += x * y;
+    aa += x * x;
+    bb += y * y;
+  }
+  return aa > 1e-9 && bb > 1e-9 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// A window of the template whose sound is too quiet to correlate is passed over.
+constexpr double kQuietEnergyPerSample = 1e-3;
+// A playback cut short counts from a tenth of the template's windows heard in order.
+constexpr size_t kLeastHeardPart = 10;
+// How far a window may lie from where the window before it puts it, in capture samples.
+constexpr long kSearchSamples = 16;
+
+}  // namespace
+
+std::vector<Playback> find_playbacks(const std::vector<float>& capture,
+                                     const std::vector<float>& templ, size_t window,
+                                     double threshold) {
+  const size_t windows = window ? templ.size() / window : 0;
+  std::vector<bool> sounding(windows);
+  size_t anchor = windows;
+  for (size_t k = 0; k < windows; ++k) {
+    sounding[k] = energy_of(templ.data() + k * window, window) > kQuietEnergyPerSample * double(window);
+    if (sounding[k] && anchor == windows) anchor = k;
+  }
+  if (anchor == windows) return {};
+  const std::vector<float> first(templ.begin() + long(anchor * window),
+                                 templ.begin() + long((anchor + 1) * window));
+  std::vector<Playback> playbacks;
+  // Where the last window of the last playback that correlates (and all before it) starts.
+  size_t heard_until = 0;
+  for (const Hearing& start : find_template(capture, first, threshold)) {
+    // Within a playback the first window's sound can come again; a new playback starts within
+    // or after the last window of the one before that was heard.
+    if (start.position <= heard_until && !playbacks.empty()) continue;
+    // Window k's place in the capture, found from its neighbour's.
+    std::vector<long> at(windows);
+    at[anchor] = long(start.position);
+    Playback playback;
+    playback.worst = start.correlation;
+    bool complete = true;
+    auto place = [&](size_t k, long expected) {
+      long best_at = expected;
+      double best = 1;
+      if (sounding[k]) {
+        best = -2;
+        for (long lag = expected - kSearchSamples; lag <= expected + kSearchSamples; ++lag) {
+          if (lag < 0 || size_t(lag) + window > capture.size()) continue;
+          const double r = correlation(templ.data() + k * window, capture.data() + lag, window);
+          if (r > best) {
+            best = r;
+            best_at = lag;
+          }
+        }
+        if (best == -2) complete = false;
+        playback.worst = std::min(playback.worst, best);
+      }
+      at[k] = best_at;
+      return best;
+    };
+    size_t until = start.position;
+    bool broken = false;
+    for (size_t k = anchor + 1; k < windows; ++k) {
+      const double r = place(k, at[k - 1] + long(window));
+      broken = broken || r < threshold;
+      if (!broken) {
+        until = size_t(at[k]);
+        ++playback.heard;
+      }
+    }
+    for (size_t k = anchor; k-- > 0;) place(k, at[k + 1] - long(window));
+    if (at[0] < 0) complete = false;
+    playback.position = size_t(std::max(at[0], 0L));
+    if (windows > 1)
+      playback.rate = double(at[windows - 1] - at[0]) / double((windows - 1) * window);
+    playback.whole = complete && playback.worst >= threshold;
+    // A window's sound that comes again elsewhere is no playback.
+    if (!playback.whole && playback.heard * kLeastHeardPart < windows) continue;
+    heard_until = until;
+    playbacks.push_back(playback);
+  }
+  return playbacks;
 }
 
 }  // namespace dosbox_compare

@@ -6,10 +6,11 @@
 // checking a run against a headless one, capture=N,N,... (those frames' pixels) and
 // capture-sound (every sample): window.show holds them.
 import {pcKeyName} from './keys.js';
+import {createPicture, shownFrame} from './picture.js';
 
 const kSampleRate = 48000;
-const kRefillBelowMs = 5;  // the sound queue this close to dry is topped up with silence
-const kDropAboveMs = 250;  // and this far ahead is dropped, as the window does
+const kBatchSamples = 4096;  // at most this much sound to the worklet in one message
+const kDropAboveMs = 250;    // sound queued this far ahead is dropped, as the window does
 const kOutcomes = ['exited', 'time_limit', 'fault', 'stopped'];
 
 const showName = document.documentElement.dataset.show;
@@ -20,13 +21,15 @@ const startButton = document.getElementById('start');
 const statusLine = document.getElementById('status');
 
 // What a test or a curious user can read: the state, the captured frames and sound, the
-// result, the counts of sound underruns and pacing restarts, and the time the emulation ran.
+// result, the sound handed to the audio thread, the gaps in it, the pacing restarts, and the time the emulation ran.
 const show = {
   state: 'loading',
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
+  played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: []} : null,
+  output: params.has('capture-sound') ? [] : null,
   result: null,
-  stats: {frames: 0, underruns: 0, restarts: 0, runMs: 0},
+  stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0},
 };
 window.show = show;
 const captureFrames = new Set((params.get('capture') || '').split(',').filter(Boolean).map(Number));
@@ -45,80 +48,106 @@ function fail(text) {
   setStatus(text, true);
 }
 
-// --- The picture: the frame at its own size, enlarged by whole factors on the canvas, reduced
-// smoothly to its 4:3 place by the page's compositor.
+// --- The picture: the frame enlarged by whole factors on the canvas, reduced smoothly to its
+// 4:3 place by the page's compositor. A worker draws it where the browser lets a worker draw on
+// the page's canvas; otherwise the page itself does.
 
-const source = document.createElement('canvas');
-const sourceContext = source.getContext('2d');
-const screenContext = screen.getContext('2d');
 let latest = null;  // the last frame the PC displayed: its number and pixels in module memory
 let presentedNumber = -1;
 let placedFor = '';  // the stage and frame sizes the screen was last placed for
+const canvasSize = {width: 0, height: 0};
+let latestSize = [0, 0];  // the size of the frame last drawn
+const drawer = openDrawer(params.get('canvas') === '2d');
 
-// The module's 0x00RRGGBB pixels as the canvas's RGBA bytes.
-function frameImage(frame) {
-  const image = new ImageData(frame.width, frame.height);
-  const from =
-      new Uint32Array(frame.bytes.buffer, frame.bytes.byteOffset, frame.width * frame.height);
-  const to = new Uint32Array(image.data.buffer);
-  for (let i = 0; i < from.length; i++) {
-    const p = from[i];
-    to[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
+function openDrawer(want2d) {
+  if (screen.transferControlToOffscreen) {
+    const worker = new Worker('picture_worker.js', {type: 'module'});
+    const offscreen = screen.transferControlToOffscreen();
+    worker.postMessage({canvas: offscreen, want2d}, [offscreen]);
+    // The worker hands each frame's buffer back for the next frame.
+    const spare = [];
+    worker.onmessage = ({data}) => {
+      if (data.rgba) show.frames[data.number] = data;
+      if (data.bytes) spare.push(data.bytes);
+    };
+    return (frame, capture) => {
+      if (!frame) return worker.postMessage(canvasSize);
+      const size = frame.width * frame.height * 4;
+      let bytes = spare.pop();
+      if (!bytes || bytes.length !== size) bytes = new Uint8Array(size);
+      bytes.set(frame.bytes.subarray(0, size));
+      const {number, width, height} = frame;
+      worker.postMessage(
+          {...canvasSize, frame: {number, width, height, bytes}, capture}, [bytes.buffer]);
+    };
   }
-  return image;
+  const picture = createPicture(screen, want2d);
+  return (frame, capture) => {
+    if (screen.width !== canvasSize.width || screen.height !== canvasSize.height) {
+      screen.width = canvasSize.width;
+      screen.height = canvasSize.height;
+      if (!frame) picture.redraw();
+    }
+    if (!frame) return;
+    picture.draw(frame);
+    if (capture) {
+      const {number, width, height} = frame;
+      show.frames[number] = {width, height, rgba: shownFrame(picture, screen, width, height)};
+    }
+  };
 }
 
-// Sizes the screen canvas to the whole-number enlargement and places it on the 4:3 area.
-function placeScreen() {
-  const scale = window.devicePixelRatio || 1;
-  const areaWidth = Math.max(1, Math.round(stage.clientWidth * scale));
-  const areaHeight = Math.max(1, Math.round(stage.clientHeight * scale));
-  const key = [areaWidth, areaHeight, source.width, source.height].join();
-  if (key === placedFor) return;
+// Works out the canvas's whole-number enlargement and places it on the 4:3 area of the stage,
+// whose size the ResizeObserver keeps; true when either has changed.
+const stageSize = {width: 1, height: 1};
+function placeScreen(frameWidth, frameHeight) {
+  const key = [stageSize.width, stageSize.height, frameWidth, frameHeight].join();
+  if (key === placedFor) return false;
   placedFor = key;
-  const at = module._web_layout(areaWidth, areaHeight, source.width, source.height) >> 2;
+  const at = module._web_layout(stageSize.width, stageSize.height, frameWidth, frameHeight) >> 2;
   const [x, y, width, height, xFactor, yFactor] = module.HEAP32.subarray(at, at + 6);
-  screen.width = source.width * xFactor;
-  screen.height = source.height * yFactor;
+  canvasSize.width = frameWidth * xFactor;
+  canvasSize.height = frameHeight * yFactor;
+  const scale = window.devicePixelRatio || 1;
   Object.assign(screen.style, {
     left: `${x / scale}px`,
     top: `${y / scale}px`,
     width: `${width / scale}px`,
     height: `${height / scale}px`,
   });
+  return true;
 }
 
-function drawScreen() {
-  screenContext.imageSmoothingEnabled = false;
-  screenContext.drawImage(source, 0, 0, screen.width, screen.height);
+function draw(frame, capture = false) {
+  if (frame.width !== latestSize[0] || frame.height !== latestSize[1]) {
+    latestSize = [frame.width, frame.height];
+    placeScreen(frame.width, frame.height);
+  }
+  drawer(frame, capture);
+  presentedNumber = frame.number;
 }
 
 function present() {
-  if (!latest || latest.number === presentedNumber) return;
-  if (source.width !== latest.width || source.height !== latest.height) {
-    source.width = latest.width;
-    source.height = latest.height;
-  }
-  sourceContext.putImageData(frameImage(latest), 0, 0);
-  presentedNumber = latest.number;
-  placeScreen();
-  drawScreen();
+  if (latest && latest.number !== presentedNumber) draw(latest);
 }
 
+// The stage in device pixels, so that a new pixel ratio places the screen again too.
 new ResizeObserver(() => {
-  if (presentedNumber < 0) return;
-  placeScreen();
-  drawScreen();
-}).observe(stage);
+  const scale = window.devicePixelRatio || 1;
+  stageSize.width = Math.max(1, Math.round(stage.clientWidth * scale));
+  stageSize.height = Math.max(1, Math.round(stage.clientHeight * scale));
+  if (presentedNumber >= 0 && placeScreen(...latestSize)) drawer(null);
+}).observe(stage, {box: 'device-pixel-content-box'});
 
-// --- The sound: chunks to the worklet, its reports back.
+// --- The sound: the samples of each stretch of the run to the worklet, its reports back.
 
 const sound = {
   context: null,
   node: null,
   posted: 0,
   consumed: 0,
-  playing: false
+  pending: new Float32Array(kBatchSamples),
+  pendingCount: 0,
 };
 
 async function openSound() {
@@ -126,13 +155,23 @@ async function openSound() {
     sound.context = new AudioContext({sampleRate: kSampleRate, latencyHint: 'interactive'});
     const resumed = sound.context.resume();
     await sound.context.audioWorklet.addModule('audio.js');
-    sound.node = new AudioWorkletNode(sound.context, 'show-sound', {outputChannelCount: [1]});
-    sound.node.port.onmessage = (event) => {
+    const leadSamples = Math.round((module.audioTargetMs * kSampleRate) / 1000);
+    sound.node = new AudioWorkletNode(sound.context, 'show-sound', {
+      outputChannelCount: [1],
+      processorOptions: {leadSamples, record: show.played !== null},
+    });
+    sound.node.port.onmessage = ({data}) => {
+      if (data.recorded) return keepPlayed(data);
       // A report from before a 'clear' reached the worklet counts less than is gone.
-      sound.consumed = Math.max(sound.consumed, event.data.consumed);
-      show.stats.underruns = event.data.underruns;
+      sound.consumed = Math.max(sound.consumed, data.consumed);
+      show.stats.gaps = data.gaps;
     };
     sound.node.connect(sound.context.destination);
+    if (show.output) {
+      const tap = new AudioWorkletNode(sound.context, 'output-tap', {numberOfOutputs: 0});
+      tap.port.onmessage = ({data}) => show.output.push(data.recorded);
+      sound.node.connect(tap);
+    }
     await resumed;
   } catch (error) {
     sound.node = null;
@@ -140,30 +179,39 @@ async function openSound() {
   }
 }
 
-function queuedMs() { return ((sound.posted - sound.consumed) * 1000) / kSampleRate; }
+// Sound made and not yet played, that not yet handed over included.
+function keepPlayed({recorded, playedFrom, gaps}) {
+  show.played.recorded.push(recorded);
+  if (playedFrom !== undefined) show.played.playedFrom = playedFrom;
+  if (gaps) show.played.gaps.push(...gaps);
+}
 
-function postSamples(samples) {
-  sound.node.port.postMessage(samples, [samples.buffer]);
-  sound.posted += samples.length;
+function queuedMs() {
+  return ((sound.posted + sound.pendingCount - sound.consumed) * 1000) / kSampleRate;
 }
 
 function queueSound(samples) {
   if (show.sound && show.state === 'running') show.sound.push(Int16Array.from(samples));
   if (!sound.node) return;
-  let queued = queuedMs();
-  if (queued > kDropAboveMs) {
+  for (let i = 0; i < samples.length; i++) {
+    if (sound.pendingCount === kBatchSamples) flushSound();
+    sound.pending[sound.pendingCount++] = samples[i] / 32768;
+  }
+}
+
+// Hands what the run made since the last yield to the worklet, in one message.
+function flushSound() {
+  if (!sound.node || sound.pendingCount === 0) return;
+  if (((sound.posted - sound.consumed) * 1000) / kSampleRate > kDropAboveMs) {
     sound.node.port.postMessage('clear');
     sound.consumed = sound.posted;
-    queued = 0;
   }
-  const target = module.audioTargetMs;
-  if (!sound.playing || queued < kRefillBelowMs) {
-    postSamples(new Float32Array(Math.round(((target - queued) * kSampleRate) / 1000)));
-  }
-  const levels = new Float32Array(samples.length);
-  for (let i = 0; i < samples.length; i++) levels[i] = samples[i] / 32768;
-  postSamples(levels);
-  sound.playing = true;
+  const chunk = sound.pending.slice(0, sound.pendingCount);
+  // Counted before the transfer empties it.
+  sound.posted += sound.pendingCount;
+  sound.pendingCount = 0;
+  sound.node.port.postMessage(chunk, [chunk.buffer]);
+  show.stats.handed = sound.posted;
 }
 
 // --- The module's calls (web/web_library.js).
@@ -174,14 +222,14 @@ const page = {
   frame(number, width, height, bytes) {
     latest = {number, width, height, bytes};
     show.stats.frames = number;
-    if (captureFrames.has(number)) {
-      show.frames[number] = {width, height, rgba: frameImage(latest).data};
-    }
+    // A frame to check is drawn at once, since the display may never show it.
+    if (captureFrames.has(number)) draw(latest, true);
   },
   audio: queueSound,
-  audioQueuedMs() { return sound.node && sound.playing ? queuedMs() : -1; },
+  audioQueuedMs() { return sound.node ? queuedMs() : -1; },
   // Resumes the run at the display refresh that shows the frame closest to its due time.
   wait(deadlineMs, resume) {
+    flushSound();
     const refresh = (time) => {
       // Half a refresh interval early is closer than half an interval late.
       const interval = Math.min(Math.max(time - lastRefreshMs, 4), 50);

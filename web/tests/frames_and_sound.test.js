@@ -1,5 +1,6 @@
-// The page runs the shows as the headless run does: its frames at given numbers, the last one
-// before the end included, equal --screenshot files, and its sound equals --wav.
+// The page runs the shows as the headless run does: its screen canvas shows the frames at given
+// numbers, the last one before the end included, as --screenshot files do, and the sound that
+// leaves its sound node equals --wav.
 import assert from 'node:assert/strict';
 import {mkdtempSync, readFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -10,7 +11,8 @@ import {PNG} from 'pngjs';
 import {lastHeadlessFrame, launchBrowser, openShow, runHeadless, runToEnd, serveSite} from './harness.js';
 
 const kRuns = [
-  {show: 'scrollshow', keys: '12s:esc', frames: [100, 600]},
+  // The 2D canvas draws the picture where the browser has no WebGL.
+  {show: 'scrollshow', keys: '12s:esc', frames: [100, 600], canvas: '2d'},
   {show: 'scrollshow-demo', keys: '21s:kp-minus', frames: [100, 600, 1400]},
   {show: 'zoomshow', keys: '0:y,0:2,0:7,15s:space', frames: [100, 600], sound: true},
 ];
@@ -41,6 +43,66 @@ function wavSamples(file) {
       bytes.buffer.slice(bytes.byteOffset + at + 8, bytes.byteOffset + at + 8 + length));
 }
 
+const kSampleRate = 48000;
+
+// The samples of a list of Int16Arrays in window.show (by its path, a.b), as one Int16Array.
+async function allSamples(page, path) {
+  const text = await page.evaluate((p) => {
+    const list = p.split('.').reduce((object, key) => object[key], window.show);
+    const all = new Int16Array(list.reduce((n, c) => n + c.length, 0));
+    list.reduce((at, c) => (all.set(c, at), at + c.length), 0);
+    return base64(new Uint8Array(all.buffer));
+  }, path);
+  const bytes = Buffer.from(text, 'base64');
+  return new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2);
+}
+
+function firstSound(samples) { return samples.findIndex((s) => s !== 0); }
+
+// What the worklet played from the end of its lead on, the silence of its gaps taken out.
+function withoutGaps(played, playedFrom, gaps) {
+  assert.ok(playedFrom >= 0, 'the worklet never began to play');
+  const pieces = [];
+  let at = playedFrom;
+  for (const [gapAt, length] of gaps) {
+    pieces.push(played.subarray(at, gapAt));
+    at = gapAt + length;
+  }
+  pieces.push(played.subarray(at));
+  const all = new Int16Array(pieces.reduce((n, p) => n + p.length, 0));
+  pieces.reduce((n, p) => (all.set(p, n), n + p.length), 0);
+  return all;
+}
+
+// The tap began recording a few quanta before or after the sound node: aligned at the first
+// sound, the two streams are the same from there to the end of the shorter.
+function assertSameStream(got, expected, label) {
+  const first = firstSound(got);
+  assert.ok(first >= 0, `${label}: no sound reached it`);
+  const shift = first - firstSound(expected);
+  const length = Math.min(got.length - first, expected.length - firstSound(expected));
+  assertSameSamples(got.subarray(first, first + length),
+                    expected.subarray(first - shift, first - shift + length), label);
+}
+
+function assertSameSamples(got, expected, label) {
+  assert.equal(got.length, expected.length, `${label}: samples`);
+  const at = got.findIndex((s, i) => s !== expected[i]);
+  assert.equal(at, -1, `${label}: sample ${at} is ${got[at]}, not ${expected[at]}`);
+}
+
+// While the show runs, the worklet gets sound at the rate it plays it, about 48,000 a second.
+async function assertRealTimeHandover(page, show) {
+  await page.waitForFunction(() => window.show.stats.frames > 140, {timeout: 20000});
+  const at = () => page.evaluate(() => ({handed: window.show.stats.handed, ms: performance.now()}));
+  const first = await at();
+  await new Promise((done) => setTimeout(done, 4000));
+  const second = await at();
+  const rate = ((second.handed - first.handed) * 1000) / (second.ms - first.ms);
+  // Loose enough for a busy machine; a page that pads or loses its sound is far outside.
+  assert.ok(Math.abs(rate / kSampleRate - 1) < 0.2, `${show}: ${Math.round(rate)} samples a second`);
+}
+
 describe('the page against the headless run', {concurrency: true}, () => {
   let site;
   let browser;
@@ -69,9 +131,11 @@ describe('the page against the headless run', {concurrency: true}, () => {
 
       const context = await browser.createBrowserContext();
       const query = `?args=${encodeURIComponent(args.join(' '))}&capture=${frames.join(',')}` +
-          (run.sound ? '&capture-sound' : '');
+          (run.sound ? '&capture-sound' : '') + (run.canvas ? `&canvas=${run.canvas}` : '');
       const page = await openShow(context, site.url, run.show, query);
-      const result = await runToEnd(page, 60000);
+      const ended = runToEnd(page, 60000);
+      if (run.sound) await assertRealTimeHandover(page, run.show);
+      const result = await ended;
       assert.deepEqual(
           {outcome: result.outcome, exitCode: result.exitCode}, {outcome: 'exited', exitCode: 0},
           run.show);
@@ -87,17 +151,21 @@ describe('the page against the headless run', {concurrency: true}, () => {
         assertSameFrame(frame, join(dir, `${run.show}-${n}.png`), `${run.show} frame ${n}`);
       }
       if (run.sound) {
-        const pageSound = await page.evaluate(() => {
-          const all = new Int16Array(window.show.sound.reduce((n, c) => n + c.length, 0));
-          window.show.sound.reduce((at, c) => (all.set(c, at), at + c.length), 0);
-          return base64(new Uint8Array(all.buffer));
-        });
-        const pageBytes = Buffer.from(pageSound, 'base64');
-        const headlessSound = wavSamples(wav);
-        assert.equal(pageBytes.length / 2, headlessSound.length, `${run.show}: samples`);
-        assert.ok(headlessSound.some((s) => s !== 0), `${run.show}: the headless run has sound`);
-        assert.ok(
-            pageBytes.equals(Buffer.from(headlessSound.buffer)), `${run.show}: samples differ`);
+        const headless = wavSamples(wav);
+        assert.ok(headless.some((s) => s !== 0), `${run.show}: the headless run has sound`);
+        assertSameSamples(await allSamples(page, 'sound'), headless, `${run.show}: made`);
+        // Once the worklet has played past the show's end: what it played, its lead and its
+        // gaps taken out, is the show's sound, and that is what left the node.
+        await page.waitForFunction(
+            (n) => [window.show.played.recorded, window.show.output].every(
+                (list) => list.reduce((k, c) => k + c.length, 0) > n),
+            {timeout: 20000}, headless.length + 2 * kSampleRate);
+        const {playedFrom, gaps} = await page.evaluate(() => window.show.played);
+        const played = await allSamples(page, 'played.recorded');
+        const heard = withoutGaps(played, playedFrom, gaps);
+        assertSameSamples(
+            heard.subarray(0, headless.length), headless, `${run.show}: played (${gaps.length} gaps)`);
+        assertSameStream(await allSamples(page, 'output'), played, `${run.show}: output`);
       }
       await context.close();
     });

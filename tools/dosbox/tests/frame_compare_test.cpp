@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/dosbox/frame_match.h"
+#include "tools/dosbox/picture.h"
 
 namespace dosbox_compare {
 namespace {
@@ -20,7 +21,12 @@ TEST(Follow, FindsEachFrameOfTheirsFromTheLastFoundOn) {
   const std::vector<FollowCase> cases = {
       {"one for one, started later", {1, 2, 3, 4}, {2, 3, 4}, {1, 2, 3}},
       {"a picture held longer by DOSBox", {1, 2, 3}, {1, 1, 2, 3}, {0, 0, 1, 2}},
-      {"a picture held longer by ours", {1, 1, 1, 2}, {1, 2}, {0, 3}},
+      {"a picture held longer by ours, DOSBox joining at its end", {1, 1, 1, 2}, {1, 2}, {2, 3}},
+      {"a picture held longer by ours, DOSBox holding it too", {1, 1, 1, 2}, {1, 1, 1, 1, 2},
+       {0, 1, 2, 2, 3}},
+      // Six equal frames, DOSBox's capture starting at the fifth: one for one from there.
+      {"DOSBox joins within a hold", {1, 1, 1, 1, 1, 1, 2, 3}, {1, 1, 2, 3}, {4, 5, 6, 7}},
+      {"a hold found again after another picture", {1, 2, 1, 1, 3}, {1, 2, 1, 3}, {0, 1, 3, 4}},
       {"a frame that ours never shows", {1, 2}, {1, 9, 2}, {0, kAbsent, 1}},
       {"a picture that came earlier", {1, 2, 3}, {3, 1}, {2, kAbsent}},
       {"a loop showing the same pictures again", {1, 2, 1, 2}, {1, 2, 1, 2}, {0, 1, 2, 3}},
@@ -81,6 +87,15 @@ TEST(CompareFrames, FaultsAndExemptions) {
        0,
        0,
        1},
+      {"one for one after DOSBox joins a hold of six frames",
+       {1, 1, 1, 1, 1, 1, 2, 3, 4},
+       {N, N, N, N, N, N, N, N, N},
+       {1, 2, 3, 4},
+       {0, 0, 0, 0},
+       true,
+       0,
+       0,
+       0},
       {"a skip that no fade explains",
        {1, 5, 6, 2},
        {N, N, F, N},
@@ -92,9 +107,9 @@ TEST(CompareFrames, FaultsAndExemptions) {
        1},
   };
   for (const CompareCase& c : cases) {
-    OurFrames ours{c.ours, {}, c.exempt};
+    OurFrames ours{c.ours, {}, c.exempt, {}, {}};
     for (size_t i = 0; i < c.ours.size(); ++i) ours.numbers.push_back(long(i) + 10);
-    const DosboxFrames theirs{c.theirs, c.settling};
+    const DosboxFrames theirs{c.theirs, c.settling, {}};
     const FrameReport report = compare_frames(ours, theirs, c.one_for_one);
     EXPECT_EQ(report.faults.size(), c.faults) << c.name;
     EXPECT_EQ(report.settling_skipped, c.settling_skipped) << c.name;
@@ -103,11 +118,47 @@ TEST(CompareFrames, FaultsAndExemptions) {
 }
 
 TEST(CompareFrames, FaultsNameOurFramesByNumber) {
-  const OurFrames ours{{1, 2}, {40, 41}, {N, N}};
-  const FrameReport report = compare_frames(ours, DosboxFrames{{1, 7}, {false, false}}, false);
+  const OurFrames ours{{1, 2}, {40, 41}, {N, N}, {}, {}};
+  const FrameReport report =
+      compare_frames(ours, DosboxFrames{{1, 7}, {false, false}, {}}, false);
   ASSERT_EQ(report.faults.size(), 2u);
   EXPECT_EQ(report.faults[0], "DOSBox frame 1 is not among ours after our frame 40");
   EXPECT_EQ(report.faults[1], "the picture of our frame 41 is not shown by DOSBox");
+}
+
+// Frames of three rows, each row a colour: ours torn by a colour write during row 0, DOSBox with
+// the new colours from the top.
+TEST(CompareFrames, TornFramesOfOursAreComparedBelowTheTear) {
+  auto frames = [](std::vector<std::vector<uint64_t>> pictures) {
+    DosboxFrames frames;
+    for (auto& rows : pictures) {
+      frames.hashes.push_back(rows_hash(rows, 0));
+      frames.settling.push_back(false);
+      frames.rows.push_back(rows);
+    }
+    return frames;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<uint64_t>> ours, theirs;
+    std::vector<size_t> compared_from;
+    size_t faults;
+  };
+  const std::vector<Case> cases = {
+      {"torn above, equal below", {{1, 1, 1}, {1, 2, 2}, {3, 3, 3}},
+       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {0, 1, 0}, 0},
+      {"the same without the tear named", {{1, 1, 1}, {1, 2, 2}, {3, 3, 3}},
+       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {0, 0, 0}, 2},
+      {"torn, and different below the tear", {{1, 1, 1}, {1, 2, 5}, {3, 3, 3}},
+       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {0, 1, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    const DosboxFrames ours_rows = frames(c.ours);
+    OurFrames ours{ours_rows.hashes, {10, 11, 12}, {N, N, N}, c.compared_from, {}};
+    for (size_t i = 0; i < c.ours.size(); ++i)
+      ours.compared_hash.push_back(rows_hash(c.ours[i], c.compared_from[i]));
+    EXPECT_EQ(compare_frames(ours, frames(c.theirs), true).faults.size(), c.faults) << c.name;
+  }
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::string write_temp(const std::string& name, const std::string& text) {
 }
 
 // Mode 13h, then Start Address 7FFFh and a Line Compare of 259 (bit 8 in the Overflow
-// register), a DAC block write, the DSP given a time constant (whose block length bytes
+// register), a colour written to the DAC, a DAC block write, the DSP given a time constant (whose block length bytes
 // include a 40h that is no command), and texts printed before and after mode 03h.
 const char* kTrace =
     R"({"t":100,"ev":"int","vector":16,"ax":19,"bx":0,"cx":0,"dx":0}
@@ -32,6 +32,8 @@ const char* kTrace =
 {"t":1203,"ev":"out","port":981,"value":31,"width":8}
 {"t":1204,"ev":"out","port":980,"value":9,"width":8}
 {"t":1205,"ev":"out","port":981,"value":1,"width":8}
+{"t":1300,"ev":"out","port":968,"value":48,"width":8}
+{"t":1301,"ev":"out","port":969,"value":5,"width":8}
 {"t":1500,"ev":"int","vector":16,"ax":4114,"bx":0,"cx":256,"dx":0}
 {"t":1600,"ev":"out","port":556,"value":72,"width":8}
 {"t":1601,"ev":"out","port":556,"value":1,"width":8}
@@ -52,6 +54,7 @@ TEST(TraceFacts, FramesModeSetsDacWritesCrtcAndSampleRate) {
   EXPECT_EQ(facts.frame_ns, (std::vector<int64_t>{1000, 2000, 3000}));
   EXPECT_EQ(facts.mode_set_ns, (std::vector<int64_t>{100, 3500}));
   EXPECT_EQ(facts.dac_block_write_ns, (std::vector<int64_t>{1500}));
+  EXPECT_EQ(facts.dac_write_ns, (std::vector<int64_t>{1301}));
   EXPECT_EQ(facts.crtc_writes.size(), 5u);
   EXPECT_EQ(facts.sample_period_ns, (256 - 103) * 1000);
   EXPECT_EQ(facts.printed_since_mode_set, "A\r\n\xb3\"\\z");
@@ -101,6 +104,38 @@ TEST(SavedScreen, TextMemoryThenModeAndCursor) {
   write_temp("dosbox_compare_screen.bin", bytes.substr(0, 4000));
   EXPECT_THROW(read_saved_screen(path), std::runtime_error);
   std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace dosbox_compare
+
+namespace dosbox_compare {
+namespace {
+
+// Frames of 449,000 ns: 1,000 ns a line, frame n drawn from 37 lines after the retrace that
+// ends frame n - 1. Colour writes in the blank tear nothing; the last one in the drawn lines
+// names the tear.
+TEST(TearLine, TheLastColourWriteWhileTheFrameIsDrawn) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> writes;
+    size_t frame;
+    int line;
+  };
+  const std::vector<Case> cases = {
+      {"in the blank before the frame", {1000, 30000}, 1, -1},
+      {"in lines 0 and 5", {37000, 42500}, 1, 5},
+      {"after the last drawn line", {437500}, 1, -1},
+      {"in the frame before", {40000}, 2, -1},
+      {"in line 399", {436999}, 1, 399},
+      {"frame 0 has no retrace before it", {100}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    TraceFacts facts;
+    facts.frame_ns = {0, 449000, 898000};
+    facts.dac_write_ns = c.writes;
+    EXPECT_EQ(tear_line(facts, c.frame), c.line) << c.name;
+  }
 }
 
 }  // namespace

@@ -42,6 +42,43 @@ TEST(FindTemplate, FindsEachWholeCopyAndNothingInUnrelatedSound) {
   EXPECT_EQ(best_match(std::vector<float>(5000, 0.0f), templ).correlation, 0.0);
 }
 
+// The template as a capture that plays it rate times slower holds it, sample by sample.
+std::vector<float> played(const std::vector<float>& templ, double rate, size_t count) {
+  std::vector<float> out;
+  for (size_t i = 0; i < count && size_t(double(i) / rate + 0.5) < templ.size(); ++i)
+    out.push_back(templ[size_t(double(i) / rate + 0.5)]);
+  return out;
+}
+
+// Noise held 7 samples a value (as a capture at 44.1 kHz holds a sample at 6.5 kHz), 42,000
+// samples long, played 0.05 % slow: by its end it has drifted 3 values against the template,
+// which no longer correlates as a whole; its windows of 2,000 samples all do.
+TEST(FindPlaybacks, FollowsAPlaybackThatDriftsAndNamesOneCutShort) {
+  std::vector<float> templ;
+  for (float v : noise(6000, 7)) templ.insert(templ.end(), 7, v);
+  std::vector<float> capture = noise(150000, 8);
+  for (float& v : capture) v *= 0.05f;
+  const std::vector<float> slow = played(templ, 1.0005, 50000);
+  std::copy(slow.begin(), slow.end(), capture.begin() + 5000);
+  // A second playback cut short after 10,000 samples by a third.
+  std::copy(slow.begin(), slow.begin() + 10000, capture.begin() + 60000);
+  std::copy(slow.begin(), slow.end(), capture.begin() + 70000);
+
+  EXPECT_LT(best_match(capture, templ).correlation, 0.4);
+  const std::vector<Playback> heard = find_playbacks(capture, templ, 2000, 0.4);
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_TRUE(heard[0].whole);
+  EXPECT_NEAR(double(heard[0].position), 5000, 2);
+  EXPECT_GT(heard[0].worst, 0.8);
+  EXPECT_NEAR(heard[0].rate, 1.0005, 0.0001);
+  EXPECT_FALSE(heard[1].whole);
+  EXPECT_NEAR(double(heard[1].position), 60000, 2);
+  EXPECT_TRUE(heard[2].whole);
+  EXPECT_NEAR(double(heard[2].position), 70000, 2);
+
+  EXPECT_TRUE(find_playbacks(noise(150000, 9), templ, 2000, 0.4).empty());
+}
+
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
