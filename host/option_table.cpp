@@ -329,7 +329,7 @@ constexpr OptionRow kOptions[] = {
      "--wav sound.wav", wav},
     {"--video", "FILE",
      "the show as a video file with its sound: .mp4 (H.264, AAC), .webm (VP9, Opus) or .mkv "
-     "(lossless FFV1, FLAC)",
+     "(lossless H.264 in RGB, FLAC)",
      "--video show.mp4", video},
     {"--video-height", "N", "the video's height, 4:3 with sharp pixels (default 1080)",
      "--video-height 720", video_height},
