@@ -155,7 +155,22 @@ std::string ranges_text(const std::vector<IndexRange>& ranges) {
   return text;
 }
 
-std::string fit_placement(const RgbaImage& source, const FitPlan& plan);
+std::string fit_placement(const RgbaImage& source, const FitPlan& plan) {
+  if (source.width == plan.target_width && source.height == plan.target_height &&
+      plan.source_width == source.width && plan.source_height == source.height) {
+    return "pixel for pixel from " + std::to_string(source.width) + " x " +
+           std::to_string(source.height);
+  }
+  char text[160];
+  const bool cut = plan.source_width < source.width || plan.source_height < source.height;
+  std::snprintf(text, sizeof text,
+                "%s %.0f x %.0f of %d x %d scaled by %.4f x %.4f to %d x %d at %d,%d",
+                cut ? "cut" : "the whole",
+                plan.source_width, plan.source_height, source.width, source.height,
+                plan.target_width / plan.source_width, plan.target_height / plan.source_height,
+                plan.target_width, plan.target_height, plan.target_x, plan.target_y);
+  return text;
+}
 
 std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
   static constexpr const char* kTurns[] = {"", "", "mirrored", "turned 180 degrees", "flipped",
@@ -166,22 +181,6 @@ std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
           ? ""
           : std::string(" (") + kTurns[source.exif_orientation] + " as its EXIF orientation says)";
   return fit_placement(source, plan) + turned;
-}
-
-std::string fit_placement(const RgbaImage& source, const FitPlan& plan) {
-  if (source.width == plan.target_width && source.height == plan.target_height &&
-      plan.source_width == source.width && plan.source_height == source.height) {
-    return "pixel for pixel from " + std::to_string(source.width) + " x " +
-           std::to_string(source.height);
-  }
-  char text[160];
-  std::snprintf(text, sizeof text, "%s %.0f x %.0f of %d x %d scaled by %.4f x %.4f to %d x %d at %d,%d",
-                plan.source_width < source.width || plan.source_height < source.height ? "cut"
-                                                                                       : "the whole",
-                plan.source_width, plan.source_height, source.width, source.height,
-                plan.target_width / plan.source_width, plan.target_height / plan.source_height,
-                plan.target_width, plan.target_height, plan.target_x, plan.target_y);
-  return text;
 }
 
 RgbaImage fitted(const RgbaImage& source, int width, int height, AspectRule rule,
