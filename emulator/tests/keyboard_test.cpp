@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "emulator/devices/keyboard.h"
+#include "emulator/tests/pc_fixture.h"
 #include "machine/bios.h"
 #include "machine/interrupts.h"
 #include "machine/ports.h"
-#include "pc_fixture.h"
 
 namespace emulator::testing {
 namespace {
@@ -240,7 +240,7 @@ TEST(KeyboardController, SameByteWhenReadAgainAndNextOneMillisecondAfterTheRead)
   EXPECT_EQ(buffer_words(t.pc).size(), 0u);
 }
 
-TEST(KeyboardController, PortBAcknowledgeReleasesTheByteWithoutReadingIt) {
+TEST(KeyboardController, SystemControlAcknowledgeReleasesTheByteWithoutReadingIt) {
   TestPc t;
   t.call([&] {
     out8(0x21, 0xBA);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "emulator/tests/pc_fixture.h"
 #include "machine/bios.h"
 #include "machine/block.h"
 #include "machine/cpu.h"
@@ -13,7 +14,6 @@
 #include "machine/interrupts.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
-#include "pc_fixture.h"
 
 namespace emulator::testing {
 namespace {
@@ -74,6 +74,17 @@ TEST(Run, ImageThatDoesNotFitIsAFaultBeforeTheProgramStarts) {
   EXPECT_EQ(result.outcome, RunOutcome::fault);
   EXPECT_FALSE(started);
   EXPECT_NE(result.message.find("does not fit"), std::string::npos) << result.message;
+}
+
+TEST(Run, SoundBlasterOnALineThePicLacksIsAFaultBeforeTheProgramStarts) {
+  PcConfig config = test_config();
+  config.sound_blaster.irq = 10;
+  TestPc t(config);
+  static bool started = false;
+  const RunResult result = t.pc.run([] { started = true; });
+  EXPECT_EQ(result.outcome, RunOutcome::fault);
+  EXPECT_FALSE(started);
+  EXPECT_NE(result.message.find("IRQ 10"), std::string::npos) << result.message;
 }
 
 uint16_t g_keys[4];

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -152,12 +151,15 @@ Decoded decode(const fs::path& path, bool keep_pixels) {
         decoded.frame_pts.push_back(pts);
         decoded.frame_times_s.push_back(static_cast<double>(pts) *
                                         av_q2d(input->streams[index]->time_base));
-        if (keep_pixels && frame->format == AV_PIX_FMT_BGR0) {
+        if (keep_pixels && frame->format == AV_PIX_FMT_GBRP) {  // planes G, B, R
           Picture picture{frame->width, frame->height, {}};
           for (int y = 0; y < frame->height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(frame->data[0] +
-                                                                 y * frame->linesize[0]);
-            for (int x = 0; x < frame->width; ++x) picture.rgb.push_back(row[x] & 0xFFFFFF);
+            const uint8_t* green = frame->data[0] + y * frame->linesize[0];
+            const uint8_t* blue = frame->data[1] + y * frame->linesize[1];
+            const uint8_t* red = frame->data[2] + y * frame->linesize[2];
+            for (int x = 0; x < frame->width; ++x) {
+              picture.rgb.push_back(uint32_t{red[x]} << 16 | uint32_t{green[x]} << 8 | blue[x]);
+            }
           }
           decoded.frames.push_back(std::move(picture));
         }
@@ -221,8 +223,9 @@ class VideoExport : public ::testing::Test {
  protected:
   VideoExport() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("video_export_" + std::to_string(getpid()) + "_" +
-                                       test->name());
+    std::string name = test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = fs::temp_directory_path() / ("video_export_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -235,22 +238,25 @@ class VideoExport : public ::testing::Test {
 // The lossless file is the recording frame for frame at the chosen size, each frame at its
 // emulated time (the start screen, the mode set's missing frames, mode 13h, the exit and the
 // text mode of the end screen), its sound the WAV's, and after the end the end screen held
-// for the tail in silence.
-TEST_F(VideoExport, LosslessFileIsTheRecordingAndTheSound) {
-  const RunResult result = run(SCROLLSHOW,
-                         {"--keys", "1s:esc", "--video", file("show.mkv"), "--video-height", "480",
-                          "--video-tail", "1s", "--record", file("frames"), "--wav",
-                          file("show.wav"), "--trace", file("run.jsonl"), "--trace-events",
-                          "frame,exit"},
-                         dir);
+// for the tail in silence. Mode 13h frames as --record takes them: each pixel row once, or with
+// --scanlines the 400 scan lines.
+class LosslessExport : public VideoExport, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LosslessExport, IsTheRecordingAndTheSound) {
+  std::vector<std::string> options = {"--keys", "1s:esc", "--video", file("show.mkv"),
+                                      "--video-height", "480", "--video-tail", "1s", "--record",
+                                      file("frames"), "--wav", file("show.wav"), "--trace",
+                                      file("run.jsonl"), "--trace-events", "frame,exit"};
+  if (GetParam()) options.push_back("--scanlines");
+  const RunResult result = run(SCROLLSHOW, options, dir);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_FALSE(fs::exists(file("show.mkv.tmp")));
 
   const Decoded video = decode(file("show.mkv"), true);
-  EXPECT_EQ(video.video_codec, "ffv1");
+  EXPECT_EQ(video.video_codec, "h264");
   EXPECT_EQ(video.audio_codec, "flac");
-  EXPECT_EQ(video.pixel_format, "bgr0");
+  EXPECT_EQ(video.pixel_format, "gbrp");
   ASSERT_EQ(video.width, 640);
   ASSERT_EQ(video.height, 480);
 
@@ -292,6 +298,11 @@ TEST_F(VideoExport, LosslessFileIsTheRecordingAndTheSound) {
   EXPECT_NEAR(video.frame_times_s.back() + kTextFramePeriodS, end_s + 1.0, kFramePeriodS);
   EXPECT_NEAR(video.duration_s, end_s + 1.0, kFramePeriodS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, LosslessExport, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ScanLines" : "PixelRows";
+                         });
 
 // The sample starts in the video within one frame of the frame the display showed when the
 // program started the card's playback.
@@ -414,22 +425,23 @@ TEST_F(VideoExport, FailuresAreOneLineAndLeaveNoFile) {
        false},
       {"a directory under the name", file("taken.mkv"), "", 2,
        "scrollshow: cannot create " + file("taken.mkv") + ": Is a directory\n", false},
-      {"the disk full during the run", file("show.mkv"), "trap '' XFSZ; ulimit -f 64;", 6,
+      {"the disk full during the run", file("show.mkv"), "trap '' XFSZ; ulimit -f 16;", 6,
        "scrollshow: cannot write " + file("show.mkv") + ": File too large\n", true},
   };
   fs::create_directory(file("taken.mkv"));
   for (const FailureCase& failure : cases) {
     SCOPED_TRACE(failure.name);
     const RunResult result =
-        run(SCROLLSHOW, {"--keys", "1s:esc", "--video", failure.video, "--video-height", "480"},
+        run(SCROLLSHOW, {"--keys", "3s:esc", "--video", failure.video, "--video-height", "480"},
             dir, failure.limits);
     EXPECT_EQ(result.status, failure.status);
     std::string line = result.err;
     if (failure.during_run) {
+      // "scrollshow: stopped at 0.508 s: an output could not be written"
       const size_t stop_end = result.err.find('\n') + 1;
-      EXPECT_TRUE(std::regex_match(result.err.substr(0, stop_end),
-                                   std::regex("scrollshow: stopped at [0-9.]+ s: an output could "
-                                              "not be written\n")))
+      const std::string stop = result.err.substr(0, stop_end);
+      EXPECT_TRUE(stop.starts_with("scrollshow: stopped at ") &&
+                  stop.ends_with(" s: an output could not be written\n"))
           << result.err;
       line = result.err.substr(stop_end);
     }

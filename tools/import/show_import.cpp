@@ -47,6 +47,7 @@ constexpr const char* kUsage =
     "  sample IN OUT.wav         a WAV, FLAC or OGG file of any rate, channels and depth as\n"
     "                            zoomshow's sample.wav: mono, unsigned 8-bit, 6,500 Hz, exactly\n"
     "                            25,538 samples, cut with a 20 ms fade or padded with silence\n"
+    "      --from SECONDS             start so far into the sound (default 0)\n"
     "\n"
     "Each command prints what it did. Exit status: 0 done, 1 the output could not be written,\n"
     "2 bad input or options.\n";
@@ -59,6 +60,7 @@ struct Arguments {
   std::string palette;
   int width = 0;
   int height = 0;
+  double from_seconds = 0;
 };
 
 IndexRange parse_range(const std::string& text) {
@@ -90,6 +92,13 @@ Arguments parse(int argc, char** argv) {
       args.keep_free.push_back(parse_range(value()));
     } else if (arg == "--palette") {
       args.palette = value();
+    } else if (arg == "--from") {
+      const std::string from = value();
+      char* end = nullptr;
+      args.from_seconds = std::strtod(from.c_str(), &end);
+      if (from.empty() || *end != 0 || !(args.from_seconds >= 0) || args.from_seconds > 1e7) {
+        throw ImportError("--from " + from + ": expected seconds, 0 or more (as 12.5)");
+      }
     } else if (arg == "--size") {
       const std::string size = value();
       char extra = 0;
@@ -146,20 +155,32 @@ std::string ranges_text(const std::vector<IndexRange>& ranges) {
   return text;
 }
 
-std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
+std::string fit_placement(const RgbaImage& source, const FitPlan& plan) {
   if (source.width == plan.target_width && source.height == plan.target_height &&
       plan.source_width == source.width && plan.source_height == source.height) {
     return "pixel for pixel from " + std::to_string(source.width) + " x " +
            std::to_string(source.height);
   }
   char text[160];
-  std::snprintf(text, sizeof text, "%s %.0f x %.0f of %d x %d scaled by %.4f x %.4f to %d x %d at %d,%d",
-                plan.source_width < source.width || plan.source_height < source.height ? "cut"
-                                                                                       : "the whole",
+  const bool cut = plan.source_width < source.width || plan.source_height < source.height;
+  std::snprintf(text, sizeof text,
+                "%s %.0f x %.0f of %d x %d scaled by %.4f x %.4f to %d x %d at %d,%d",
+                cut ? "cut" : "the whole",
                 plan.source_width, plan.source_height, source.width, source.height,
                 plan.target_width / plan.source_width, plan.target_height / plan.source_height,
                 plan.target_width, plan.target_height, plan.target_x, plan.target_y);
   return text;
+}
+
+std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
+  static constexpr const char* kTurns[] = {"", "", "mirrored", "turned 180 degrees", "flipped",
+                                           "transposed", "turned 90 degrees clockwise",
+                                           "transversed", "turned 90 degrees anticlockwise"};
+  const std::string turned =
+      source.exif_orientation == 1
+          ? ""
+          : std::string(" (") + kTurns[source.exif_orientation] + " as its EXIF orientation says)";
+  return fit_placement(source, plan) + turned;
 }
 
 RgbaImage fitted(const RgbaImage& source, int width, int height, AspectRule rule,
@@ -179,6 +200,26 @@ void import_picture(const Arguments& args) {
               args.files[1].c_str(), fit_text(source, plan).c_str(), colours_used(picture),
               args.keep_free.empty() ? "" : ", entries kept free: ",
               ranges_text(args.keep_free).c_str(), rms_error(screen, picture));
+}
+
+// Of entries that hold the same colour (the black of unused and kept-free entries, say), the
+// sheet takes one that the picture itself shows, so that it does not take a cycling colour.
+void prefer_entries_the_picture_uses(const content_tools::IndexedPicture& picture,
+                                     std::vector<bool>& usable) {
+  std::vector<bool> shown(usable.size(), false);
+  for (uint8_t p : picture.pixels) {
+    if (p < shown.size()) shown[p] = true;
+  }
+  const std::vector<uint8_t>& rgb = picture.palette_rgb8;
+  for (size_t i = 0; i < usable.size(); ++i) {
+    if (!usable[i] || shown[i]) continue;
+    for (size_t j = 0; j < usable.size(); ++j) {
+      if (usable[j] && shown[j] && std::equal(&rgb[3 * i], &rgb[3 * i + 3], &rgb[3 * j])) {
+        usable[i] = false;
+        break;
+      }
+    }
+  }
 }
 
 void import_font(const Arguments& args) {
@@ -203,6 +244,7 @@ void import_font(const Arguments& args) {
   for (const IndexRange& r : args.keep_free) {
     for (int i = r.first; i <= r.last && i < int(usable.size()); ++i) usable[size_t(i)] = false;
   }
+  prefer_entries_the_picture_uses(palette, usable);
   IndexedImage font{kScreenWidth, kScreenHeight, {}, palette.palette_rgb8};
   font.pixels = remap_onto_palette(page, palette.palette_rgb8, usable, 0.0f);
   write_indexed_png(args.files[1], font);
@@ -268,17 +310,23 @@ void import_zoom_picture(const Arguments& args) {
 }
 
 void import_sample_file(const Arguments& args) {
-  const SampleImport sample = import_sample(args.files[0], zoomshow::kSampleBytes);
+  const SampleImport sample =
+      import_sample(args.files[0], zoomshow::kSampleBytes, args.from_seconds);
   write_sample_wav(args.files[1], sample.samples);
   std::string fit;
+  if (args.from_seconds > 0) {
+    char from[48];
+    std::snprintf(from, sizeof from, "from %.3f s on, ", args.from_seconds);
+    fit = from;
+  }
   if (sample.fade_samples > 0) {
-    fit = "cut to " + std::to_string(sample.samples.size()) + " with a fade-out over the last " +
+    fit += "cut to " + std::to_string(sample.samples.size()) + " with a fade-out over the last " +
           std::to_string(sample.fade_samples);
   } else if (size_t(sample.resampled_samples) < sample.samples.size()) {
-    fit = "padded with " + std::to_string(sample.samples.size() - sample.resampled_samples) +
+    fit += "padded with " + std::to_string(sample.samples.size() - sample.resampled_samples) +
           " of silence";
   } else {
-    fit = "the length exactly";
+    fit += "the length exactly";
   }
   std::printf("%s: %zu samples, mono, unsigned 8-bit, %d Hz, from %s (%s, %d Hz, %d channel%s, "
               "%lld frames); resampled by %.5f to %lld, %s\n",

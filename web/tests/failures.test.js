@@ -72,6 +72,7 @@ describe('a page that cannot run its show', () => {
     const refusals = [
       ['--keys 5:nosuchkey', /nosuchkey/],
       ['--wav out.wav', /--wav writes a file/],
+      ['--video show.mp4', /--video writes a file/],
       ['--headless', /--headless/],
       ['--no-such-option', /--no-such-option/],
     ];
