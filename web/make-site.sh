@@ -7,7 +7,7 @@ wasm_dir=$1
 site_dir=$2
 page_dir=$(dirname "$0")/page
 mkdir -p "$site_dir"
-cp "$page_dir"/show.js "$page_dir"/picture.js "$page_dir"/picture_worker.js "$page_dir"/keys.js "$page_dir"/audio.js "$page_dir"/style.css "$site_dir"/
+cp "$page_dir"/show.js "$page_dir"/load.js "$page_dir"/picture.js "$page_dir"/picture_worker.js "$page_dir"/keys.js "$page_dir"/audio.js "$page_dir"/style.css "$site_dir"/
 links=""
 for wasm in "$wasm_dir"/*.wasm; do
   show=$(basename "$wasm" .wasm)
