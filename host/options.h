@@ -63,6 +63,7 @@ struct Options {
   VideoRate video_rate = VideoRate::emulated;
   std::string content_dir;  // empty: the built-in show
   std::string export_dos_file;  // write the show's DOS executable there instead of running it
+  std::string export_web_dir;   // write the show's web site there instead of running it
   WindowOptions window;
 };
 

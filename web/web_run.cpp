@@ -16,8 +16,7 @@
 #include "host/picture_geometry.h"
 #include "host/frame_pacer.h"
 #include "machine/program_info.h"
-
-extern const machine::ProgramInfo kProgram;
+#include "web/web_program.h"
 
 // The page's side, in web/web_library.js.
 extern "C" {
@@ -122,8 +121,10 @@ extern "C" {
 // Runs the show with the options of the command line (docs/cli.md), separated by spaces, then
 // holds its last screen for as long as the page stays open.
 EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
+  // The image and the name the page gave (web/web_content.cpp).
+  const machine::ProgramInfo& program = web::program();
   std::vector<std::string> words = split_arguments(arguments);
-  words.insert(words.begin(), kProgram.name);
+  words.insert(words.begin(), program.name);
   std::vector<const char*> argv;
   for (const std::string& word : words) argv.push_back(word.c_str());
   const host::ParsedOptions parsed =
@@ -134,19 +135,19 @@ EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
     return web_failed(refusal.c_str());
   }
 
-  const emulator::PcConfig config = host::pc_config(options, kProgram);
-  if (!host::image_fits(config, kProgram)) {
+  const emulator::PcConfig config = host::pc_config(options, program);
+  if (!host::image_fits(config, program)) {
     return web_failed("--load-segment: the image does not fit below A000");
   }
   emulator::Pc pc(config);
-  pc.load_image(kProgram.image, kProgram.image_bytes, kProgram.image_size);
+  pc.load_image(program.image, program.image_bytes, program.image_size);
   host::schedule_keys(pc, options.keys);
   pc.set_time_limit_ns(host::time_limit_ns(options));
 
   WebRun run(pc);
   current_run = &run;
   pc.set_observer(&run);
-  const emulator::RunResult result = pc.run(kProgram.entry);
+  const emulator::RunResult result = pc.run(program.entry);
   web_ended(static_cast<int>(result.outcome), result.exit_code, result.message.c_str(),
             static_cast<double>(result.end_ns) / 1e6);
   run.hold_final_screen();

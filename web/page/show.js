@@ -7,6 +7,7 @@
 // capture-sound (every sample): window.show holds them.
 import {pcKeyName} from './keys.js';
 import {createPicture, shownFrame} from './picture.js';
+import {giveImage, studioPreview} from './show_image.js';
 
 const kSampleRate = 48000;
 const kBatchSamples = 4096;  // at most this much sound to the worklet in one message
@@ -14,6 +15,8 @@ const kDropAboveMs = 250;    // sound queued this far ahead is dropped, as the w
 const kOutcomes = ['exited', 'time_limit', 'fault', 'stopped'];
 
 const showName = document.documentElement.dataset.show;
+// The program's module, which runs this show's image.
+const moduleName = document.documentElement.dataset.module;
 const params = new URLSearchParams(location.search);
 const stage = document.getElementById('stage');
 const screen = document.getElementById('screen');
@@ -349,16 +352,24 @@ startButton.addEventListener('click', () => {
 
 async function load() {
   try {
-    const {default: createShow} = await import(`./${showName}.js`);
+    const {default: createShow} = await import(`./${moduleName}.js`);
     module = await createShow({page});
   } catch (error) {
-    fail(`The show could not be loaded (${showName}.js, ${showName}.wasm): ${
+    fail(`The show could not be loaded (${moduleName}.js, ${moduleName}.wasm): ${
         error.message || error}`);
+    return;
+  }
+  try {
+    await giveImage(module, showName);
+  } catch (error) {
+    fail(error.message);
     return;
   }
   module.audioTargetMs = module._web_audio_target_ms();
   show.state = 'ready';
   startButton.textContent = 'Press a key or click to start';
+  // The studio's preview starts at once: the studio had the user's gesture.
+  if (studioPreview()) start();
 }
 
 load();
