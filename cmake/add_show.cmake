@@ -39,5 +39,7 @@ function(add_show name)
   target_compile_definitions(${name} PRIVATE DOS_PROGRAM_FILE="${show_DOS_NAME}"
                              WEB_MODULE="${show_WEB_MODULE}")
   target_link_libraries(${name} PRIVATE ${name}_image ${show_MAIN})
+  # Built with the executable, so that it writes from the DOS program of the same sources.
+  add_dependencies(${name} dos_programs)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

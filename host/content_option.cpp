@@ -5,6 +5,7 @@ namespace host {
 bool load_content(const machine::ProgramInfo& built_in, const content_tools::ShowFormat* format,
                   const std::string& directory, LoadedProgram& loaded) {
   loaded.errors.clear();
+  loaded.faults.clear();
   loaded.program = built_in;
   if (!format) {
     loaded.errors.push_back(std::string(built_in.name) +
@@ -15,6 +16,7 @@ bool load_content(const machine::ProgramInfo& built_in, const content_tools::Sho
   for (const content_tools::ContentFault& fault : content.faults) {
     loaded.errors.push_back(std::string(format->show) + " content: " + fault.message());
   }
+  loaded.faults = std::move(content.faults);
   if (!loaded.errors.empty()) return false;
   if (content.image_bytes.size() != built_in.image_bytes) {
     // The reader and the program come from one build; this is a build fault, not the user's.

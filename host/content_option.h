@@ -18,6 +18,7 @@ struct LoadedProgram {
   machine::ProgramInfo program{};
   std::vector<uint8_t> bytes;
   std::vector<std::string> errors;  // whole lines, a fault as the packer prints it; empty: loaded
+  content_tools::ContentFaults faults;  // the content's, of which errors tells
 
   LoadedProgram() = default;
   LoadedProgram(const LoadedProgram&) = delete;

@@ -7,6 +7,7 @@
 
 #include "emulator/pc.h"
 #include "host/content_option.h"
+#include "host/content_watch.h"
 #include "host/dos_export.h"
 #include "host/options.h"
 #include "host/run_outputs.h"
@@ -52,8 +53,9 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   // outputs and a message.
   StopSignals stop_signals;
   const ParsedOptions parsed = parse_options(argc, argv);
-  if (!parsed.ok) {
-    std::fprintf(stderr, "%s: %s\n%s", built_in.name, parsed.error.c_str(),
+  const std::string error = parsed.ok ? conflicting_options(parsed.options) : parsed.error;
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s: %s\n%s", built_in.name, error.c_str(),
                  usage_text(built_in.name).c_str());
     return kStatusBadOptions;
   }
@@ -63,13 +65,24 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     return 0;
   }
 
+  // With --watch, refused content is shown in the window until a save mends it.
+  ContentWatch watch(options, built_in, content_format, stop_signals);
   LoadedProgram loaded;
-  if (!options.content_dir.empty() &&
-      !load_content(built_in, content_format, options.content_dir, loaded)) {
+  if (options.watch) {
+    std::string watch_error;
+    if (!watch.watch(watch_error)) {
+      std::fprintf(stderr, "%s: %s\n", built_in.name, watch_error.c_str());
+      return kStatusBadOptions;
+    }
+  } else if (!options.content_dir.empty() &&
+             !load_content(built_in, content_format, options.content_dir, loaded)) {
     for (const std::string& error : loaded.errors) std::fprintf(stderr, "%s\n", error.c_str());
     return kStatusBadOptions;
   }
-  const machine::ProgramInfo& program = options.content_dir.empty() ? built_in : loaded.program;
+  // A copy: a watched show's later content replaces the image that the first run loads.
+  const machine::ProgramInfo program = options.watch                ? watch.load()
+                                       : options.content_dir.empty() ? built_in
+                                                                     : loaded.program;
 
   // The loaded show, the built-in one or that of --content, as a DOS executable or a web site.
   if (!options.export_dos_file.empty() || !options.export_web_dir.empty()) {
@@ -117,7 +130,8 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     result = pc.run(program.entry);
   } else {
     const std::optional<emulator::RunResult> window_result =
-        run_window(pc, program, options.window, &outputs, outputs.held_screen());
+        run_window(pc, program, options.window, &outputs, outputs.held_screen(),
+                   options.watch ? &watch : nullptr);
     if (!window_result) return kStatusBadOptions;
     result = *window_result;
   }
@@ -128,7 +142,8 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   stop_signals.stop(nullptr);
   const bool outputs_written = outputs.close();
 
-  if (pc.in_text_mode()) print_text_screen(pc.text_screen(), options.text_dump);
+  // A watched show's last screen belongs to another run than the outputs.
+  if (pc.in_text_mode() && !options.watch) print_text_screen(pc.text_screen(), options.text_dump);
 
   // Every reason the run did not end well is printed; the status is the first of: a signal, a
   // machine fault, an output error, the time bound or a closed window (docs/cli.md).
@@ -155,6 +170,8 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
         std::fprintf(stderr, "%s: stopped at %s: an output could not be written\n", program.name,
                      seconds_text(result.end_ns).c_str());
         status = kStatusOutputFailed;
+      } else if (options.watch) {
+        status = 0;  // closing the window is how a watched show ends
       } else {
         // Closed, destroyed from outside, or its display gone: the window says which.
         std::fprintf(stderr, "%s: %s\n", program.name, result.message.c_str());

@@ -289,6 +289,11 @@ std::string content(Options& options, std::string_view value) {
   return file_name(value, options.content_dir);
 }
 
+std::string watch(Options& options, std::string_view) {
+  options.watch = true;
+  return kTaken;
+}
+
 // name, value, help, example, handler
 constexpr OptionRow kOptions[] = {
     {"--headless", "", "run without a window, as fast as the host allows", "", headless},
@@ -330,7 +335,7 @@ constexpr OptionRow kOptions[] = {
      "--wav sound.wav", wav},
     {"--video", "FILE",
      "the show as a video file with its sound: .mp4 (H.264, AAC), .webm (VP9, Opus) or .mkv "
-     "(lossless FFV1, FLAC)",
+     "(lossless H.264 in RGB, FLAC)",
      "--video show.mp4", video},
     {"--video-height", "N", "the video's height, 4:3 with sharp pixels (default 1080)",
      "--video-height 720", video_height},
@@ -353,6 +358,10 @@ constexpr OptionRow kOptions[] = {
      "run the show of the content directory DIR instead of the built-in one, checked as the "
      "build checks it",
      "--content content/scrollshow-demo", content},
+    {"--watch", "",
+     "with --content, in the window: start the show again whenever a file of DIR is saved; "
+     "refused content is shown on screen until the next save",
+     "--content my-show --watch", watch},
     {"--help", "", "this text (also -h)", "", help},
 };
 

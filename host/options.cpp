@@ -123,6 +123,16 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
   return {true, "", options};
 }
 
+std::string conflicting_options(const Options& options) {
+  if (options.watch && options.content_dir.empty()) {
+    return "--watch: needs --content DIR, the directory to watch";
+  }
+  if (options.watch && options.headless) {
+    return "--watch: starts the show again in its window, so not with --headless";
+  }
+  return "";
+}
+
 std::string usage_text(std::string_view program_name) {
   const std::string name(program_name);
   std::string usage = "usage: " + name + " [options]\nRuns " + name +
@@ -133,11 +143,12 @@ std::string usage_text(std::string_view program_name) {
   usage += "\nKey names for --keys:\n" + wrapped_list(all_key_names()) +
            "\nFigures for --timing:\n" + wrapped_list(all_timing_names()) +
            "\n"
-           "Exit status: the program's own exit code; 2 bad options, an output that cannot be\n"
-           "created, or no window; 3 the --max-time bound was reached; 4 machine fault; 5 window\n"
-           "closed during the show; 6 an output could not be written (this wins over 3 and 5);\n"
-           "130 or 143 interrupted by SIGINT or SIGTERM (which end the run with every output\n"
-           "complete; a second signal ends it at once).\n";
+           "Exit status: the program's own exit code; 2 bad options, refused content, an output\n"
+           "that cannot be created, or no window; 3 the --max-time bound was reached; 4 machine\n"
+           "fault; 5 window closed during the show (but 0 with --watch, which ends so); 6 an\n"
+           "output could not be written (this wins over 3 and 5); 130 or 143 interrupted by\n"
+           "SIGINT or SIGTERM (which end the run with every output complete; a second signal\n"
+           "ends it at once).\n";
   return usage;
 }
 

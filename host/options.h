@@ -62,6 +62,7 @@ struct Options {
   int64_t video_tail_ns = kDefaultVideoTailNs;  // the end screen held after the program's end
   VideoRate video_rate = VideoRate::emulated;
   std::string content_dir;  // empty: the built-in show
+  bool watch = false;       // start the show again on every save to content_dir
   std::string export_dos_file;  // write the show's DOS executable there instead of running it
   std::string export_web_dir;   // write the show's web site there instead of running it
   WindowOptions window;
@@ -74,6 +75,9 @@ struct ParsedOptions {
 };
 
 ParsedOptions parse_options(int argc, const char* const* argv);
+
+// What options given together cannot do, in one line; "" when they can.
+std::string conflicting_options(const Options& options);
 
 // The bound of a run: a headless run always has one, so that a forgotten key never hangs it; a
 // person watching a window ends the show themselves, so a window run has one only when asked.

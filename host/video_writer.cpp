@@ -32,7 +32,7 @@ namespace {
 constexpr VideoFormat kFormats[] = {
     {".mp4", "mp4", "libx264", "aac", false},
     {".webm", "webm", "libvpx-vp9", "libopus", false},
-    {".mkv", "matroska", "ffv1", "flac", true},
+    {".mkv", "matroska", "libx264rgb", "flac", true},
 };
 
 constexpr int kAudioRateHz = 48000;
@@ -127,11 +127,16 @@ class VideoWriter::Encoder {
     int result = avformat_alloc_output_context2(&output_, nullptr, format_->muxer,
                                                 temporary_.c_str());
     if (result < 0) return fail_open("cannot write " + settings.path + ": " + av_reason(result));
+    // No random identifiers or version strings: the same run gives the same file.
+    output_->flags |= AVFMT_FLAG_BITEXACT;
     if (!open_video() || !open_audio()) return false;
     result = avio_open(&output_->pb, temporary_.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) {
       return fail_open("cannot create " + settings.path + ": " + av_reason(result));
     }
+    // Matroska keeps a cluster in memory until it is closed: a second each, so that a full disk
+    // stops the run soon and an interrupted export loses little.
+    av_opt_set_int(output_->priv_data, "cluster_time_limit", 1000, AV_OPT_SEARCH_CHILDREN);
     result = avformat_write_header(output_, nullptr);
     if (result < 0) return fail_open("cannot write " + settings.path + ": " + av_reason(result));
     packet_ = av_packet_alloc();
@@ -293,12 +298,15 @@ class VideoWriter::Encoder {
     video_->framerate = frame_rate_;
     video_->thread_count = 0;  // as many as the cores this process may use
     if (format_->lossless) {
-      // The frame's own 0x00RRGGBB words, losslessly.
+      // The frame's own 0x00RRGGBB words, losslessly: H.264 in RGB at quantiser 0, where a
+      // block that did not change costs next to nothing (4 times as fast as FFV1 here, and
+      // smaller); a slower preset would only make the file smaller.
       video_->pix_fmt = AV_PIX_FMT_BGR0;
       video_->color_range = AVCOL_RANGE_JPEG;
       video_->colorspace = AVCOL_SPC_RGB;
-      av_opt_set_int(video_->priv_data, "level", 3, 0);
-      av_opt_set_int(video_->priv_data, "slicecrc", 1, 0);
+      video_->gop_size = 2 * frame_rate_.num / frame_rate_.den;
+      av_opt_set(video_->priv_data, "preset", "ultrafast", 0);
+      av_opt_set_int(video_->priv_data, "qp", 0, 0);
     } else {
       video_->pix_fmt = AV_PIX_FMT_YUV420P;
       video_->color_range = AVCOL_RANGE_MPEG;

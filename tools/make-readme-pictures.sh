@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the pictures of the README from the shows' own --record output: a still and a short
-# animated capture of each show. Needs a build (tools/setup.sh) and ImageMagick's convert.
+# Makes the pictures of the README from the shows' own output: a still of each show from
+# --record, and a short animation of two of them from a lossless --video export, turned into a
+# GIF by FFmpeg's palettegen and paletteuse. Needs a build (tools/setup.sh) and Debian's ffmpeg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -9,12 +10,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-# frames FIRST STEP LAST: the recorded frame files from FIRST to LAST, every STEP-th.
-frames() { seq -f "$work/rec/%06g.png" "$1" "$2" "$3"; }
-
 record() {  # record SHOW KEYS
   rm -rf "$work/rec"
   "$build/$1" --headless --keys "$2" --record "$work/rec" --text-dump=none
+}
+
+video() {  # video SHOW KEYS: the show as a lossless 640 x 480 video, sharp pixels
+  "$build/$1" --headless --keys "$2" --video "$work/show.mkv" --video-height 480 \
+    --video-tail 0 --text-dump=none
+}
+
+# gif START LENGTH FILE: seconds of the video at every second frame (the show's 70 Hz pace at
+# the 35 frames a second a GIF can hold), with one palette made for the whole clip; frames
+# after the first store only the rectangle that changed.
+gif() {
+  ffmpeg -v error -y -ss "$1" -t "$2" -i "$work/show.mkv" -filter_complex \
+    "fps=125875/3592,split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse=dither=none:diff_mode=rectangle" \
+    -loop 0 "$out/$3"
 }
 
 record scrollshow 8s:esc
@@ -22,9 +34,10 @@ cp "$work/rec/000300.png" "$out/scrollshow.png"
 
 record scrollshow-demo 20s:esc
 cp "$work/rec/000900.png" "$out/scrollshow-demo.png"
-# Every second frame at 3/100 s: about the show's own 70 Hz pace.
-convert -delay 3 -loop 0 $(frames 0 2 500) -layers Optimize "$out/scrollshow-demo.gif"
+video scrollshow-demo 20s:esc
+gif 0 7.2 scrollshow-demo.gif
 
 record zoomshow 0:n,14s:space
 cp "$work/rec/000700.png" "$out/zoomshow.png"
-convert -delay 3 -loop 0 $(frames 50 2 560) -layers Optimize "$out/zoomshow.gif"
+video zoomshow 0:n,14s:space
+gif 0.7 7.3 zoomshow.gif

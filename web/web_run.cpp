@@ -40,7 +40,8 @@ std::string unavailable_option(const host::Options& options) {
                             : !options.record_dir.empty() ? "--record"
                             : !options.trace_file.empty() ? "--trace"
                             : !options.wav_file.empty()   ? "--wav"
-                                                          : nullptr;
+                            : !options.export_dos_file.empty() ? "--export-dos"
+                                                               : nullptr;
   if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";
   if (options.headless) return "--headless: the page always shows the run";
   return "";

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "emulator/tests/pc_fixture.h"
 #include "machine/bios.h"
 #include "machine/block.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
-#include "pc_fixture.h"
 
 namespace emulator::testing {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "emulator/tests/pc_fixture.h"
 #include "machine/bios.h"
 #include "machine/dos.h"
-#include "pc_fixture.h"
 
 namespace emulator::testing {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "emulator/tests/pc_fixture.h"
 #include "machine/bios.h"
 #include "machine/cpu.h"
 #include "machine/dos.h"
 #include "machine/interrupts.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
-#include "pc_fixture.h"
 
 namespace emulator::testing {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "emulator/devices/keyboard.h"
+#include "emulator/tests/pc_fixture.h"
 #include "machine/bios.h"
 #include "machine/interrupts.h"
 #include "machine/ports.h"
-#include "pc_fixture.h"
 
 namespace emulator::testing {
 namespace {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "emulator/tests/pc_fixture.h"
 #include "machine/bios.h"
 #include "machine/block.h"
 #include "machine/cpu.h"
@@ -13,7 +14,6 @@
 #include "machine/interrupts.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
-#include "pc_fixture.h"
 
 namespace emulator::testing {
 namespace {

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "emulator/tests/pc_fixture.h"
 #include "machine/bios.h"
 #include "machine/dos.h"
 #include "machine/memory.h"
-#include "pc_fixture.h"
 
 namespace emulator::testing {
 namespace {

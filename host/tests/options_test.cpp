@@ -147,8 +147,11 @@ TEST(ParseOptions, GoodCommandLines) {
          EXPECT_TRUE(o.window.fullscreen);
          EXPECT_TRUE(o.window.close_at_end);
        }},
-      {{"--content", "my-show"},
-       [](const Options& o) { EXPECT_EQ(o.content_dir, "my-show"); }},
+      {{"--content", "my-show", "--watch"},
+       [](const Options& o) {
+         EXPECT_EQ(o.content_dir, "my-show");
+         EXPECT_TRUE(o.watch);
+       }},
       {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
       {{"--keys", ""}, [](const Options& o) { EXPECT_TRUE(o.keys.empty()); }},
   };
@@ -243,13 +246,29 @@ TEST(ParseOptions, BadCommandLinesNameTheFault) {
   }
 }
 
+TEST(ParseOptions, WatchNeedsAContentDirectoryAndTheWindow) {
+  const struct {
+    ParsedOptions parsed;
+    const char* conflict;
+  } cases[] = {
+      {parse({"--content", "x", "--watch"}), ""},
+      {parse({"--watch"}), "--watch: needs --content DIR, the directory to watch"},
+      {parse({"--headless", "--watch", "--content", "x"}),
+       "--watch: starts the show again in its window, so not with --headless"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.parsed.ok) << c.parsed.error;
+    EXPECT_EQ(conflicting_options(c.parsed.options), c.conflict);
+  }
+}
+
 TEST(Usage, ListsEveryOption) {
   const std::string usage = usage_text("zoomshow");
   for (const char* option :
        {"--headless", "--max-time", "--keys", "--screenshot", "--record", "--scanlines", "--trace ",
         "--trace-events", "--trace-ports", "--text-dump", "--timing", "--sb ", "--sb-fault",
         "--load-segment", "--wav", "--scale", "--fullscreen", "--close-at-end", "--content",
-        "--help"}) {
+        "--watch", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(usage.find("usage: zoomshow"), std::string::npos);

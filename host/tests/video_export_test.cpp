@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -152,12 +151,15 @@ Decoded decode(const fs::path& path, bool keep_pixels) {
         decoded.frame_pts.push_back(pts);
         decoded.frame_times_s.push_back(static_cast<double>(pts) *
                                         av_q2d(input->streams[index]->time_base));
-        if (keep_pixels && frame->format == AV_PIX_FMT_BGR0) {
+        if (keep_pixels && frame->format == AV_PIX_FMT_GBRP) {  // planes G, B, R
           Picture picture{frame->width, frame->height, {}};
           for (int y = 0; y < frame->height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(frame->data[0] +
-                                                                 y * frame->linesize[0]);
-            for (int x = 0; x < frame->width; ++x) picture.rgb.push_back(row[x] & 0xFFFFFF);
+            const uint8_t* green = frame->data[0] + y * frame->linesize[0];
+            const uint8_t* blue = frame->data[1] + y * frame->linesize[1];
+            const uint8_t* red = frame->data[2] + y * frame->linesize[2];
+            for (int x = 0; x < frame->width; ++x) {
+              picture.rgb.push_back(uint32_t{red[x]} << 16 | uint32_t{green[x]} << 8 | blue[x]);
+            }
           }
           decoded.frames.push_back(std::move(picture));
         }
@@ -248,9 +250,9 @@ TEST_F(VideoExport, LosslessFileIsTheRecordingAndTheSound) {
   EXPECT_FALSE(fs::exists(file("show.mkv.tmp")));
 
   const Decoded video = decode(file("show.mkv"), true);
-  EXPECT_EQ(video.video_codec, "ffv1");
+  EXPECT_EQ(video.video_codec, "h264");
   EXPECT_EQ(video.audio_codec, "flac");
-  EXPECT_EQ(video.pixel_format, "bgr0");
+  EXPECT_EQ(video.pixel_format, "gbrp");
   ASSERT_EQ(video.width, 640);
   ASSERT_EQ(video.height, 480);
 
@@ -414,22 +416,23 @@ TEST_F(VideoExport, FailuresAreOneLineAndLeaveNoFile) {
        false},
       {"a directory under the name", file("taken.mkv"), "", 2,
        "scrollshow: cannot create " + file("taken.mkv") + ": Is a directory\n", false},
-      {"the disk full during the run", file("show.mkv"), "trap '' XFSZ; ulimit -f 64;", 6,
+      {"the disk full during the run", file("show.mkv"), "trap '' XFSZ; ulimit -f 16;", 6,
        "scrollshow: cannot write " + file("show.mkv") + ": File too large\n", true},
   };
   fs::create_directory(file("taken.mkv"));
   for (const FailureCase& failure : cases) {
     SCOPED_TRACE(failure.name);
     const RunResult result =
-        run(SCROLLSHOW, {"--keys", "1s:esc", "--video", failure.video, "--video-height", "480"},
+        run(SCROLLSHOW, {"--keys", "3s:esc", "--video", failure.video, "--video-height", "480"},
             dir, failure.limits);
     EXPECT_EQ(result.status, failure.status);
     std::string line = result.err;
     if (failure.during_run) {
+      // "scrollshow: stopped at 0.508 s: an output could not be written"
       const size_t stop_end = result.err.find('\n') + 1;
-      EXPECT_TRUE(std::regex_match(result.err.substr(0, stop_end),
-                                   std::regex("scrollshow: stopped at [0-9.]+ s: an output could "
-                                              "not be written\n")))
+      const std::string stop = result.err.substr(0, stop_end);
+      EXPECT_TRUE(stop.starts_with("scrollshow: stopped at ") &&
+                  stop.ends_with(" s: an output could not be written\n"))
           << result.err;
       line = result.err.substr(stop_end);
     }

@@ -144,6 +144,17 @@ void SdlAudio::start() {
   playing_ = true;
 }
 
+void SdlAudio::stop() {
+  held_.clear();
+  sound_since_last_level_ = false;
+  ran_dry_ = false;
+  start_wanted_ = false;  // the next run's first frame starts the sound again
+  if (!playing_) return;  // nothing queued (and the device may still be opening)
+  SDL_PauseAudioDevice(device_, 1);
+  SDL_ClearQueuedAudio(device_);
+  playing_ = false;
+}
+
 std::optional<int64_t> SdlAudio::take_queue_level_ns() {
   if (!playing_ || !sound_since_last_level_) return std::nullopt;
   sound_since_last_level_ = false;

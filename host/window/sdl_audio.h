@@ -33,6 +33,9 @@ class SdlAudio {
   // Waits until the device is open or known to be missing (for a caller that needs the sound
   // at once).
   void wait_until_open();
+  // Drops the sound queued and held, and pauses the device until the next start(): a run that
+  // starts again starts with its own sound.
+  void stop();
 
   // How much sound waits in the queue, while sound flows (some was queued since the last call);
   // nothing without a device or while the PC sends no sound.

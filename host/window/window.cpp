@@ -93,13 +93,14 @@ bool is_fullscreen_hotkey(const SDL_KeyboardEvent& key) {
 class WindowRun final : public emulator::PcObserver {
  public:
   WindowRun(emulator::Pc& pc, SDL_Window* window, WindowPresenter& presenter, SdlAudio& audio,
-            const X11Loss& loss, emulator::PcObserver* outputs)
+            const X11Loss& loss, emulator::PcObserver* outputs, WindowRestarts* restarts)
       : pc_(pc),
         window_(window),
         presenter_(presenter),
         audio_(audio),
         loss_(loss),
-        outputs_(outputs) {}
+        outputs_(outputs),
+        restarts_(restarts) {}
 
   void on_frame(const emulator::DisplayFrame& frame) override {
     if (outputs_) outputs_->on_frame(frame);
@@ -114,6 +115,9 @@ class WindowRun final : public emulator::PcObserver {
     // The window or the display went: the run ends as when the window is closed.
     if (!loss_.what().empty()) {
       lost_ = true;
+      pc_.request_stop();
+    } else if (restarts_ && !closed_ && !restarting_ && restarts_->restart_due()) {
+      restarting_ = true;
       pc_.request_stop();
     }
   }
@@ -134,6 +138,7 @@ class WindowRun final : public emulator::PcObserver {
 
   bool closed() const { return closed_; }
   bool lost() const { return lost_; }
+  bool restarting() const { return restarting_; }
 
  private:
   void poll_events() {
@@ -217,12 +222,14 @@ class WindowRun final : public emulator::PcObserver {
   SdlAudio& audio_;
   const X11Loss& loss_;
   emulator::PcObserver* outputs_;
+  WindowRestarts* restarts_;
   FramePacer pacer_{kFirmPacing};
   bool keys_to_pc_ = true;
   bool held_[SDL_NUM_SCANCODES] = {};
   bool hotkey_held_[SDL_NUM_SCANCODES] = {};
   bool closed_ = false;
   bool lost_ = false;
+  bool restarting_ = false;
 };
 
 }  // namespace
@@ -230,7 +237,8 @@ class WindowRun final : public emulator::PcObserver {
 std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
                                              const WindowOptions& options,
                                              emulator::PcObserver* outputs,
-                                             emulator::PcObserver* held_screen) {
+                                             emulator::PcObserver* held_screen,
+                                             WindowRestarts* restarts) {
   X11Loss loss;
   if (const auto why = start_video()) {
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
@@ -252,19 +260,32 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
     std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
                  program.name, SDL_GetError());
   } else {
-    WindowRun run(pc, window, *presenter, audio, loss, outputs);
-    pc.set_observer(&run);
-    result = pc.run(program.entry);
-    if (result->outcome == emulator::RunOutcome::stopped && (run.closed() || run.lost())) {
-      result->message = run.lost() ? loss.what() : "the window was closed during the show";
-    } else if (result->outcome == emulator::RunOutcome::exited && !options.close_at_end) {
-      // Only a show that ended by itself leaves a screen to look at: a time bound, a fault or
-      // a stop ends the run at once.
-      run.hold_final_screen(held_screen);
-      pc.set_time_limit_ns(emulator::kNever);
-      pc.run(wait_at_prompt);
+    emulator::Pc* current = &pc;
+    for (void (*entry)() = program.entry;;) {
+      WindowRun run(*current, window, *presenter, audio, loss, outputs, restarts);
+      current->set_observer(&run);
+      result = current->run(entry);
+      bool again = run.restarting();
+      if (result->outcome == emulator::RunOutcome::stopped && (run.closed() || run.lost())) {
+        result->message = run.lost() ? loss.what() : "the window was closed during the show";
+      } else if (result->outcome == emulator::RunOutcome::exited && !options.close_at_end) {
+        // Only a show that ended by itself leaves a screen to look at: a time bound, a fault or
+        // a stop ends the run at once.
+        run.hold_final_screen(held_screen);
+        current->set_time_limit_ns(emulator::kNever);
+        current->run(wait_at_prompt);
+        // A save, or a key, at the final screen starts a watched show again.
+        again = !run.closed() && !run.lost();
+      }
+      current->set_observer(outputs);
+      if (!restarts || !again) break;
+      // The outputs hold the first run; each later one starts with its own sound.
+      current = restarts->next_run(entry);
+      if (!current) break;
+      outputs = nullptr;
+      held_screen = nullptr;
+      audio.stop();
     }
-    pc.set_observer(outputs);
   }
   if (loss.connection_lost()) {
     // Nothing more may be asked of the display: what SDL holds of it is left to the process's

@@ -1,7 +1,8 @@
 #include "tools/import/image_files.h"
 
-#include <png.h>
 #include <jpeglib.h>
+#include <libexif/exif-data.h>
+#include <png.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -49,6 +50,50 @@ RgbaImage read_png(const std::string& path, std::FILE* file) {
   throw ImportError(path + ": PNG: " + message);
 }
 
+// The orientation tag (1 to 8) of an APP1 marker holding EXIF data; 1 without one.
+int exif_orientation(jpeg_decompress_struct& info) {
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, "Exif", 4) != 0) {
+      continue;
+    }
+    ExifData* exif = exif_data_new_from_data(m->data, m->data_length);
+    if (!exif) continue;
+    int orientation = 1;
+    if (ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+        entry && entry->format == EXIF_FORMAT_SHORT && entry->components == 1) {
+      orientation = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+    }
+    exif_data_unref(exif);
+    if (orientation >= 1 && orientation <= 8) return orientation;
+  }
+  return 1;
+}
+
+// The picture as it is meant to be seen: mirrored and turned as the orientation tag says.
+void apply_orientation(RgbaImage& image, int orientation) {
+  if (orientation == 1) return;
+  const int w = image.width;
+  const int h = image.height;
+  const bool swaps = orientation >= 5;
+  RgbaImage out{swaps ? h : w, swaps ? w : h, std::vector<uint8_t>(image.rgba.size()), orientation};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int tx = x, ty = y;
+      switch (orientation) {
+        case 2: tx = w - 1 - x; break;
+        case 3: tx = w - 1 - x; ty = h - 1 - y; break;
+        case 4: ty = h - 1 - y; break;
+        case 5: tx = y; ty = x; break;
+        case 6: tx = h - 1 - y; ty = x; break;
+        case 7: tx = h - 1 - y; ty = w - 1 - x; break;
+        case 8: tx = y; ty = w - 1 - x; break;
+      }
+      std::memcpy(&out.rgba[(size_t(ty) * out.width + tx) * 4], &image.rgba[(size_t(y) * w + x) * 4], 4);
+    }
+  }
+  image = std::move(out);
+}
+
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -74,7 +119,9 @@ bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& in
   }
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file);
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
+  image.exif_orientation = exif_orientation(info);
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
     fault = "CMYK pictures are not supported";
     jpeg_destroy_decompress(&info);
@@ -115,6 +162,7 @@ RgbaImage read_jpeg(const std::string& path, std::FILE* file) {
   if (!decode_jpeg(file, errors, info, image, row, fault)) {
     throw ImportError(path + ": JPEG: " + fault);
   }
+  apply_orientation(image, image.exif_orientation);
   return image;
 }
 

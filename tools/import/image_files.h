@@ -12,6 +12,7 @@ struct RgbaImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
+  int exif_orientation = 1;  // a JPEG's orientation tag, already applied to the pixels (1: none)
 };
 
 // An indexed picture and its palette's 8-bit red, green and blue, three bytes an entry.
@@ -22,7 +23,8 @@ struct IndexedImage {
   std::vector<uint8_t> palette_rgb8;
 };
 
-// Decodes PNG (any colour type and depth) or JPEG, told apart by their signatures; throws
+// Decodes PNG (any colour type and depth) or JPEG, told apart by their signatures; a JPEG is
+// turned upright as its EXIF orientation says (as cameras and phones store portraits). Throws
 // ImportError naming the file and the fault.
 RgbaImage read_image(const std::string& path);
 

@@ -146,7 +146,20 @@ std::string ranges_text(const std::vector<IndexRange>& ranges) {
   return text;
 }
 
+std::string fit_placement(const RgbaImage& source, const FitPlan& plan);
+
 std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
+  static constexpr const char* kTurns[] = {"", "", "mirrored", "turned 180 degrees", "flipped",
+                                           "transposed", "turned 90 degrees clockwise",
+                                           "transversed", "turned 90 degrees anticlockwise"};
+  const std::string turned =
+      source.exif_orientation == 1
+          ? ""
+          : std::string(" (") + kTurns[source.exif_orientation] + " as its EXIF orientation says)";
+  return fit_placement(source, plan) + turned;
+}
+
+std::string fit_placement(const RgbaImage& source, const FitPlan& plan) {
   if (source.width == plan.target_width && source.height == plan.target_height &&
       plan.source_width == source.width && plan.source_height == source.height) {
     return "pixel for pixel from " + std::to_string(source.width) + " x " +
@@ -181,6 +194,26 @@ void import_picture(const Arguments& args) {
               ranges_text(args.keep_free).c_str(), rms_error(screen, picture));
 }
 
+// Of entries that hold the same colour (the black of unused and kept-free entries, say), the
+// sheet takes one that the picture itself shows, so that it does not take a cycling colour.
+void prefer_entries_the_picture_uses(const content_tools::IndexedPicture& picture,
+                                     std::vector<bool>& usable) {
+  std::vector<bool> shown(usable.size(), false);
+  for (uint8_t p : picture.pixels) {
+    if (p < shown.size()) shown[p] = true;
+  }
+  const std::vector<uint8_t>& rgb = picture.palette_rgb8;
+  for (size_t i = 0; i < usable.size(); ++i) {
+    if (!usable[i] || shown[i]) continue;
+    for (size_t j = 0; j < usable.size(); ++j) {
+      if (usable[j] && shown[j] && std::equal(&rgb[3 * i], &rgb[3 * i + 3], &rgb[3 * j])) {
+        usable[i] = false;
+        break;
+      }
+    }
+  }
+}
+
 void import_font(const Arguments& args) {
   const content_tools::IndexedPicture palette = read_palette_file(args.palette);
   RgbaImage sheet = read_image(args.files[0]);
@@ -203,6 +236,7 @@ void import_font(const Arguments& args) {
   for (const IndexRange& r : args.keep_free) {
     for (int i = r.first; i <= r.last && i < int(usable.size()); ++i) usable[size_t(i)] = false;
   }
+  prefer_entries_the_picture_uses(palette, usable);
   IndexedImage font{kScreenWidth, kScreenHeight, {}, palette.palette_rgb8};
   font.pixels = remap_onto_palette(page, palette.palette_rgb8, usable, 0.0f);
   write_indexed_png(args.files[1], font);

@@ -1,48 +1,12 @@
 #include "tools/scrollshow/show_tokens.h"
 
-#include <cctype>
-#include <sstream>
-
 namespace scrollshow_tools {
-namespace {
-
-bool parse_number(const std::string& token, long& value) {
-  if (token.empty()) return false;
-  const bool hex = token.back() == 'h' || token.back() == 'H';
-  const std::string digits = hex ? token.substr(0, token.size() - 1) : token;
-  if (digits.empty() || digits.size() > 8) return false;
-  for (char c : digits) {
-    if (hex ? !std::isxdigit(static_cast<unsigned char>(c))
-            : !std::isdigit(static_cast<unsigned char>(c))) {
-      return false;
-    }
-  }
-  value = std::stol(digits, nullptr, hex ? 16 : 10);
-  return true;
-}
-
-}  // namespace
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  const size_t last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
-}
 
 bool parse_bounded(const std::string& token, long low, long high, long& value) {
-  return parse_number(token, value) && value >= low && value <= high;
+  const std::optional<long> number = text::parse_number_h<long>(token);
+  if (!number || *number < low || *number > high) return false;
+  value = *number;
+  return true;
 }
 
 std::vector<std::string> tokens_of(const std::string& line) {

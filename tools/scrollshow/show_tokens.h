@@ -1,16 +1,20 @@
-// The words of scrollshow's text content files: lines, blanks, numbers and quoted characters.
+// The words of scrollshow's text content files: blanks, numbers and quoted characters (the
+// lines and trimming come from text/parsing.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "text/parsing.h"
+
 namespace scrollshow_tools {
 
-// The lines of a text, without their line ends (LF or CR LF).
-std::vector<std::string> split_lines(const std::string& text);
+using text::split_lines;
 
 // Without blanks (spaces and tabs) at either end.
-std::string trim(const std::string& s);
+inline std::string trim(const std::string& s) {
+  return std::string(text::trim(s));
+}
 
 // Decimal, or hexadecimal with an "h" after it (0Ah, E7h), within low and high.
 bool parse_bounded(const std::string& token, long low, long high, long& value);

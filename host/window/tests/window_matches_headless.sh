@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A window run and a headless run with the same options give the same outputs: exit status,
-# final text screen, trace, sound, every recorded frame and the screenshots.
+# final text screen, trace, sound, every recorded frame, the screenshots and the video file.
 # Usage: window_matches_headless.sh SHOW_EXECUTABLE WORK_DIR "FRAME..." OPTION...
 set -uo pipefail
 show=$1 work=$2
@@ -14,7 +14,8 @@ run() {
   local shots=()
   for frame in "${frames[@]}"; do shots+=(--screenshot "$frame:$work/$mode/frame$frame.png"); done
   "$show" "$@" "${shots[@]}" --trace "$work/$mode/trace.jsonl" --wav "$work/$mode/sound.wav" \
-    --record "$work/$mode/record" --text-dump=plain >"$work/$mode/screen.txt" 2>"$work/$mode/stderr"
+    --record "$work/$mode/record" --video "$work/$mode/show.mkv" --video-height 240 \
+    --text-dump=plain >"$work/$mode/screen.txt" 2>"$work/$mode/stderr"
   echo $? >"$work/$mode/status"
 }
 
@@ -22,7 +23,7 @@ run headless --headless "$@"
 SDL_AUDIODRIVER=dummy run window --close-at-end "$@"
 
 # The text screen is printed only by a run that ends in text mode.
-compared=(status trace.jsonl sound.wav)
+compared=(status trace.jsonl sound.wav show.mkv)
 for frame in "${frames[@]}"; do compared+=("frame$frame.png"); done
 for f in "${compared[@]}" screen.txt; do
   if [ "$f" != screen.txt ] && [ ! -s "$work/headless/$f" ]; then
@@ -42,4 +43,4 @@ if ! diff -rq "$work/headless/record" "$work/window/record" >&2; then
   exit 1
 fi
 echo "window and headless runs match: status $(cat "$work/window/status"), text screen, trace," \
-  "sound, $recorded recorded frames and frames ${frames[*]}"
+  "sound, video, $recorded recorded frames and frames ${frames[*]}"

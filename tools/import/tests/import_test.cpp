@@ -5,6 +5,7 @@
 #include <png.h>
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,9 @@ class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("show_import_") + test->test_suite_name() + "_" + test->name();
+    // The process id too: other builds of the project may run the same test at the same time.
+    std::string name = std::string("show_import_") + test->test_suite_name() + "_" + test->name() +
+                       "_" + std::to_string(getpid());
     std::replace(name.begin(), name.end(), '/', '_');
     dir_ = fs::temp_directory_path() / name;
     fs::remove_all(dir_);
@@ -116,7 +119,7 @@ void write_png(const std::string& file, const Photo& photo, png_uint_32 format) 
   ASSERT_TRUE(png_image_write_to_file(&back, file.c_str(), 0, converted.data(), 0, nullptr));
 }
 
-void write_jpeg(const std::string& file, const Photo& photo) {
+void write_jpeg(const std::string& file, const Photo& photo, int exif_orientation = 0) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -131,6 +134,13 @@ void write_jpeg(const std::string& file, const Photo& photo) {
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
   jpeg_start_compress(&info, TRUE);
+  if (exif_orientation) {
+    // EXIF of one tag in IFD0, little-endian: Orientation (0112h), a SHORT.
+    const uint8_t exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                            0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(exif_orientation), 0, 0, 0,
+                            0, 0, 0, 0};
+    jpeg_write_marker(&info, JPEG_APP0 + 1, exif, sizeof exif);
+  }
   std::vector<uint8_t> row(size_t(photo.width) * 3);
   while (info.next_scanline < info.image_height) {
     for (int x = 0; x < photo.width; ++x) {
@@ -292,6 +302,92 @@ TEST_F(ImportTest, KeptFreeEntriesAreUnusedAndBlack) {
   // A noisy photo needs every colour it can have.
   EXPECT_GT(used, 200);
 }
+
+// A font sheet of white glyphs on black, onto a picture whose kept-free entries are black as
+// its borders are: the sheet's black is the picture's own, not an entry kept for a cycle.
+TEST_F(ImportTest, AFontTakesThePicturesBlackOverAKeptFreeOne) {
+  const std::string photo = path("wide.png");
+  write_png(photo, make_photo(1600, 900, false), PNG_FORMAT_RGB);
+  const std::string picture = path("picture.png");
+  ASSERT_EQ(show_import("picture " + photo + " " + picture + " --keep-free 0-15").status, 0);
+  Photo sheet{320, 200, std::vector<uint8_t>(320 * 200 * 4, 0)};
+  for (size_t i = 0; i < sheet.rgba.size(); i += 4) {
+    const size_t x = (i / 4) % 320;
+    sheet.rgba[i] = sheet.rgba[i + 1] = sheet.rgba[i + 2] = x % 8 < 2 ? 255 : 0;
+    sheet.rgba[i + 3] = 255;
+  }
+  write_png(path("sheet.png"), sheet, PNG_FORMAT_RGB);
+  const ImportRun run = show_import("font " + path("sheet.png") + " " + path("font.png") +
+                                    " --palette " + picture);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const content_tools::IndexedPicture shown = read_indexed(picture);
+  const content_tools::IndexedPicture font = read_indexed(path("font.png"));
+  std::vector<bool> in_picture(256);
+  for (uint8_t p : shown.pixels) in_picture[p] = true;
+  for (size_t i = 0; i < font.pixels.size(); ++i) {
+    ASSERT_GE(font.pixels[i], 16) << "pixel " << i;
+    const uint8_t* rgb = &font.palette_rgb8[3 * size_t{font.pixels[i]}];
+    if (i % 320 % 8 >= 2) {
+      ASSERT_EQ(rgb[0] + rgb[1] + rgb[2], 0) << "pixel " << i;
+      ASSERT_TRUE(in_picture[font.pixels[i]]) << "pixel " << i;
+    }
+  }
+}
+
+struct OrientationCase {
+  int orientation;
+  bool portrait;     // as it is to be seen
+  int red_quadrant;  // where the photo's top-left corner shows: 0 top left, 1 top right,
+                     // 2 bottom left, 3 bottom right
+};
+
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << c.orientation; }
+
+class OrientedJpeg : public ImportTest, public ::testing::WithParamInterface<OrientationCase> {};
+
+// A camera stores a portrait as a landscape JPEG with an orientation tag: the picture shows it
+// upright, fitted between borders.
+TEST_P(OrientedJpeg, IsShownAsItsOrientationTagSays) {
+  const OrientationCase& c = GetParam();
+  Photo photo{400, 300, std::vector<uint8_t>(400 * 300 * 4)};
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      uint8_t* p = &photo.rgba[(size_t(y) * 400 + x) * 4];
+      const bool corner = x < 200 && y < 150;
+      p[0] = corner ? 230 : 20;
+      p[1] = 20;
+      p[2] = corner ? 20 : 230;
+      p[3] = 255;
+    }
+  }
+  write_jpeg(path("camera.jpg"), photo, c.orientation);
+  const ImportRun run = show_import("picture " + path("camera.jpg") + " " + path("picture.png"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("EXIF") != std::string::npos, c.orientation != 1) << run.output;
+  const content_tools::IndexedPicture out = read_indexed(path("picture.png"));
+  auto red = [&](int x, int y) {
+    const uint8_t* rgb = &out.palette_rgb8[3 * out.pixels[size_t(y) * 320 + x]];
+    return rgb[0] > 150 && rgb[2] < 100;
+  };
+  // A portrait is 180 pixels wide, from x = 70 (3:4 on pixels 6/5 as tall as wide).
+  const int left = c.portrait ? 70 : 0;
+  const int width = c.portrait ? 180 : 320;
+  for (int q = 0; q < 4; ++q) {
+    const int x = left + width / 4 + (q % 2) * width / 2;
+    const int y = 50 + (q / 2) * 100;
+    EXPECT_EQ(red(x, y), q == c.red_quadrant) << "quadrant " << q;
+  }
+  if (c.portrait) {
+    EXPECT_EQ(out.palette_rgb8[3 * out.pixels[100 * 320 + 30]], 0);  // the border
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, OrientedJpeg,
+                         ::testing::Values(OrientationCase{1, false, 0}, OrientationCase{2, false, 1},
+                                           OrientationCase{3, false, 3}, OrientationCase{4, false, 2},
+                                           OrientationCase{5, true, 0}, OrientationCase{6, true, 1},
+                                           OrientationCase{7, true, 3}, OrientationCase{8, true, 2}),
+                         [](const auto& info) { return std::to_string(info.param.orientation); });
 
 struct AspectCase {
   const char* rule;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/tests/vga_rig.h"
+#include "emulator/tests/vga/vga_rig.h"
 
 namespace emulator::testing {
 namespace {

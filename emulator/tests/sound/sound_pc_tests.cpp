@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "emulator/tests/pc_fixture.h"
 #include "machine/cpu.h"
 #include "machine/dos.h"
 #include "machine/interrupts.h"
 #include "machine/ports.h"
-#include "pc_fixture.h"
 
 namespace emulator::testing {
 namespace {

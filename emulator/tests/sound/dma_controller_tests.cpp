@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "emulator/tests/sound_rig.h"
+#include "emulator/tests/sound/sound_rig.h"
 
 namespace emulator {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/tests/vga_rig.h"
+#include "emulator/tests/vga/vga_rig.h"
 #include "text/font/cp437_font.h"
 
 namespace emulator::testing {
