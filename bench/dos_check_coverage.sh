@@ -18,6 +18,12 @@ configure shipped
 configure tests -DSCROLLSHOW_CONTENT_DIR="$content/slide-tiles" \
   -DSCROLLSHOW_DEMO_CONTENT_DIR="$content/at-once"
 
+# Demangled names of the programs' own functions, one a line, without their parameters.
+program_functions() {
+  c++filt | sed 's/(anonymous namespace):://; s/(.*//' | grep -E '^(scrollshow|zoomshow)::' |
+    sort -u
+}
+
 # The functions of the program sources that ran since the counters were cleared.
 called() {
   local build=$1 dir
@@ -29,7 +35,7 @@ called() {
         awk '/^Function / { name = substr($0, 11, length($0) - 11) }
              /^Lines executed:/ && name != "" { if ($0 !~ /:0.00%/) print name; name = "" }'
     done
-  done | c++filt | sed 's/(anonymous namespace):://; s/(.*//' | grep -E '^(scrollshow|zoomshow)::' | sort -u
+  done | program_functions
 }
 
 all=$(mktemp)
@@ -49,6 +55,7 @@ run scrollshow shipped scrollshow 5s:esc
 run scrollshow-demo shipped scrollshow-demo 8s:esc
 run zoomshow shipped zoomshow 0:y,0:2,0:7,12s:space
 run zoomshow-silent shipped zoomshow 0:n,10s:space
+run zoomshow-no-card shipped zoomshow 0:y,0:2,0:7,10s:space --sb none
 run slide-tiles tests scrollshow 6s:esc
 run at-once tests scrollshow-demo 4s:kp-minus
 # Every function of the program sources, from the counters' notes of the shipped build.
@@ -59,5 +66,4 @@ for dir in "$work"/shipped/programs/scrollshow/CMakeFiles/scrollshow_program.dir
     (cd "$dir" && gcov -f -n "$(basename "$notes")" 2>/dev/null) |
       sed -n "s/^Function '\(.*\)'$/\1/p"
   done
-done | c++filt | sed 's/(anonymous namespace):://; s/(.*//' | grep -E '^(scrollshow|zoomshow)::' | sort -u |
-  comm -23 - <(sort -u "$all") | sed 's/^/   /'
+done | program_functions | comm -23 - <(sort -u "$all") | sed 's/^/   /'

@@ -1,5 +1,8 @@
 #include "host/fault_page.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "machine/bios.h"
 #include "machine/memory.h"
 #include "tools/content/cp437_text.h"
@@ -55,9 +58,16 @@ class PageWriter {
     do {
       if (row_ > last_row) return false;
       const int indent = at == 0 ? 0 : 4;
-      for (int column = indent; column < kColumns && at < bytes.size(); ++column, ++at) {
-        put(column, bytes[at], attribute);
+      size_t end = std::min(bytes.size(), at + kColumns - indent);
+      // A long line breaks after a word where it can.
+      if (end < bytes.size()) {
+        const auto space = std::find(std::make_reverse_iterator(bytes.begin() + end),
+                                     std::make_reverse_iterator(bytes.begin() + at), ' ');
+        if (space.base() - bytes.begin() > static_cast<std::ptrdiff_t>(at)) {
+          end = static_cast<size_t>(space.base() - bytes.begin());
+        }
       }
+      for (int column = indent; at < end; ++column, ++at) put(column, bytes[at], attribute);
       ++row_;
     } while (at < bytes.size());
     return true;

@@ -28,13 +28,15 @@ corpus=$build_dir/corpus
 mkdir -p "$corpus/scroll_show_fuzz" "$corpus/content_packer_fuzz"
 
 # Seeds: the shipped show descriptions with every pairing of effects, and every content file
-# as it is (its first byte picks the file, in the order of the fuzzer's file table).
+# as it is (its first byte picks the file, in the order of the shows' file lists, scrollshow's
+# first).
 "$build_dir/fuzz/make_scroll_seeds" content/scrollshow "$corpus/scroll_show_fuzz"
 "$build_dir/fuzz/make_scroll_seeds" content/scrollshow-demo "$corpus/scroll_show_fuzz"
 files=(scrollshow/show.txt scrollshow/picture.png scrollshow/font.png scrollshow/end_screen.txt
        scrollshow/end_screen_attributes.txt zoomshow/palette.png zoomshow/stamp.png
        zoomshow/stamp-places.txt zoomshow/first-zoom.png zoomshow/second-zoom.png
-       zoomshow/rising.png zoomshow/frame1.png zoomshow/sample.wav zoomshow/credits.txt)
+       zoomshow/rising.png zoomshow/frame1.png zoomshow/frame2.png zoomshow/frame3.png
+       zoomshow/sample.wav zoomshow/credits.txt)
 for i in "${!files[@]}"; do
   seed=$corpus/content_packer_fuzz/seed-$i
   { printf "\\x$(printf %02x "$i")"; cat "content/${files[$i]}"; } >"$seed"

@@ -40,6 +40,7 @@ std::string unavailable_option(const host::Options& options) {
                             : !options.record_dir.empty() ? "--record"
                             : !options.trace_file.empty() ? "--trace"
                             : !options.wav_file.empty()   ? "--wav"
+                            : !options.video_file.empty() ? "--video"
                             : !options.export_dos_file.empty() ? "--export-dos"
                                                                : nullptr;
   if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";

@@ -1,5 +1,6 @@
-// The inside of the emulated PC: memory, clock, port bus, devices, CPU interrupt state and the
-// trace. Devices and the BIOS and DOS services work on it; programs never see it.
+// The inside of the emulated PC: memory, clock, port bus, the devices and their schedule, the
+// CPU's interrupt state and the trace. The BIOS and DOS services and the machine operations work
+// on it; the devices know nothing of it, and programs never see it.
 #pragma once
 
 #include <atomic>

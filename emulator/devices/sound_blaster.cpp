@@ -1,7 +1,6 @@
 #include "emulator/devices/sound_blaster.h"
 
 namespace emulator {
-
 namespace {
 
 // Port offsets from the base port.

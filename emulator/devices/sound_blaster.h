@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "emulator/core/clock.h"
 #include "emulator/core/device.h"
 #include "emulator/core/interrupt_line.h"

@@ -240,7 +240,7 @@ TEST(KeyboardController, SameByteWhenReadAgainAndNextOneMillisecondAfterTheRead)
   EXPECT_EQ(buffer_words(t.pc).size(), 0u);
 }
 
-TEST(KeyboardController, PortBAcknowledgeReleasesTheByteWithoutReadingIt) {
+TEST(KeyboardController, SystemControlAcknowledgeReleasesTheByteWithoutReadingIt) {
   TestPc t;
   t.call([&] {
     out8(0x21, 0xBA);

@@ -76,6 +76,17 @@ TEST(Run, ImageThatDoesNotFitIsAFaultBeforeTheProgramStarts) {
   EXPECT_NE(result.message.find("does not fit"), std::string::npos) << result.message;
 }
 
+TEST(Run, SoundBlasterOnALineThePicLacksIsAFaultBeforeTheProgramStarts) {
+  PcConfig config = test_config();
+  config.sound_blaster.irq = 10;
+  TestPc t(config);
+  static bool started = false;
+  const RunResult result = t.pc.run([] { started = true; });
+  EXPECT_EQ(result.outcome, RunOutcome::fault);
+  EXPECT_FALSE(started);
+  EXPECT_NE(result.message.find("IRQ 10"), std::string::npos) << result.message;
+}
+
 uint16_t g_keys[4];
 int64_t g_started_ns = -1;
 

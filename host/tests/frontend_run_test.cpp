@@ -268,6 +268,7 @@ TEST_F(FrontendRun, OutputErrorsAreToldHoweverTheRunEnds) {
 TEST_F(FrontendRun, OutputPathsAreCheckedBeforeTheRun) {
   std::ofstream(file("plain")) << "a file";
   fs::create_directory_symlink(dir, file("link"));
+  fs::create_hard_link(file("plain"), file("hard"));
   const std::string trace = file("t.jsonl");
   struct Case {
     std::vector<std::string> arguments;
@@ -292,6 +293,8 @@ TEST_F(FrontendRun, OutputPathsAreCheckedBeforeTheRun) {
        "--screenshot " + file("a.png") + " and --screenshot " + file("link/a.png") + " name the"},
       {{"--screenshot", "5:" + file("plain"), "--screenshot", "9:" + file("link/plain")},
        "--screenshot " + file("plain") + " and --screenshot " + file("link/plain") + " name the"},
+      {{"--screenshot", "5:" + file("hard"), "--wav", file("plain")},
+       "--screenshot " + file("hard") + " and --wav " + file("plain") + " name the same file"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"--headless", "--max-time", "1s", "--trace",

@@ -223,8 +223,9 @@ class VideoExport : public ::testing::Test {
  protected:
   VideoExport() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("video_export_" + std::to_string(getpid()) + "_" +
-                                       test->name());
+    std::string name = test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = fs::temp_directory_path() / ("video_export_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -237,14 +238,17 @@ class VideoExport : public ::testing::Test {
 // The lossless file is the recording frame for frame at the chosen size, each frame at its
 // emulated time (the start screen, the mode set's missing frames, mode 13h, the exit and the
 // text mode of the end screen), its sound the WAV's, and after the end the end screen held
-// for the tail in silence.
-TEST_F(VideoExport, LosslessFileIsTheRecordingAndTheSound) {
-  const RunResult result = run(SCROLLSHOW,
-                         {"--keys", "1s:esc", "--video", file("show.mkv"), "--video-height", "480",
-                          "--video-tail", "1s", "--record", file("frames"), "--wav",
-                          file("show.wav"), "--trace", file("run.jsonl"), "--trace-events",
-                          "frame,exit"},
-                         dir);
+// for the tail in silence. Mode 13h frames as --record takes them: each pixel row once, or with
+// --scanlines the 400 scan lines.
+class LosslessExport : public VideoExport, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LosslessExport, IsTheRecordingAndTheSound) {
+  std::vector<std::string> options = {"--keys", "1s:esc", "--video", file("show.mkv"),
+                                      "--video-height", "480", "--video-tail", "1s", "--record",
+                                      file("frames"), "--wav", file("show.wav"), "--trace",
+                                      file("run.jsonl"), "--trace-events", "frame,exit"};
+  if (GetParam()) options.push_back("--scanlines");
+  const RunResult result = run(SCROLLSHOW, options, dir);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_FALSE(fs::exists(file("show.mkv.tmp")));
@@ -294,6 +298,11 @@ TEST_F(VideoExport, LosslessFileIsTheRecordingAndTheSound) {
   EXPECT_NEAR(video.frame_times_s.back() + kTextFramePeriodS, end_s + 1.0, kFramePeriodS);
   EXPECT_NEAR(video.duration_s, end_s + 1.0, kFramePeriodS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, LosslessExport, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ScanLines" : "PixelRows";
+                         });
 
 // The sample starts in the video within one frame of the frame the display showed when the
 // program started the card's playback.

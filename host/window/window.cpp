@@ -232,20 +232,13 @@ class WindowRun final : public emulator::PcObserver {
   bool restarting_ = false;
 };
 
-}  // namespace
-
-std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
-                                             const WindowOptions& options,
-                                             emulator::PcObserver* outputs,
-                                             emulator::PcObserver* held_screen,
-                                             WindowRestarts* restarts) {
-  X11Loss loss;
-  if (const auto why = start_video()) {
-    std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
-                 program.name, why->c_str());
-    SDL_Quit();
-    return std::nullopt;
-  }
+// The window's part of run_window, between the start and the end of SDL's video.
+std::optional<emulator::RunResult> run_in_window(emulator::Pc& pc,
+                                                 const machine::ProgramInfo& program,
+                                                 const WindowOptions& options,
+                                                 emulator::PcObserver* outputs,
+                                                 emulator::PcObserver* held_screen,
+                                                 WindowRestarts* restarts, X11Loss& loss) {
   const int scale = options.scale > 0 ? options.scale : 1;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -295,7 +288,27 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
   }
   presenter.reset();
   if (window) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return result;
+}
+
+}  // namespace
+
+std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
+                                             const WindowOptions& options,
+                                             emulator::PcObserver* outputs,
+                                             emulator::PcObserver* held_screen,
+                                             WindowRestarts* restarts) {
+  X11Loss loss;
+  if (const auto why = start_video()) {
+    std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
+                 program.name, why->c_str());
+    SDL_Quit();
+    return std::nullopt;
+  }
+  const auto result = run_in_window(pc, program, options, outputs, held_screen, restarts, loss);
+  // After the sound, which run_in_window closes; with the connection gone nothing more may be
+  // asked of the display.
+  if (!loss.connection_lost()) SDL_Quit();
   return result;
 }
 

@@ -21,16 +21,19 @@ rm -rf "$out" && mkdir -p "$out"
 # The ELF symbols of the DOS build's executable NAME.EXE: an exported one has the same code.
 symbols_of() { find "$dos" -name "$1.elf.symbols" | head -1; }
 
-# A show: NAME EXE SYMBOLS NATIVE_PROGRAM KEYS [CONTENT]. Bochs and our PC get the same keys at
-# the same times; CONTENT is the directory that our program runs with --content.
+# A show: NAME EXE SYMBOLS NATIVE_PROGRAM KEYS [OPTIONS...]. Bochs and our PC get the same keys
+# at the same times; OPTIONS go to our program (--content DIR, or --sb none where Bochs has no
+# card either).
 show() {
-  local name=$1 exe=$2 symbols=$3 program=$4 keys=$5 dir=$out/$1 status=0 content=()
-  [ -n "${6:-}" ] && content=(--content "$6")
+  local name=$1 exe=$2 symbols=$3 program=$4 keys=$5 dir=$out/$1 status=0
+  local options=("${@:6}") card=()
+  # A run of ours with the card at IRQ 5 runs Bochs with its Sound Blaster there.
+  [[ " ${options[*]} " == *" --sb 220,5 "* ]] && card=(--sb16)
   mkdir -p "$dir"
-  tools/bochs/run.sh --keys "$keys" --symbols "$(symbols_of "$symbols")" "$exe" "$dir" ||
-    status=1
+  tools/bochs/run.sh "${card[@]}" --keys "$keys" --symbols "$(symbols_of "$symbols")" "$exe" \
+    "$dir" || status=1
   [ -f "$dir/screen.bin" ] || return 1
-  "$program" --headless "${content[@]}" --keys "$keys" --text-dump=ansi \
+  "$program" --headless "${options[@]}" --keys "$keys" --text-dump=ansi \
     --trace "$dir/ours.jsonl" --trace-events int >"$dir/ours.txt"
   "$compare" text --theirs Bochs --ours "$dir/ours.txt" --trace "$dir/ours.jsonl" \
     --dosbox "$dir/screen.bin" || status=1
@@ -57,12 +60,21 @@ for test_show in slide-tiles:SLIDETIL at-once:ATONCE; do
   "$build/scrollshow" --content "$content/${test_show%:*}" \
     --export-dos "$out/test-shows/${test_show#*:}.EXE" >/dev/null
 done
+sb=$build/scrollshow zs=$build/zoomshow tests=$out/test-shows
 jobs=(
-  "scrollshow|show scrollshow $dos/SCROLL.EXE SCROLL.EXE $build/scrollshow 5s:esc"
-  "scrollshow-demo|show scrollshow-demo $dos/SCRLDEMO.EXE SCRLDEMO.EXE $build/scrollshow-demo 8s:esc"
-  "zoomshow|show zoomshow $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $build/zoomshow 0:n,10s:space"
-  "slide-tiles|show slide-tiles $out/test-shows/SLIDETIL.EXE SCROLL.EXE $build/scrollshow 6s:esc $content/slide-tiles"
-  "at-once|show at-once $out/test-shows/ATONCE.EXE SCROLL.EXE $build/scrollshow 4s:kp-minus $content/at-once"
+  "scrollshow|show scrollshow $dos/SCROLL.EXE SCROLL.EXE $sb 5s:esc"
+  "scrollshow-demo|show scrollshow-demo $dos/SCRLDEMO.EXE SCRLDEMO.EXE $sb-demo 8s:esc"
+  "zoomshow|show zoomshow $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $zs 0:n,10s:space"
+  # Bochs's Sound Blaster 16 at 220h, IRQ 5 (vector 0Dh, which the program takes over from the
+  # fault trap and gives back), DMA 1: the playback by DMA.
+  "zoomshow-sb16|show zoomshow-sb16 $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $zs 0:y,0:2,0:5,12s:space
+    --sb 220,5"
+  # Without it there is no card at 220h: the program gives up on it as ours does without one.
+  "zoomshow-no-card|show zoomshow-no-card $dos/ZOOMSHOW.EXE ZOOMSHOW.EXE $zs
+    0:y,0:2,0:7,10s:space --sb none"
+  "slide-tiles|show slide-tiles $tests/SLIDETIL.EXE SCROLL.EXE $sb 6s:esc
+    --content $content/slide-tiles"
+  "at-once|show at-once $tests/ATONCE.EXE SCROLL.EXE $sb 4s:kp-minus --content $content/at-once"
 )
 pids=()
 for job in "${jobs[@]}"; do
@@ -75,7 +87,8 @@ control FARREAD "$dos/FARREAD.EXE" \
   "FAULT: vector 0Dh (general protection)" "read_past_64k()" >"$out/FARREAD.log" 2>&1 &
 pids+=($!)
 jobs+=("FARREAD|")
-control DOSCALL "$dos/DOSCALL.EXE" "STOPPED: INT 21h function 30h" "dos_int86" >"$out/DOSCALL.log" 2>&1 &
+control DOSCALL "$dos/DOSCALL.EXE" "STOPPED: INT 21h function 30h" "dos_int86" \
+  >"$out/DOSCALL.log" 2>&1 &
 pids+=($!)
 jobs+=("DOSCALL|")
 

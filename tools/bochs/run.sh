@@ -8,6 +8,8 @@
 #   --symbols FILE   nm's listing of the executable's ELF, to name the function of a fault
 #   --ips N          instructions a virtual second (default 10000000, a fast 386)
 #   --tools DIR      make_floppy, BOOT.BIN and KERNEL.BIN (default $BUILD_DIR/tools/bochs)
+#   --sb16           a Sound Blaster 16 at 220h, IRQ 5, DMA 1 (Bochs's fixed resources); what
+#                    it plays goes to OUTDIR/sb16.wav
 #
 # OUTDIR receives floppy.img, bochsrc, bochs.out (all Bochs printed), dos.log (the minimal DOS's
 # report), screen.bin (B800:0000 and the BIOS's mode and cursor bytes at the end, as
@@ -16,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-keys= max_time=60s symbols= ips=10000000 tools=${BUILD_DIR:-build}/tools/bochs
+keys= max_time=60s symbols= ips=10000000 tools=${BUILD_DIR:-build}/tools/bochs sb16=
 while (($#)); do
   case "$1" in
     --keys) keys=$2; shift 2 ;;
@@ -24,16 +26,20 @@ while (($#)); do
     --symbols) symbols=$2; shift 2 ;;
     --ips) ips=$2; shift 2 ;;
     --tools) tools=$2; shift 2 ;;
+    --sb16) sb16=1; shift ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 if (($# != 2)); then
-  sed -n '5,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,13p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 program=$1 out=$2
-command -v bochs >/dev/null || { echo "run.sh: bochs is missing (check.sh installs it)" >&2; exit 2; }
+if ! command -v bochs >/dev/null; then
+  echo "run.sh: bochs is missing (check.sh installs it)" >&2
+  exit 2
+fi
 mkdir -p "$out"
 
 "$tools/make_floppy" "$tools/BOOT.BIN" "$tools/KERNEL.BIN" "$program" "$out/floppy.img" \
@@ -59,6 +65,12 @@ debug: action=ignore
 mouse: enabled=0
 speaker: enabled=0
 EOF
+if [ -n "$sb16" ]; then
+  cat >>"$out/bochsrc" <<EOF
+sound: waveoutdrv=dummy
+sb16: enabled=1, midimode=0, wavemode=2, wavefile="$out/sb16.wav", dmatimer=1000000
+EOF
+fi
 
 # Bochs's built-in debugger waits for a command before the first instruction: "c" goes on.
 start=$(date +%s%N)
@@ -110,7 +122,8 @@ while read -r line; do
   case "$line" in
     "@dos trap "*)
       read -r _ _ vector _ cs_ip _ load <<<"$line"
-      echo "FAULT: vector $vector ($(fault_name "$vector")) at $(place "${cs_ip%%:*}" "${cs_ip#*:}" "$load")"
+      echo "FAULT: vector $vector ($(fault_name "$vector")) at" \
+        "$(place "${cs_ip%%:*}" "${cs_ip#*:}" "$load")"
       failed=1 ;;
     "@dos stop: INT 21h function "*)
       read -r -a words <<<"$line"

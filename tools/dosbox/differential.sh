@@ -187,7 +187,8 @@ done
 run_all \
   "scrollshow|$dos/SCROLL.EXE $build/scrollshow '' esc 5000 3000 --one-for-one" \
   "scrollshow-demo|$dos/SCRLDEMO.EXE $build/scrollshow-demo '' esc 8000 4000 --one-for-one" \
-  "scrollshow-demo-vgaonly|$dos/SCRLDEMO.EXE $build/scrollshow-demo '' esc 8000 4000 --one-for-one vgaonly" \
+  "scrollshow-demo-vgaonly|$dos/SCRLDEMO.EXE $build/scrollshow-demo '' esc 8000 4000 \
+    --one-for-one vgaonly" \
   "zoomshow|$dos/ZOOMSHOW.EXE $build/zoomshow y,2,7 space 12000 9000 ''" \
   "zoomshow-silent|$dos/ZOOMSHOW.EXE $build/zoomshow n space 10000 8000 ''" \
   "slide-tiles|$out/test-shows/SLIDETIL.EXE $build/scrollshow '' esc 6000 3000 --one-for-one" \

@@ -27,10 +27,10 @@
 #include "tools/dosbox/frame_sequence.h"
 #include "tools/dosbox/picture.h"
 #include "tools/dosbox/saved_screen.h"
+#include "tools/dosbox/slide_view.h"
 #include "tools/dosbox/teletype.h"
 #include "tools/dosbox/trace_facts.h"
 #include "tools/dosbox/wave.h"
-#include "tools/dosbox/wrapped_split.h"
 
 namespace dc = dosbox_compare;
 
@@ -52,11 +52,6 @@ struct MachineType {
   dc::FrameFormat theirs;  // DOSBox's video, decoded
   int lines_per_row;       // rendered lines per pixel row of mode 13h
   const char* split;       // where its lower part starts
-
-  // The row of our frames at which DOSBox starts the lower part for a Line Compare.
-  int first_lower_row(int line_compare) const {
-    return lines_per_row == 1 ? (line_compare + 1) / 2 : line_compare + 1;
-  }
 };
 
 // Our frames are recorded with --scanlines: 400 lines, as a VGA draws them.
@@ -107,28 +102,19 @@ struct Runs {
   dc::OurFrames ours;
   dc::DosboxFrames theirs;
   std::vector<std::string> dosbox_paths;
-  int wrapped = 0;  // frames of ours at Start Address 7FFFh, compared as DOSBox shows them
-  int torn = 0;     // frames of ours torn by DAC writes, compared below the tear
+  int wrapped = 0;       // frames of ours at Start Address 7FFFh, compared as DOSBox shows them
+  int torn = 0;          // frames of ours torn by DAC writes, compared below the tear
   size_t torn_rows = 0;  // the most rows above a tear
 };
 
 // Our frames at Start Address 7FFFh get the picture that DOSBox shows of the same memory
-// (wrapped_split.h). Memory row m is at scan line LC + 1 + 2m of our 400-line frame, below the
-// split. A row that a frame does not show is taken from the next frame of the same stretch
-// that shows it (a slide in copies the picture first, then uncovers it), or else from the
-// frames before (a slide out covers memory that stays as it was; before the stretch, the last
-// frame shown at Start Address 0 without a split). Returns the number of frames changed.
+// (slide_view.h), stretch by stretch. Returns the number of frames changed.
 int show_as_dosbox(const MachineType& machine, const dc::TraceFacts& facts,
                    dc::FrameSequence& sequence) {
   const dc::FrameFormat whole{machine.ours.width, 400, false, false, machine.ours.precision};
-  const size_t row_bytes = size_t(machine.ours.width) * 3;
-  constexpr int kRows = 200;
-  struct Slide {
-    size_t index;
-    int line_compare;
-  };
-  std::vector<std::vector<Slide>> stretches;
-  std::vector<long> last_plain;  // per stretch: the index of the frame before it, or -1
+  std::vector<std::vector<size_t>> stretches;
+  std::vector<std::vector<int>> line_compares;
+  std::vector<long> before;  // per stretch: the last frame without a split before it, or -1
   long plain = -1;
   for (size_t i = 0; i < sequence.paths.size(); ++i) {
     const size_t n = static_cast<size_t>(frame_number(sequence.paths[i]));
@@ -140,42 +126,29 @@ int show_as_dosbox(const MachineType& machine, const dc::TraceFacts& facts,
     const uint16_t line_compare = dc::split_state_at(facts, (start + end) / 2).line_compare;
     if (start_address == 0 && line_compare >= 399) plain = long(i);
     if (start_address != 0x7FFF) continue;
-    if (stretches.empty() || stretches.back().back().index + 1 != i) {
+    if (stretches.empty() || stretches.back().back() + 1 != i) {
       stretches.emplace_back();
-      last_plain.push_back(plain);
+      line_compares.emplace_back();
+      before.push_back(plain);
     }
-    stretches.back().push_back({i, line_compare});
+    stretches.back().push_back(i);
+    line_compares.back().push_back(line_compare);
   }
   int changed = 0;
   for (size_t s = 0; s < stretches.size(); ++s) {
-    const std::vector<Slide>& stretch = stretches[s];
-    std::vector<dc::Picture> frames;
-    for (const Slide& slide : stretch) frames.push_back(*dc::read_frame(sequence.paths[slide.index], whole));
-    auto shown_row = [&](size_t k, int m) -> const uint8_t* {
-      const int line = stretch[k].line_compare + 1 + 2 * m;
-      return line < 400 ? frames[k].rgb6.data() + size_t(line) * row_bytes : nullptr;
-    };
-    // Memory as the frames before showed it, then what each frame of the stretch adds.
-    std::vector<uint8_t> past(row_bytes * kRows);
-    if (last_plain[s] >= 0) {
-      const dc::Picture before = dc::halve_height(*dc::read_frame(sequence.paths[size_t(last_plain[s])], whole));
-      past = before.rgb6;
-    }
-    for (size_t k = 0; k < stretch.size(); ++k) {
-      dc::Picture screen{machine.ours.width, kRows, past};
-      for (int m = 0; m < kRows; ++m) {
-        const uint8_t* row = nullptr;
-        for (size_t later = k; later < stretch.size() && !row; ++later) row = shown_row(later, m);
-        if (row) std::copy(row, row + row_bytes, screen.rgb6.begin() + long(size_t(m) * row_bytes));
-        if (const uint8_t* own = shown_row(k, m))
-          std::copy(own, own + row_bytes, past.begin() + long(size_t(m) * row_bytes));
-      }
-      if (machine.lines_per_row == 2) screen = dc::double_height(screen);
-      const uint8_t* colour0 = frames[k].rgb6.data();  // scan line 0 is above any split
-      const dc::Picture shown = dc::wrapped_split(
-          screen, colour0, machine.first_lower_row(stretch[k].line_compare), machine.lines_per_row);
-      sequence.rows[stretch[k].index] = dc::row_hashes(shown);
-      sequence.hashes[stretch[k].index] = dc::rows_hash(sequence.rows[stretch[k].index], 0);
+    std::vector<dc::SlideFrame> stretch;
+    for (size_t k = 0; k < stretches[s].size(); ++k)
+      stretch.push_back(
+          {*dc::read_frame(sequence.paths[stretches[s][k]], whole), line_compares[s][k]});
+    const dc::Picture shown_before =
+        before[s] < 0 ? dc::Picture{}
+                      : dc::halve_height(*dc::read_frame(sequence.paths[size_t(before[s])], whole));
+    const std::vector<dc::Picture> views =
+        dc::dosbox_views(stretch, shown_before, machine.lines_per_row);
+    for (size_t k = 0; k < views.size(); ++k) {
+      const size_t i = stretches[s][k];
+      sequence.rows[i] = dc::row_hashes(views[k]);
+      sequence.hashes[i] = dc::rows_hash(sequence.rows[i], 0);
       ++changed;
     }
   }
@@ -201,8 +174,7 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
     runs.ours.exempt.push_back(exempt);
     // Rows below the scan line of the last DAC write: 200-row frames from the next pixel row.
     const int tear = dc::tear_line(runs.facts, static_cast<size_t>(n));
-    const size_t from =
-        tear < 0 ? 0 : size_t(machine.lines_per_row == 1 ? tear / 2 + 1 : tear + 1);
+    const size_t from = tear < 0 ? 0 : size_t(machine.lines_per_row == 1 ? tear / 2 + 1 : tear + 1);
     runs.torn += from != 0;
     runs.torn_rows = std::max(runs.torn_rows, from);
     runs.ours.compared_from.push_back(from);
@@ -374,7 +346,8 @@ size_t hear(const char* whose, const std::string& path, const std::vector<float>
       dc::held_at_rate(sample, static_cast<double>(period_ns), capture.rate_hz);
   const size_t window =
       static_cast<size_t>(double(kWindowBytes) * double(period_ns) * capture.rate_hz / 1e9);
-  const std::vector<dc::Playback> heard = dc::find_playbacks(capture.samples, held, window, threshold);
+  const std::vector<dc::Playback> heard =
+      dc::find_playbacks(capture.samples, held, window, threshold);
   const dc::Hearing best = dc::best_match(capture.samples, held);
   std::printf(
       "%s capture: %.2f s at %u Hz; the whole sample at once correlates at best %.3f (at "

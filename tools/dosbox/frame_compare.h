@@ -35,8 +35,8 @@ struct OurFrames {
 };
 
 struct DosboxFrames {
-  std::vector<uint64_t> hashes;  // the mode 13h frames of every video file, in order
-  std::vector<bool> settling;    // within kSettleFrames of the start or end of its file
+  std::vector<uint64_t> hashes;             // the mode 13h frames of every video file, in order
+  std::vector<bool> settling;               // within kSettleFrames of the start or end of its file
   std::vector<std::vector<uint64_t>> rows;  // their row_hashes (needed for torn frames of ours)
 };
 

@@ -14,7 +14,7 @@ namespace dosbox_compare {
 struct FrameFormat {
   int width = 320;  // the files' size; files of another size (another video mode) are left out
   int height = 200;
-  bool halve_width = false;  // keep every other pixel of a row
+  bool halve_width = false;   // keep every other pixel of a row
   bool halve_height = false;  // keep every other line (a 400-line frame as 200 rows)
   Precision precision = Precision::dac;
 };
@@ -24,8 +24,8 @@ struct FrameFormat {
 std::optional<Picture> read_frame(const std::string& path, const FrameFormat& format);
 
 struct FrameSequence {
-  std::vector<std::string> paths;  // in name order, which is display order
-  std::vector<uint64_t> hashes;    // picture_hash of each, at DAC precision
+  std::vector<std::string> paths;           // in name order, which is display order
+  std::vector<uint64_t> hashes;             // picture_hash of each, at DAC precision
   std::vector<std::vector<uint64_t>> rows;  // row_hashes of each
 };
 

@@ -10,8 +10,8 @@ namespace dosbox_compare {
 
 struct SavedScreen {
   text::TextScreen screen;    // B800:0000, 4,000 bytes
-  uint8_t mode = 0;            // the BIOS's current video mode
-  uint8_t cursor_column = 0;   // page 0
+  uint8_t mode = 0;           // the BIOS's current video mode
+  uint8_t cursor_column = 0;  // page 0
   uint8_t cursor_row = 0;
   uint8_t cursor_end = 0;  // the cursor's scan lines
   uint8_t cursor_start = 0;

@@ -193,7 +193,8 @@ std::vector<Playback> find_playbacks(const std::vector<float>& capture,
   std::vector<bool> sounding(windows);
   size_t anchor = windows;
   for (size_t k = 0; k < windows; ++k) {
-    sounding[k] = energy_of(templ.data() + k * window, window) > kQuietEnergyPerSample * double(window);
+    sounding[k] =
+        energy_of(templ.data() + k * window, window) > kQuietEnergyPerSample * double(window);
     if (sounding[k] && anchor == windows) anchor = k;
   }
   if (anchor == windows) return {};

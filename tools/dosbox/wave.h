@@ -38,11 +38,11 @@ Hearing best_match(const std::vector<float>& capture, const std::vector<float>& 
 // sample over a long sound, which a single correlation of the whole does not survive; each
 // window is found near where the one before ended.
 struct Playback {
-  size_t position = 0;          // where the template's start is in the capture
-  double worst = 1;             // the lowest correlation of a window that holds sound
-  double rate = 1;              // the capture's samples per template sample
-  bool whole = false;           // every window with sound correlates at least at the threshold
-  size_t heard = 1;             // windows heard in order from the first with sound
+  size_t position = 0;  // where the template's start is in the capture
+  double worst = 1;     // the lowest correlation of a window that holds sound
+  double rate = 1;      // the capture's samples per template sample
+  bool whole = false;   // every window with sound correlates at least at the threshold
+  size_t heard = 1;     // windows heard in order from the first with sound
 };
 
 // The playbacks of templ in capture, in capture order: each place where a window of templ

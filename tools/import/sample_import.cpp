@@ -16,8 +16,9 @@ namespace show_import {
 namespace {
 
 constexpr double kFadeSeconds = 0.020;
-// What a sound of an hour or more at a high rate would take; longer files are refused.
-constexpr int64_t kMaxFrames = int64_t{1} << 28;
+// Values read at most: more than a sample needs at any sensible rate and channel count, and a
+// bound on what a file that claims an absurd rate or channel count can make us allocate.
+constexpr sf_count_t kMaxValues = sf_count_t{1} << 26;
 
 using SoundFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
 
@@ -36,15 +37,12 @@ std::string format_name(int format) {
 
 }  // namespace
 
-SampleImport import_sample(const std::string& path, size_t length) {
+SampleImport import_sample(const std::string& path, size_t length, double from_seconds) {
   SF_INFO info{};
   SoundFile file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
   if (!file) throw ImportError(path + ": " + sf_strerror(nullptr));
   if (info.channels < 1 || info.samplerate < 1 || info.frames < 1) {
     throw ImportError(path + ": holds no sound");
-  }
-  if (info.frames > kMaxFrames) {
-    throw ImportError(path + ": " + std::to_string(info.frames) + " frames, too long to import");
   }
   SampleImport result;
   result.source_rate = info.samplerate;
@@ -52,9 +50,29 @@ SampleImport import_sample(const std::string& path, size_t length) {
   result.source_frames = info.frames;
   result.source_format = format_name(info.format);
 
+  // Only the part that the sample takes is read, with a second more for the filter to settle:
+  // an hour-long file costs no more than a short one.
+  const auto start = static_cast<sf_count_t>(std::llround(from_seconds * info.samplerate));
+  if (start >= info.frames) {
+    char text[96];
+    std::snprintf(text, sizeof text, ": --from %.3f s: the sound lasts %.3f s", from_seconds,
+                  double(info.frames) / info.samplerate);
+    throw ImportError(path + text);
+  }
+  if (start > 0 && sf_seek(file.get(), start, SEEK_SET) != start) {
+    throw ImportError(path + ": cannot seek to --from: " + sf_strerror(file.get()));
+  }
+  const sf_count_t remaining = info.frames - start;
+  const auto wanted = static_cast<sf_count_t>(
+      std::ceil(double(length) * info.samplerate / kSampleRateHz) + info.samplerate);
+  const sf_count_t frames = std::min(remaining, wanted);
+  if (frames > kMaxValues / info.channels) {
+    throw ImportError(path + ": " + std::to_string(info.samplerate) + " Hz with " +
+                      std::to_string(info.channels) + " channels is more than can be imported");
+  }
   const auto channels = static_cast<size_t>(info.channels);
-  std::vector<float> interleaved(static_cast<size_t>(info.frames) * channels);
-  const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), info.frames);
+  std::vector<float> interleaved(static_cast<size_t>(frames) * channels);
+  const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), frames);
   if (got < 1) throw ImportError(path + ": " + sf_strerror(file.get()));
   std::vector<float> mono(static_cast<size_t>(got));
   for (size_t f = 0; f < mono.size(); ++f) {
@@ -74,7 +92,10 @@ SampleImport import_sample(const std::string& path, size_t length) {
     throw ImportError(path + ": resampling: " + error);
   }
   resampled.resize(done);
-  result.resampled_samples = static_cast<int64_t>(done);
+  // What the whole rest of the sound comes to at the sample's rate.
+  result.resampled_samples =
+      got < remaining ? std::llround(double(remaining) * kSampleRateHz / info.samplerate)
+                      : static_cast<int64_t>(done);
 
   if (resampled.size() > length) {
     resampled.resize(length);

@@ -47,6 +47,7 @@ constexpr const char* kUsage =
     "  sample IN OUT.wav         a WAV, FLAC or OGG file of any rate, channels and depth as\n"
     "                            zoomshow's sample.wav: mono, unsigned 8-bit, 6,500 Hz, exactly\n"
     "                            25,538 samples, cut with a 20 ms fade or padded with silence\n"
+    "      --from SECONDS             start so far into the sound (default 0)\n"
     "\n"
     "Each command prints what it did. Exit status: 0 done, 1 the output could not be written,\n"
     "2 bad input or options.\n";
@@ -59,6 +60,7 @@ struct Arguments {
   std::string palette;
   int width = 0;
   int height = 0;
+  double from_seconds = 0;
 };
 
 IndexRange parse_range(const std::string& text) {
@@ -90,6 +92,13 @@ Arguments parse(int argc, char** argv) {
       args.keep_free.push_back(parse_range(value()));
     } else if (arg == "--palette") {
       args.palette = value();
+    } else if (arg == "--from") {
+      const std::string from = value();
+      char* end = nullptr;
+      args.from_seconds = std::strtod(from.c_str(), &end);
+      if (from.empty() || *end != 0 || !(args.from_seconds >= 0) || args.from_seconds > 1e7) {
+        throw ImportError("--from " + from + ": expected seconds, 0 or more (as 12.5)");
+      }
     } else if (arg == "--size") {
       const std::string size = value();
       char extra = 0;
@@ -146,7 +155,22 @@ std::string ranges_text(const std::vector<IndexRange>& ranges) {
   return text;
 }
 
-std::string fit_placement(const RgbaImage& source, const FitPlan& plan);
+std::string fit_placement(const RgbaImage& source, const FitPlan& plan) {
+  if (source.width == plan.target_width && source.height == plan.target_height &&
+      plan.source_width == source.width && plan.source_height == source.height) {
+    return "pixel for pixel from " + std::to_string(source.width) + " x " +
+           std::to_string(source.height);
+  }
+  char text[160];
+  const bool cut = plan.source_width < source.width || plan.source_height < source.height;
+  std::snprintf(text, sizeof text,
+                "%s %.0f x %.0f of %d x %d scaled by %.4f x %.4f to %d x %d at %d,%d",
+                cut ? "cut" : "the whole",
+                plan.source_width, plan.source_height, source.width, source.height,
+                plan.target_width / plan.source_width, plan.target_height / plan.source_height,
+                plan.target_width, plan.target_height, plan.target_x, plan.target_y);
+  return text;
+}
 
 std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
   static constexpr const char* kTurns[] = {"", "", "mirrored", "turned 180 degrees", "flipped",
@@ -157,22 +181,6 @@ std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
           ? ""
           : std::string(" (") + kTurns[source.exif_orientation] + " as its EXIF orientation says)";
   return fit_placement(source, plan) + turned;
-}
-
-std::string fit_placement(const RgbaImage& source, const FitPlan& plan) {
-  if (source.width == plan.target_width && source.height == plan.target_height &&
-      plan.source_width == source.width && plan.source_height == source.height) {
-    return "pixel for pixel from " + std::to_string(source.width) + " x " +
-           std::to_string(source.height);
-  }
-  char text[160];
-  std::snprintf(text, sizeof text, "%s %.0f x %.0f of %d x %d scaled by %.4f x %.4f to %d x %d at %d,%d",
-                plan.source_width < source.width || plan.source_height < source.height ? "cut"
-                                                                                       : "the whole",
-                plan.source_width, plan.source_height, source.width, source.height,
-                plan.target_width / plan.source_width, plan.target_height / plan.source_height,
-                plan.target_width, plan.target_height, plan.target_x, plan.target_y);
-  return text;
 }
 
 RgbaImage fitted(const RgbaImage& source, int width, int height, AspectRule rule,
@@ -302,17 +310,23 @@ void import_zoom_picture(const Arguments& args) {
 }
 
 void import_sample_file(const Arguments& args) {
-  const SampleImport sample = import_sample(args.files[0], zoomshow::kSampleBytes);
+  const SampleImport sample =
+      import_sample(args.files[0], zoomshow::kSampleBytes, args.from_seconds);
   write_sample_wav(args.files[1], sample.samples);
   std::string fit;
+  if (args.from_seconds > 0) {
+    char from[48];
+    std::snprintf(from, sizeof from, "from %.3f s on, ", args.from_seconds);
+    fit = from;
+  }
   if (sample.fade_samples > 0) {
-    fit = "cut to " + std::to_string(sample.samples.size()) + " with a fade-out over the last " +
+    fit += "cut to " + std::to_string(sample.samples.size()) + " with a fade-out over the last " +
           std::to_string(sample.fade_samples);
   } else if (size_t(sample.resampled_samples) < sample.samples.size()) {
-    fit = "padded with " + std::to_string(sample.samples.size() - sample.resampled_samples) +
+    fit += "padded with " + std::to_string(sample.samples.size() - sample.resampled_samples) +
           " of silence";
   } else {
-    fit = "the length exactly";
+    fit += "the length exactly";
   }
   std::printf("%s: %zu samples, mono, unsigned 8-bit, %d Hz, from %s (%s, %d Hz, %d channel%s, "
               "%lld frames); resampled by %.5f to %lld, %s\n",

@@ -31,6 +31,7 @@ describe('a page that cannot run its show', () => {
   const refusals = [
     ['--keys 5:nosuchkey', /nosuchkey/],
     ['--wav out.wav', /--wav writes a file/],
+    ['--video show.mp4', /--video writes a file/],
     ['--headless', /--headless/],
   ];
   for (const [args, message] of refusals) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Content that the build's packer refuses is refused by --content with the same lines: each case
-# spoils one file of a copy of the shipped content, then runs the packer (status 1) and the show
-# executable with --content (status 2, nothing run) and compares what they print.
+# spoils one file of a copy of the shipped content (or takes the packer test's refused_content),
+# then runs the packer (status 1) and the show executable with --content (status 2, nothing
+# run) and compares what they print.
 # Usage: content_option_faults.sh PACK_SCROLLSHOW ZOOMSHOW_PACKER SCROLLSHOW ZOOMSHOW SOURCE_DIR WORK
 set -uo pipefail
 declare -A packer=([scrollshow]=$1 [zoomshow]=$2) show=([scrollshow]=$3 [zoomshow]=$4)
@@ -25,6 +26,7 @@ cases=(
   "sample_cut|zoomshow|sample.wav|cut 1000"
   "frame_not_png|zoomshow|frame2.png|replace not a picture"
   "no_directory|zoomshow|.|rmdir"
+  "refused_content|scrollshow|.|refused"
 )
 
 spoil() {  # DIR FILE HOW...
@@ -38,6 +40,7 @@ spoil() {  # DIR FILE HOW...
     cut) truncate -s "$rest" "$dir/$file" ;;
     replace) printf '%s' "$rest" >"$dir/$file" ;;
     rmdir) rm -r "$dir" ;;
+    refused) rm -r "$dir" && cp -r "$source_dir/tools/scrollshow/tests/refused_content" "$dir" ;;
   esac
 }
 

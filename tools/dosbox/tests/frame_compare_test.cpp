@@ -22,7 +22,9 @@ TEST(Follow, FindsEachFrameOfTheirsFromTheLastFoundOn) {
       {"one for one, started later", {1, 2, 3, 4}, {2, 3, 4}, {1, 2, 3}},
       {"a picture held longer by DOSBox", {1, 2, 3}, {1, 1, 2, 3}, {0, 0, 1, 2}},
       {"a picture held longer by ours, DOSBox joining at its end", {1, 1, 1, 2}, {1, 2}, {2, 3}},
-      {"a picture held longer by ours, DOSBox holding it too", {1, 1, 1, 2}, {1, 1, 1, 1, 2},
+      {"a picture held longer by ours, DOSBox holding it too",
+       {1, 1, 1, 2},
+       {1, 1, 1, 1, 2},
        {0, 1, 2, 2, 3}},
       // Six equal frames, DOSBox's capture starting at the fifth: one for one from there.
       {"DOSBox joins within a hold", {1, 1, 1, 1, 1, 1, 2, 3}, {1, 1, 2, 3}, {4, 5, 6, 7}},
@@ -119,8 +121,7 @@ TEST(CompareFrames, FaultsAndExemptions) {
 
 TEST(CompareFrames, FaultsNameOurFramesByNumber) {
   const OurFrames ours{{1, 2}, {40, 41}, {N, N}, {}, {}};
-  const FrameReport report =
-      compare_frames(ours, DosboxFrames{{1, 7}, {false, false}, {}}, false);
+  const FrameReport report = compare_frames(ours, DosboxFrames{{1, 7}, {false, false}, {}}, false);
   ASSERT_EQ(report.faults.size(), 2u);
   EXPECT_EQ(report.faults[0], "DOSBox frame 1 is not among ours after our frame 40");
   EXPECT_EQ(report.faults[1], "the picture of our frame 41 is not shown by DOSBox");
@@ -145,12 +146,21 @@ TEST(CompareFrames, TornFramesOfOursAreComparedBelowTheTear) {
     size_t faults;
   };
   const std::vector<Case> cases = {
-      {"torn above, equal below", {{1, 1, 1}, {1, 2, 2}, {3, 3, 3}},
-       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {0, 1, 0}, 0},
-      {"the same without the tear named", {{1, 1, 1}, {1, 2, 2}, {3, 3, 3}},
-       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {0, 0, 0}, 2},
-      {"torn, and different below the tear", {{1, 1, 1}, {1, 2, 5}, {3, 3, 3}},
-       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {0, 1, 0}, 2},
+      {"torn above, equal below",
+       {{1, 1, 1}, {1, 2, 2}, {3, 3, 3}},
+       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+       {0, 1, 0},
+       0},
+      {"the same without the tear named",
+       {{1, 1, 1}, {1, 2, 2}, {3, 3, 3}},
+       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+       {0, 0, 0},
+       2},
+      {"torn, and different below the tear",
+       {{1, 1, 1}, {1, 2, 5}, {3, 3, 3}},
+       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+       {0, 1, 0},
+       2},
   };
   for (const Case& c : cases) {
     const DosboxFrames ours_rows = frames(c.ours);

@@ -18,8 +18,9 @@ std::string write_temp(const std::string& name, const std::string& text) {
 }
 
 // Mode 13h, then Start Address 7FFFh and a Line Compare of 259 (bit 8 in the Overflow
-// register), a colour written to the DAC, a DAC block write, the DSP given a time constant (whose block length bytes
-// include a 40h that is no command), and texts printed before and after mode 03h.
+// register), a colour written to the DAC, a DAC block write, the DSP given a time constant
+// (whose block length bytes include a 40h that is no command), and texts printed before and
+// after mode 03h.
 const char* kTrace =
     R"({"t":100,"ev":"int","vector":16,"ax":19,"bx":0,"cx":0,"dx":0}
 {"t":1000,"ev":"frame","n":0}

@@ -476,9 +476,9 @@ TEST_F(ImportTest, ZoomPicturesFollowTheSharedPaletteAndTransparency) {
   }
 }
 
-// A tone of `hz` in every channel, `seconds` long.
+// A tone of `hz` in every channel, `seconds` long; an octave lower before `lower_until`.
 void write_tone(const std::string& file, int format, int rate, int channels, double seconds,
-                double hz) {
+                double hz, double lower_until = 0) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
@@ -488,7 +488,9 @@ void write_tone(const std::string& file, int format, int rate, int channels, dou
   const auto frames = size_t(seconds * rate);
   std::vector<float> data(frames * size_t(channels));
   for (size_t f = 0; f < frames; ++f) {
-    for (int c = 0; c < channels; ++c) data[f * size_t(channels) + size_t(c)] = float(0.5 * std::sin(2 * M_PI * hz * f / rate));
+    const double t = double(f) / rate;
+    const double phase = t < lower_until ? hz / 2 * t : hz / 2 * lower_until + hz * (t - lower_until);
+    for (int c = 0; c < channels; ++c) data[f * size_t(channels) + size_t(c)] = float(0.5 * std::sin(2 * M_PI * phase));
   }
   ASSERT_EQ(sf_writef_float(out.get(), data.data(), sf_count_t(frames)), sf_count_t(frames));
 }
@@ -499,6 +501,7 @@ struct SoundCase {
   int rate;
   int channels;
   double seconds;
+  double from = 0;  // --from, when above 0
 };
 
 void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
@@ -511,15 +514,16 @@ TEST_P(SampleImport, GivesTheSampleThePackerTakesWithTheToneKept) {
   const SoundCase& c = GetParam();
   const std::string input = path(std::string("tone.") + c.name);
   const double hz = 440;
-  write_tone(input, c.format, c.rate, c.channels, c.seconds, hz);
+  write_tone(input, c.format, c.rate, c.channels, c.seconds, hz, c.from);
   const std::string content = content_copy(ZOOMSHOW_SHIPPED_CONTENT_DIR);
-  const ImportRun run = show_import("sample " + input + " " + content + "/sample.wav");
+  const ImportRun run = show_import("sample " + input + " " + content + "/sample.wav" +
+                                    (c.from > 0 ? " --from " + std::to_string(c.from) : ""));
   ASSERT_EQ(run.status, 0) << run.output;
   const auto image = zoomshow_image(content);
 
   const uint8_t* s = image->sample;
   const size_t length = zoomshow::kSampleBytes;
-  const auto sounding = std::min(length, size_t(c.seconds * 6500));
+  const auto sounding = std::min(length, size_t((c.seconds - c.from) * 6500));
   // Pitch: zero crossings over the sounding part, away from its ends.
   int crossings = 0;
   int peak = 0;
@@ -530,7 +534,7 @@ TEST_P(SampleImport, GivesTheSampleThePackerTakesWithTheToneKept) {
   const double seconds = (sounding - 400) / 6500.0;
   EXPECT_NEAR(crossings / (2 * seconds), hz, 3);
   EXPECT_NEAR(peak, 64, 2);  // half of full scale
-  if (c.seconds * 6500 < length) {
+  if ((c.seconds - c.from) * 6500 < length) {
     for (size_t i = sounding + 20; i < length; ++i) ASSERT_EQ(s[i], 128) << i;
     EXPECT_NE(run.output.find("padded"), std::string::npos) << run.output;
   } else {
@@ -544,7 +548,10 @@ INSTANTIATE_TEST_SUITE_P(
     Sounds, SampleImport,
     ::testing::Values(SoundCase{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 5.0},
                       SoundCase{"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 22050, 1, 2.0},
-                      SoundCase{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 4.5}),
+                      SoundCase{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 4.5},
+                      // The part from --from on: the octave below before it is not heard.
+                      SoundCase{"wav_from", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 12.0, 6.5},
+                      SoundCase{"flac_from", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 32000, 1, 5.0, 3.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FaultCase {
@@ -562,6 +569,7 @@ TEST_P(Faults, AreNamedInOneLineWithStatusTwo) {
   const FaultCase& c = GetParam();
   write_png(path("photo.png"), make_photo(40, 30, false), PNG_FORMAT_RGB);
   write_png(path("wide.png"), make_photo(400, 30, false), PNG_FORMAT_RGB);
+  write_tone(path("short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 0.5, 440);
   std::FILE* text = std::fopen(path("notes.txt").c_str(), "w");
   std::fputs("not a picture\n", text);
   std::fclose(text);
@@ -588,6 +596,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"PaletteNotIndexed", "font $D/photo.png $D/out.png --palette $D/photo.png", "--palette must be an indexed PNG"},
         FaultCase{"ZoomNameUnknown", "zoom-picture $D/photo.png $D/out.png --palette " ZOOMSHOW_SHIPPED_CONTENT_DIR "/palette.png", "not a name of zoomshow's pictures"},
         FaultCase{"NotASound", "sample $D/notes.txt $D/out.wav", "notes.txt: "},
+        FaultCase{"FromPastTheEnd", "sample $D/short.wav $D/out.wav --from 2", "the sound lasts 0.5"},
+        FaultCase{"FromNotANumber", "sample $D/short.wav $D/out.wav --from soon", "--from soon: expected seconds"},
         FaultCase{"UnknownCommand", "paint $D/photo.png $D/out.png", "unknown command paint"},
         FaultCase{"OneFile", "picture $D/photo.png", "expected IN and OUT"}),
     [](const auto& info) { return std::string(info.param.name); });
