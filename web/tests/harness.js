@@ -34,7 +34,12 @@ export async function serveSite(missing = [], directory = siteDir) {
     createReadStream(file).pipe(response);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  return {url: `http://127.0.0.1:${server.address().port}`, close: () => server.close()};
+  // Closed with its open connections, so that a page finds no server at all afterwards.
+  const close = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return {url: `http://127.0.0.1:${server.address().port}`, close};
 }
 
 function chromiumPath() {

@@ -8,7 +8,7 @@ import {cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSyn
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {zipSync} from 'fflate';
+import {unzipSync, zipSync} from 'fflate';
 
 import {assertSameFrame, capturedFrame, launchBrowser, nativeDir, newPage, openShow, runHeadless,
         serveSite} from './harness.js';
@@ -20,6 +20,11 @@ const kFrames = [150, 250];
 function screenshots(content, dir, label) {
   runHeadless('scrollshow', ['--content', content, '--keys', '4s:esc', '--text-dump', 'none',
                              ...kFrames.flatMap((n) => ['--screenshot', `${n}:${join(dir, `${label}-${n}.png`)}`])]);
+}
+
+async function waitForFile(file) {
+  for (let i = 0; i < 100 && !existsSync(file); i++) await new Promise((done) => setTimeout(done, 100));
+  assert.ok(existsSync(file), `${file} was not downloaded`);
 }
 
 async function assertFramesOf(pageOrFrame, dir, label) {
@@ -42,6 +47,7 @@ describe('a show of other content in the page', () => {
   let site;
   let browser;
   const dir = mkdtempSync(join(tmpdir(), 'web-studio-'));
+  const out = join(dir, 'exported');
   before(async () => {
     site = await serveSite();
     browser = await launchBrowser();
@@ -53,7 +59,6 @@ describe('a show of other content in the page', () => {
   });
 
   test('--export-web writes a site that shows it as --content runs it', async () => {
-    const out = join(dir, 'exported');
     execFileSync(join(nativeDir, 'scrollshow'), ['--content', kDemo, '--export-web', out]);
     const exported = await serveSite([], out);
     try {
@@ -88,8 +93,17 @@ describe('a show of other content in the page', () => {
     execFileSync(join(nativeDir, 'scrollshow'), ['--content', kDemo, '--export-dos', exe]);
     await page.click('#download-dos');
     const downloaded = join(downloads, 'SCROLL.EXE');
-    for (let i = 0; i < 100 && !existsSync(downloaded); i++) await new Promise((r) => setTimeout(r, 100));
+    await waitForFile(downloaded);
     assert.ok(readFileSync(downloaded).equals(readFileSync(exe)), 'the EXE differs from --export-dos');
+    // The stand-alone page is the site --export-web wrote, file for file.
+    await page.click('#download-page');
+    const pageZip = join(downloads, 'scrollshow-page.zip');
+    await waitForFile(pageZip);
+    const standAlone = unzipSync(readFileSync(pageZip));
+    assert.deepEqual(Object.keys(standAlone).sort(), readdirSync(out).sort());
+    for (const [file, bytes] of Object.entries(standAlone)) {
+      assert.ok(Buffer.from(bytes).equals(readFileSync(join(out, file))), `${file} differs`);
+    }
 
     // An edit of show.txt: the entry effect a fade, not tiles; the show restarts with it.
     const edited = join(dir, 'edited');
@@ -109,6 +123,21 @@ describe('a show of other content in the page', () => {
     });
     await page.waitForFunction(() => window.studio.restarts === 2);
     await assertFramesOf(await previewOf(page, 2), dir, 'edited');
+    await page.close();
+  });
+
+  test('the studio works offline after one visit', async () => {
+    const visited = await serveSite();
+    const page = await newPage(browser);
+    await page.goto(`${visited.url}/studio.html?capture=${kFrames.join(',')}`);
+    await page.waitForFunction(() => window.studio.state === 'empty');
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    visited.close();
+    await page.reload();
+    await page.waitForFunction(() => window.studio.state === 'empty', {timeout: 20000});
+    await (await page.$('#files')).uploadFile(join(dir, 'demo.zip'));
+    await page.waitForFunction(() => window.studio.state === 'running');
+    await previewOf(page, 1);
     await page.close();
   });
 
