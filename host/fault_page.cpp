@@ -102,7 +102,7 @@ FaultPage::FaultPage(const char* program_name, const std::string& directory,
     errors.push_back(fault.message());
   }
   if (errors.empty()) errors = error_lines;
-  cells_.assign(kCellBytes, 0);
+  cells_.assign(kCellBytes, ' ');
   for (size_t i = 0; i < kCellBytes; i += 2) cells_[i + 1] = kTextAttribute;
   PageWriter page(cells_);
   page.fill_row(kTitleAttribute);

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
+#include "host/runtime_files.h"
 #include "host/whole_file.h"
 
 // Defined by the show executables (host/web_module_name.cpp); a program without a web module,
@@ -40,10 +42,11 @@ std::string copy_into(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 std::string web_site_template_dir() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return (self.parent_path() / "web-site").string();
+  const std::string page = find_runtime_file(std::string("web-site/page/") + kPageTemplate);
+  if (!page.empty()) return fs::path(page).parent_path().parent_path().string();
+  // None: the build tree's place, which the fault names.
+  const std::vector<std::string> places = runtime_file_places("web-site");
+  return places.empty() ? std::string() : places.front();
 }
 
 std::string export_web(const std::string& directory, const machine::ProgramInfo& program,

@@ -10,7 +10,8 @@
 
 namespace host {
 
-// Where the site template lies: web-site/ beside the executable (the build tree).
+// Where the site template lies: web-site/ beside the executable in a build tree, or among the
+// installed files (host/runtime_files.h).
 std::string web_site_template_dir();
 
 // Writes the site into directory (made if missing; files of the same names are replaced).

@@ -34,16 +34,17 @@ namespace {
 // Without a yield for this long the page would stop answering, however late the run is.
 constexpr double kMaxRunWithoutYieldMs = 50;
 
-// What the page cannot do: write files, or run without showing the run.
+// What the page cannot do: write files, read a directory, or run without showing the run.
 std::string unavailable_option(const host::Options& options) {
-  const char* writes_file = !options.screenshots.empty()  ? "--screenshot"
-                            : !options.record_dir.empty() ? "--record"
-                            : !options.trace_file.empty() ? "--trace"
-                            : !options.wav_file.empty()   ? "--wav"
-                            : !options.video_file.empty() ? "--video"
+  const char* writes_file = !options.screenshots.empty()      ? "--screenshot"
+                            : !options.record_dir.empty()      ? "--record"
+                            : !options.trace_file.empty()      ? "--trace"
+                            : !options.wav_file.empty()        ? "--wav"
+                            : !options.video_file.empty()      ? "--video"
                             : !options.export_dos_file.empty() ? "--export-dos"
                                                                : nullptr;
   if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";
+  if (!options.content_dir.empty()) return "--content reads a directory, which the page cannot";
   if (options.headless) return "--headless: the page always shows the run";
   return "";
 }
@@ -116,31 +117,61 @@ std::vector<std::string> split_arguments(const std::string& text) {
   return words;
 }
 
-}  // namespace
+// The page's command line: its options, or why the page cannot run them.
+struct PageOptions {
+  std::string error;
+  host::Options options;
+};
 
-extern "C" {
-
-// Runs the show with the options of the command line (docs/cli.md), separated by spaces, then
-// holds its last screen for as long as the page stays open.
-EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
-  // The image and the name the page gave (web/web_content.cpp).
-  const machine::ProgramInfo& program = web::program();
+PageOptions page_options(const char* arguments) {
   std::vector<std::string> words = split_arguments(arguments);
-  words.insert(words.begin(), program.name);
+  words.insert(words.begin(), web::program().name);
   std::vector<const char*> argv;
   for (const std::string& word : words) argv.push_back(word.c_str());
   const host::ParsedOptions parsed =
       host::parse_options(static_cast<int>(argv.size()), argv.data());
-  if (!parsed.ok) return web_failed(parsed.error.c_str());
-  const host::Options& options = parsed.options;
-  if (const std::string refusal = unavailable_option(options); !refusal.empty()) {
-    return web_failed(refusal.c_str());
+  if (!parsed.ok) return {parsed.error, {}};
+  if (std::string refusal = unavailable_option(parsed.options); !refusal.empty()) {
+    return {refusal, {}};
   }
+  if (!host::image_fits(host::pc_config(parsed.options, web::program()), web::program())) {
+    return {"--load-segment: the image does not fit below A000", {}};
+  }
+  return {"", parsed.options};
+}
 
-  const emulator::PcConfig config = host::pc_config(options, program);
-  if (!host::image_fits(config, program)) {
-    return web_failed("--load-segment: the image does not fit below A000");
+}  // namespace
+
+extern "C" {
+
+// Checks the page's command line before the start: 0 when the show can run with it, 1 for
+// --help, 2 when it cannot; web_checked_text then holds the options or the reason.
+static std::string checked_text;
+
+EMSCRIPTEN_KEEPALIVE int web_check(const char* arguments) {
+  const PageOptions checked = page_options(arguments);
+  if (!checked.error.empty()) {
+    checked_text = checked.error;
+    return 2;
   }
+  checked_text = checked.options.help ? host::usage_text(web::program().name) : "";
+  return checked.options.help ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_checked_text() {
+  return checked_text.c_str();
+}
+
+// Runs the show with the options of the command line (docs/cli.md), separated by spaces, then
+// holds its last screen for as long as the page stays open.
+EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
+  const PageOptions checked = page_options(arguments);
+  if (!checked.error.empty()) return web_failed(checked.error.c_str());
+  const host::Options& options = checked.options;
+
+  // The image and the name the page gave (web/web_content.cpp).
+  const machine::ProgramInfo& program = web::program();
+  const emulator::PcConfig config = host::pc_config(options, program);
   emulator::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);
   host::schedule_keys(pc, options.keys);

@@ -91,6 +91,10 @@ control DOSCALL "$dos/DOSCALL.EXE" "STOPPED: INT 21h function 30h" "dos_int86" \
   >"$out/DOSCALL.log" 2>&1 &
 pids+=($!)
 jobs+=("DOSCALL|")
+control LEAVEVEC "$dos/LEAVEVEC.EXE" "FAILED: vector 60h left pointing into the program's memory" \
+  >"$out/LEAVEVEC.log" 2>&1 &
+pids+=($!)
+jobs+=("LEAVEVEC|")
 
 failed=0
 for i in "${!jobs[@]}"; do

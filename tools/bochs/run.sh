@@ -73,10 +73,16 @@ EOF
 fi
 
 # Bochs's built-in debugger waits for a command before the first instruction: "c" goes on.
-start=$(date +%s%N)
-status=0
-echo c | timeout 600 bochs -q -f "$out/bochsrc" >"$out/bochs.out" 2>&1 || status=$?
-echo $((($(date +%s%N) - start) / 1000000)) >"$out/elapsed_ms"
+# Its VNC display takes a free port from 5900 to 5949; one that finds none (seen once with ten
+# runs side by side) is started again.
+for attempt in 1 2 3 4 5; do
+  start=$(date +%s%N)
+  status=0
+  echo c | timeout 600 bochs -q -f "$out/bochsrc" >"$out/bochs.out" 2>&1 || status=$?
+  echo $((($(date +%s%N) - start) / 1000000)) >"$out/elapsed_ms"
+  grep -q "RFB could not bind" "$out/bochs.out" || break
+  sleep "$attempt"
+done
 grep -a '^@dos ' "$out/bochs.out" | grep -av '^@dos screen ' >"$out/dos.log" || true
 rm -f "$out/screen.bin"
 screen=$(grep -a '^@dos screen ' "$out/bochs.out" | tail -1 | cut -d' ' -f3 || true)

@@ -26,7 +26,7 @@ while (($#)); do
     --zoomshow) zoom=1; shift ;;
     --key-at) key_at=$2; shift 2 ;;
     --sample) sample=$2; shift 2 ;;
-    -h | --help) sed -n '6,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '6,/^set -euo/p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "differential.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -74,7 +74,11 @@ show() {
   local name=$1 exe=$2 program=$3 dialogue=$4 key=$5 key_at=$6 shot_at=$7 mode=$8
   local machine=${9:-svga_s3} dir=$out/$name dosbox_keys="" ours_keys="" at=500 entry
   local ours_options=(--scanlines) compare_options=()
-  [ -n "${content_of[$name]:-}" ] && ours_options+=(--content "${content_of[$name]}")
+  local show_sample=$sample
+  if [ -n "${content_of[$name]:-}" ]; then
+    ours_options+=(--content "${content_of[$name]}")
+    [ -f "${content_of[$name]}/sample.wav" ] && show_sample=${content_of[$name]}/sample.wav
+  fi
   # Our frames in 400 lines, as a VGA draws them: a split screen to the scan line.
   [ "$machine" = vgaonly ] && compare_options=(--vgaonly)
   rm -rf "$dir" && mkdir -p "$dir"
@@ -118,7 +122,7 @@ show() {
   wave=$(ls "$dir"/dosbox/capture/*.wav)
   if grep -q '"port":556' "$dir/ours.jsonl"; then
     "$compare" sound --capture "$wave" --ours "$dir/ours.wav" --trace "$dir/ours.jsonl" \
-      --sample "$sample" || status=1
+      --sample "$show_sample" || status=1
   else
     "$compare" silence --capture "$wave" || status=1
   fi
@@ -175,11 +179,12 @@ if [ -n "$exe" ]; then
   exit
 fi
 
-# The test shows: scrollshow with the content of tools/dosbox/content/, DOS names for DOSBox.
-for test_show in slide-tiles:SLIDETIL at-once:ATONCE; do
-  content_of[${test_show%:*}]=$PWD/tools/dosbox/content/${test_show%:*}
-  export_dos "$build/scrollshow" "${content_of[${test_show%:*}]}" \
-    "$out/test-shows/${test_show#*:}.EXE"
+# The test shows: the content of tools/dosbox/content/, DOS names for DOSBox.
+for test_show in scrollshow:slide-tiles:SLIDETIL scrollshow:at-once:ATONCE \
+  zoomshow:noise-zoom:NOISEZM; do
+  IFS=: read -r test_program test_name test_exe <<<"$test_show"
+  content_of[$test_name]=$PWD/tools/dosbox/content/$test_name
+  export_dos "$build/$test_program" "${content_of[$test_name]}" "$out/test-shows/$test_exe.EXE"
 done
 # vgaonly draws 400 lines, as a VGA does: the slides' split screen to the scan line. zoomshow's
 # screenshot comes in the animation loop, away from any mode change; without a card each pass of
@@ -192,4 +197,5 @@ run_all \
   "zoomshow|$dos/ZOOMSHOW.EXE $build/zoomshow y,2,7 space 12000 9000 ''" \
   "zoomshow-silent|$dos/ZOOMSHOW.EXE $build/zoomshow n space 10000 8000 ''" \
   "slide-tiles|$out/test-shows/SLIDETIL.EXE $build/scrollshow '' esc 6000 3000 --one-for-one" \
-  "at-once|$out/test-shows/ATONCE.EXE $build/scrollshow '' kp-minus 4000 2000 --one-for-one"
+  "at-once|$out/test-shows/ATONCE.EXE $build/scrollshow '' kp-minus 4000 2000 --one-for-one" \
+  "noise-zoom|$out/test-shows/NOISEZM.EXE $build/zoomshow y,2,7 space 12000 9000 ''"

@@ -6,6 +6,7 @@
 // checking a run against a headless one, capture=N,N,... (those frames' pixels) and
 // capture-sound (every sample): window.show holds them.
 import {pcKeyName} from './keys.js';
+import {loadModule} from './load.js';
 import {createPicture, shownFrame} from './picture.js';
 import {giveImage, studioPreview} from './show_image.js';
 
@@ -45,10 +46,21 @@ function setStatus(text, failed = false) {
   statusLine.classList.toggle('failed', failed);
 }
 
+const messageBox = document.getElementById('message');
+
+// A message in place of the picture, large and centred: why the page cannot run the show, or
+// the options for --help.
+function showMessage(text, failed, preformatted = false) {
+  startButton.hidden = true;
+  messageBox.hidden = false;
+  messageBox.className = failed ? 'failed' : 'help';
+  messageBox.replaceChildren(document.createElement(preformatted ? 'pre' : 'p'));
+  messageBox.firstChild.textContent = text;
+}
+
 function fail(text) {
   show.state = 'failed';
-  startButton.hidden = true;
-  setStatus(text, true);
+  showMessage(text, true);
 }
 
 // --- The picture: the frame enlarged by whole factors on the canvas, reduced smoothly to its
@@ -217,6 +229,29 @@ function flushSound() {
   show.stats.handed = sound.posted;
 }
 
+// --- Keeping up: the speed the run reaches, said in one line while the device falls behind.
+
+const kFramesPerSecond = 70.086;  // of the emulated VGA, in either mode
+const kPaceEveryMs = 2000;
+const kSlowBelow = 0.97;   // of real time
+const kGapsHeard = 10;     // short quanta in a span that are heard as a broken sound
+const speedLine = document.getElementById('speed');
+const pace = {sinceMs: -1, sinceFrame: 0, sinceGaps: 0};
+
+function checkPace(nowMs) {
+  if (pace.sinceMs >= 0 && nowMs - pace.sinceMs < kPaceEveryMs) return;
+  if (pace.sinceMs >= 0) {
+    const speed = (show.stats.frames - pace.sinceFrame) / kFramesPerSecond /
+        ((nowMs - pace.sinceMs) / 1000);
+    const gaps = show.stats.gaps - pace.sinceGaps;
+    show.stats.speed = speed;
+    speedLine.hidden = speed >= kSlowBelow && gaps <= kGapsHeard;
+    speedLine.textContent = `This device is too slow for the show: it runs at ${
+        Math.round(speed * 100)}% of its speed${gaps > kGapsHeard ? ' and its sound breaks up' : ''}.`;
+  }
+  Object.assign(pace, {sinceMs: nowMs, sinceFrame: show.stats.frames, sinceGaps: show.stats.gaps});
+}
+
 // --- The module's calls (web/web_library.js).
 
 let lastRefreshMs = 0;  // the time of the last display refresh seen
@@ -246,6 +281,7 @@ const page = {
       const resumed = performance.now();
       resume();
       show.stats.runMs += performance.now() - resumed;
+      checkPace(resumed);
     };
     requestAnimationFrame(refresh);
   },
@@ -282,22 +318,42 @@ function releaseAll() {
   held.clear();
 }
 
+// The browser keeps its shortcuts (a key with Ctrl, Alt or Meta held) and the function keys;
+// the modifiers themselves reach the PC too, but are not taken from the browser.
+const kModifiers = new Set(
+    ['ShiftLeft', 'ShiftRight', 'ControlLeft', 'ControlRight', 'AltLeft', 'AltRight',
+     'MetaLeft', 'MetaRight']);
+function browserKeeps(event) {
+  return event.ctrlKey || event.altKey || event.metaKey || /^F\d+$/.test(event.code);
+}
+
+// On the start screen a key starts the show, but for Tab (the focus moves on), the modifiers,
+// the browser's keys, and Enter or Space on a focused button, which presses that button.
+function startsShow(event) {
+  if (event.code === 'Tab' || kModifiers.has(event.code) || browserKeeps(event)) return false;
+  const onButton = event.target instanceof HTMLButtonElement;
+  return !(onButton && ['Enter', 'NumpadEnter', 'Space'].includes(event.code));
+}
+
 document.addEventListener('keydown', (event) => {
   if (show.state === 'ready') {
+    if (!startsShow(event)) return;
     event.preventDefault();
     start();
     return;
   }
   const name = pcKeyName(event.code);
   if (!name || show.state !== 'running') return;
-  event.preventDefault();
+  const modifier = kModifiers.has(event.code);
+  if (!modifier && browserKeeps(event)) return;
+  if (!modifier) event.preventDefault();
   // The PC keyboard repeats a held key itself.
   if (!event.repeat && !held.has(name)) sendKey(name, true);
 });
 document.addEventListener('keyup', (event) => {
   const name = pcKeyName(event.code);
   if (name && held.has(name)) {
-    event.preventDefault();
+    if (!kModifiers.has(event.code)) event.preventDefault();
     sendKey(name, false);
   }
 });
@@ -305,6 +361,7 @@ window.addEventListener('blur', releaseAll);
 // A hidden page gets no display refreshes, so the run waits; the sound waits with it rather than
 // running dry, and the pacing restarts when the page is seen again.
 document.addEventListener('visibilitychange', () => {
+  pace.sinceMs = -1;
   if (!sound.context) return;
   if (document.hidden)
     sound.context.suspend();
@@ -326,6 +383,16 @@ for (const button of document.querySelectorAll('#keys button')) {
       if (held.has(name)) sendKey(name, false);
     });
   }
+  // Pressed from the keyboard (Enter or Space on the focused button): a press and a release.
+  button.addEventListener('click', (event) => {
+    if (event.detail !== 0) return;
+    if (show.state === 'ready') {
+      start();
+    } else if (!held.has(name)) {
+      sendKey(name, true);
+      setTimeout(() => sendKey(name, false), 50);
+    }
+  });
 }
 
 document.getElementById('fullscreen').addEventListener('click', () => {
@@ -350,13 +417,15 @@ startButton.addEventListener('click', () => {
   if (show.state === 'ready') start();
 });
 
+const kHelpNote = 'In this page the options go in the address, as ?args= with + for spaces ' +
+    '(zoomshow.html?args=--sb+240,5); those that write files are refused and those of the ' +
+    'window do nothing.\n\n';
+
 async function load() {
   try {
-    const {default: createShow} = await import(`./${moduleName}.js`);
-    module = await createShow({page});
+    module = await loadModule(moduleName, {page});
   } catch (error) {
-    fail(`The show could not be loaded (${moduleName}.js, ${moduleName}.wasm): ${
-        error.message || error}`);
+    fail(`The show could not be loaded: ${error.message || error}`);
     return;
   }
   try {
@@ -366,6 +435,18 @@ async function load() {
     return;
   }
   module.audioTargetMs = module._web_audio_target_ms();
+  // The options are checked before the start, so that a wrong one is said at once.
+  const checked = module.ccall('web_check', 'number', ['string'], [params.get('args') || '']);
+  const text = module.ccall('web_checked_text', 'string', [], []);
+  if (checked === 2) {
+    fail(`The options in the address (?args=) cannot be run: ${text}`);
+    return;
+  }
+  if (checked === 1) {
+    show.state = 'help';
+    showMessage(kHelpNote + text, false, true);
+    return;
+  }
   show.state = 'ready';
   startButton.textContent = 'Press a key or click to start';
   // The studio's preview starts at once: the studio had the user's gesture.

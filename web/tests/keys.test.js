@@ -152,6 +152,51 @@ describe('keys in the page', {concurrency: true}, () => {
     });
   }
 
+  // Every keydown as the browser sees it once the page has handled it: cancelled or not.
+  async function recordKeydowns(page) {
+    await page.evaluate(() => {
+      window.keydowns = [];
+      window.addEventListener('keydown', (e) => window.keydowns.push([e.code, e.defaultPrevented]));
+    });
+  }
+
+  test('on the start screen Tab moves the focus and modifiers do not start the show', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await openShow(context, site.url, 'scrollshow');
+    await recordKeydowns(page);
+    const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+    const seen = [await focused()];
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press('Tab');
+      seen.push(await focused());
+    }
+    assert.equal(new Set(seen).size, seen.length, `the focus went ${seen.join(', ')}`);
+    for (const key of ['Control', 'Alt', 'Shift', 'F5', 'F12']) await page.keyboard.press(key);
+    assert.equal(await page.evaluate(() => window.show.state), 'ready');
+    assert.deepEqual(await page.evaluate(() => window.keydowns.filter(([, cancelled]) => cancelled)), []);
+    await context.close();
+  });
+
+  test('while a show runs the browser keeps its own keys, and the show\'s reach it', async () => {
+    const {page, context} = await startedShow('scrollshow');
+    await recordKeydowns(page);
+    const browserKeys = [['F5'], ['F11'], ['F12'], ['Control', 'KeyR'], ['Control', 'KeyL'],
+                         ['Alt', 'ArrowLeft'], ['Control', 'Shift', 'KeyI'], ['Control', 'Escape']];
+    for (const keys of browserKeys) {
+      for (const key of keys) await page.keyboard.down(key);
+      for (const key of keys.reverse()) await page.keyboard.up(key);
+    }
+    const cancelled = await page.evaluate(() => window.keydowns.filter(([, c]) => c).map(([k]) => k));
+    assert.deepEqual(cancelled, []);
+    // Ctrl+Escape was the browser's: the show goes on, and ends on a plain Escape.
+    await new Promise((done) => setTimeout(done, 500));
+    assert.equal(await page.evaluate(() => window.show.state), 'running');
+    await page.keyboard.press('Escape');
+    assert.equal((await endOf(page)).outcome, 'exited');
+    assert.deepEqual(await page.evaluate(() => window.keydowns.at(-1)), ['Escape', true]);
+    await context.close();
+  });
+
   test('zoomshow answered no stays silent', async () => {
     const {page, context} = await startedShow('zoomshow', '?capture-sound');
     await page.keyboard.press('KeyN');

@@ -73,6 +73,20 @@ describe('the picture', () => {
     });
   }
 
+  test('in a small window the keys leave the picture most of the height', async () => {
+    const page = await openShow(browser, site.url, 'scrollshow');
+    await page.setViewport({width: 320, height: 240});
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.show.stats.frames > 10);
+    const {picture, keyTops} = await page.evaluate(() => ({
+      picture: document.getElementById('screen').getBoundingClientRect().height,
+      keyTops: [...document.querySelectorAll('#controls button')].map((b) => b.offsetTop),
+    }));
+    assert.ok(picture >= 0.75 * 240, `the picture is ${picture} of 240 high`);
+    assert.equal(new Set(keyTops).size, 1, 'the keys take more than one row');
+    await page.close();
+  });
+
   test('the full screen button shows the stage alone', async () => {
     const page = await openShow(browser, site.url, 'scrollshow');
     await page.keyboard.press('Space');

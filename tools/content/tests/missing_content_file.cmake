@@ -44,6 +44,9 @@ build(incremental)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the complete content does not pack:\n${output}")
 endif()
+# A second on: within the file system's timestamp tick of the first build the directory would
+# not look newer than the image, which no person's removal is.
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
 file(REMOVE ${content}/${MISSING})
 expect_packer_names_the_file(incremental)
 expect_packer_names_the_file(fresh)

@@ -1,0 +1,47 @@
+// Loads a show's module, name.js with name.wasm beside it, for any page that runs one. A failure
+// says in plain words which file is missing or wrong.
+
+// What the server said of a file that would not load, or otherwise.
+async function whyNotLoaded(file, otherwise) {
+  try {
+    const response = await fetch(file, {method: 'HEAD'});
+    if (response.status === 404) return `${file} is missing on the server.`;
+    if (!response.ok) return `The server answered ${response.status} for ${file}.`;
+  } catch {
+    // no answer at all: say what failed
+  }
+  return otherwise;
+}
+
+async function compiledWasm(file, imports) {
+  const response = await fetch(file);
+  if (!response.ok) {
+    throw new Error(response.status === 404 ? `${file} is missing on the server.`
+                                            : `The server answered ${response.status} for ${file}.`);
+  }
+  try {
+    return await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+  } catch (error) {
+    throw new Error(`${file} is not a module this page can run (${error.message}).`);
+  }
+}
+
+// The module, made with moduleArguments (Emscripten's Module object: the page's calls).
+export async function loadModule(name, moduleArguments) {
+  let createShow;
+  try {
+    ({default: createShow} = await import(`./${name}.js`));
+  } catch (error) {
+    throw new Error(await whyNotLoaded(`${name}.js`, `${name}.js could not be run (${error.message}).`));
+  }
+  return new Promise((resolve, reject) => {
+    createShow({
+      ...moduleArguments,
+      instantiateWasm(imports, receive) {
+        compiledWasm(`${name}.wasm`, imports).then((result) => receive(result.instance), reject);
+        return {};
+      },
+    }).then(resolve, reject);
+  });
+}
+
