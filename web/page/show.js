@@ -157,7 +157,8 @@ const sound = {
   context: null,
   node: null,
   posted: 0,
-  consumed: 0,
+  consumed: 0,  // as the worklet last reported it
+  reportedAt: Infinity,  // the context's time then, in samples
   pending: new Float32Array(kBatchSamples),
   pendingCount: 0,
 };
@@ -175,7 +176,10 @@ async function openSound() {
     sound.node.port.onmessage = ({data}) => {
       if (data.recorded) return keepPlayed(data);
       // A report from before a 'clear' reached the worklet counts less than is gone.
-      sound.consumed = Math.max(sound.consumed, data.consumed);
+      if (data.consumed >= sound.consumed) {
+        sound.consumed = data.consumed;
+        sound.reportedAt = data.at;
+      }
       show.stats.gaps = data.gaps;
     };
     sound.node.connect(sound.context.destination);
@@ -191,15 +195,18 @@ async function openSound() {
   }
 }
 
-// Sound made and not yet played, that not yet handed over included.
 function keepPlayed({recorded, playedFrom, gaps}) {
   show.played.recorded.push(recorded);
   if (playedFrom !== undefined) show.played.playedFrom = playedFrom;
   if (gaps) show.played.gaps.push(...gaps);
 }
 
+// Sound made and not yet played, that not yet handed over included.
 function queuedMs() {
-  return ((sound.posted + sound.pendingCount - sound.consumed) * 1000) / kSampleRate;
+  // Taken since the report: the context's clock runs on, a gap aside, as the worklet plays.
+  const since = Math.max(0, sound.context.currentTime * kSampleRate - sound.reportedAt);
+  const consumed = Math.min(sound.posted, sound.consumed + since);
+  return ((sound.posted + sound.pendingCount - consumed) * 1000) / kSampleRate;
 }
 
 function queueSound(samples) {
