@@ -33,5 +33,8 @@ function(add_show name)
     # Built with the executable, so that it writes from the DOS program of the same sources.
     add_dependencies(${name} dos_programs)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    # For the install (cmake/install.cmake): the executable and the DOS program it writes from.
+    set_property(GLOBAL APPEND PROPERTY DOSSHOWS_SHOWS ${name})
+    set_property(GLOBAL APPEND PROPERTY DOSSHOWS_DOS_PROGRAMS ${show_DOS_NAME})
   endif()
 endfunction()

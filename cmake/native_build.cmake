@@ -22,6 +22,8 @@ include(GoogleTest)
 set(DOSSHOWS_TESTS ON)
 
 include_directories(${CMAKE_SOURCE_DIR})
+include(cmake/version.cmake)
+include(cmake/install_layout.cmake)
 
 add_subdirectory(text)
 add_subdirectory(tools)
@@ -36,3 +38,6 @@ add_subdirectory(bench)
 if(DOSSHOWS_FUZZ)
   add_subdirectory(fuzz)
 endif()
+
+# cmake --install and the Debian package (cpack -G DEB).
+include(cmake/install.cmake)

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "dos/tools/exe_export.h"
+#include "host/runtime_files.h"
 #include "host/whole_file.h"
 
 // Defined by the show executables (host/dos_program_file.cpp); a program without a DOS build,
@@ -15,14 +15,6 @@ extern const char kDosProgramFile[] __attribute__((weak));
 
 namespace host {
 namespace {
-
-// The DOS programs lie beside the executable, so a build tree (or a copy of it) finds its own.
-std::string dos_program_path() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return (self.parent_path() / "dos-programs" / kDosProgramFile).string();
-}
 
 bool read_file(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -36,11 +28,22 @@ bool read_file(const std::string& path, std::string& bytes) {
 std::string export_dos(const std::string& path, const machine::ProgramInfo& program, bool& ok) {
   ok = false;
   if (kDosProgramFile == nullptr) return std::string(program.name) + " has no DOS program";
-  const std::string source = dos_program_path();
+  // In dos-programs/ beside the executable of a build tree, or in the installed share/.
+  const std::string relative = std::string("dos-programs/") + kDosProgramFile;
+  const std::string source = find_runtime_file(relative);
   std::string exe;
-  if (source.empty() || !read_file(source, exe)) {
-    return "--export-dos: the DOS program " + (source.empty() ? kDosProgramFile : source) +
-           " cannot be read (" + std::strerror(errno) + "); the build makes it";
+  if (source.empty()) {
+    std::string places;
+    for (const std::string& place : runtime_file_places(relative)) {
+      places += (places.empty() ? "" : " nor ") + place;
+    }
+    return "--export-dos: the DOS program " + std::string(kDosProgramFile) + " is not there (" +
+           (places.empty() ? "the executable's place is unknown" : "neither " + places) +
+           "); the build makes it";
+  }
+  if (!read_file(source, exe)) {
+    return "--export-dos: the DOS program " + source + " cannot be read (" +
+           std::strerror(errno) + ")";
   }
   const std::string fault = dos_tools::replace_image(exe, program.image, program.image_bytes,
                                                      program.image_size);

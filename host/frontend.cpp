@@ -13,6 +13,7 @@
 #include "host/run_outputs.h"
 #include "host/run_setup.h"
 #include "host/stop_signals.h"
+#include "host/version.h"
 #include "text/text_dump.h"
 #include "host/window/window.h"
 
@@ -61,6 +62,10 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   const Options& options = parsed.options;
   if (options.help) {
     std::fputs(usage_text(built_in.name).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s %s\n", built_in.name, kVersion);
     return 0;
   }
 

@@ -35,6 +35,11 @@ std::string help(Options& options, std::string_view) {
   return kTaken;
 }
 
+std::string version(Options& options, std::string_view) {
+  options.version = true;
+  return kTaken;
+}
+
 std::string headless(Options& options, std::string_view) {
   options.headless = true;
   return kTaken;
@@ -353,6 +358,8 @@ constexpr OptionRow kOptions[] = {
      "refused content is shown on screen until the next save",
      "--content my-show --watch", watch},
     {"--help", "", "this text (also -h)", "", help},
+    {"--version", "", "print the program's version and the commit it was built from", "",
+     version},
 };
 
 }  // namespace

@@ -133,22 +133,30 @@ std::string conflicting_options(const Options& options) {
   return "";
 }
 
+std::string run_description(std::string_view program_name) {
+  const std::string name(program_name);
+  return "Runs " + name +
+         " on an emulated DOS PC with a VGA card and a Sound Blaster: in a window,\n"
+         "or with --headless at full speed on virtual time. Times are milliseconds, "
+         "or seconds\nwith an s suffix (1500, 1.5s).\n";
+}
+
+std::string_view exit_status_text() {
+  return "the program's own exit code; 2 bad options, refused content, an output\n"
+         "that cannot be created, or no window; 3 the --max-time bound was reached; 4 machine\n"
+         "fault; 5 window closed during the show (but 0 with --watch, which ends so); 6 an\n"
+         "output could not be written (this wins over 3 and 5); 130 or 143 interrupted by\n"
+         "SIGINT or SIGTERM (which end the run with every output complete; a second signal\n"
+         "ends it at once).\n";
+}
+
 std::string usage_text(std::string_view program_name) {
   const std::string name(program_name);
-  std::string usage = "usage: " + name + " [options]\nRuns " + name +
-                      " on an emulated DOS PC with a VGA card and a Sound Blaster: in a window,\n"
-                      "or with --headless at full speed on virtual time. Times are milliseconds, "
-                      "or seconds\nwith an s suffix (1500, 1.5s).\n\n";
+  std::string usage = "usage: " + name + " [options]\n" + run_description(name) + "\n";
   for (const OptionRow& row : option_table()) usage += option_lines(row);
   usage += "\nKey names for --keys:\n" + wrapped_list(all_key_names()) +
-           "\nFigures for --timing:\n" + wrapped_list(all_timing_names()) +
-           "\n"
-           "Exit status: the program's own exit code; 2 bad options, refused content, an output\n"
-           "that cannot be created, or no window; 3 the --max-time bound was reached; 4 machine\n"
-           "fault; 5 window closed during the show (but 0 with --watch, which ends so); 6 an\n"
-           "output could not be written (this wins over 3 and 5); 130 or 143 interrupted by\n"
-           "SIGINT or SIGTERM (which end the run with every output complete; a second signal\n"
-           "ends it at once).\n";
+           "\nFigures for --timing:\n" + wrapped_list(all_timing_names()) + "\nExit status: " +
+           std::string(exit_status_text());
   return usage;
 }
 

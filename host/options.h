@@ -42,6 +42,7 @@ struct WindowOptions {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   int64_t max_time_ns = kDefaultMaxTimeNs;
   bool max_time_given = false;
@@ -84,6 +85,11 @@ int64_t time_limit_ns(const Options& options);
 
 // The usage and every option with an example, for --help and after a bad option.
 std::string usage_text(std::string_view program_name);
+
+// The paragraphs that the usage shares with the manual page: what a run is and how times are
+// written; what the exit statuses mean. Lines broken for the usage.
+std::string run_description(std::string_view program_name);
+std::string_view exit_status_text();
 
 // A time as the options take it: milliseconds, or seconds with an "s" suffix, with an optional
 // decimal fraction ("250", "1.5s"). Nothing for a malformed time.

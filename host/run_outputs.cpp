@@ -51,6 +51,18 @@ std::string shared_file(const Options& options) {
   return {};
 }
 
+// How long the export will be: the --max-time bound, or, when a key after the start ends the
+// show earlier, about that key's time and the tail (the show's own ending takes a little more).
+VideoTotal video_total(const Options& options) {
+  int64_t last_key_ns = 0;
+  for (const ScheduledKey& key : options.keys) last_key_ns = std::max(last_key_ns, key.at_ns);
+  const int64_t by_keys = last_key_ns + options.video_tail_ns;
+  if (last_key_ns > 0 && (!options.max_time_given || by_keys < options.max_time_ns)) {
+    return {by_keys, true};
+  }
+  return {options.max_time_given ? options.max_time_ns : 0, false};
+}
+
 }  // namespace
 
 RunOutputs::RunOutputs(const Options& options)
@@ -119,8 +131,7 @@ bool RunOutputs::open() {
     settings.text_dot_clock_hz = options_.timing.mode03h_dot_clock_hz;
     video_ = std::make_unique<VideoWriter>();
     if (!video_->open(settings)) return fail_to_open(video_->error());
-    const int64_t total = options_.max_time_given ? options_.max_time_ns : 0;
-    progress_ = std::make_unique<VideoProgress>(options_.video_file, total);
+    progress_ = std::make_unique<VideoProgress>(options_.video_file, video_total(options_));
   }
   if (!options_.record_dir.empty()) {
     recorder_ = std::make_unique<FrameRecorder>(options_.record_dir, options_.scanlines);

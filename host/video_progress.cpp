@@ -11,15 +11,18 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 
 }  // namespace
 
-std::string video_progress_text(const std::string& name, int64_t done_ns, int64_t total_ns,
+std::string video_progress_text(const std::string& name, int64_t done_ns, VideoTotal total,
                                 uint64_t frames, double wall_seconds) {
   const double done_s = static_cast<double>(done_ns) / 1e9;
+  // An estimate that the run has outgrown says nothing any more.
+  const bool total_known = total.ns > 0 && !(total.estimate && done_ns > total.ns);
+  const char* about = total.estimate ? "about " : "";
   char text[160];
   std::string line = name + ": ";
   std::snprintf(text, sizeof text, "%.1f s", done_s);
   line += text;
-  if (total_ns > 0) {
-    std::snprintf(text, sizeof text, " of %.1f s", static_cast<double>(total_ns) / 1e9);
+  if (total_known) {
+    std::snprintf(text, sizeof text, " of %s%.1f s", about, static_cast<double>(total.ns) / 1e9);
     line += text;
   }
   if (wall_seconds > 0) {
@@ -27,18 +30,18 @@ std::string video_progress_text(const std::string& name, int64_t done_ns, int64_
     std::snprintf(text, sizeof text, ", %.0f frames/s, %.1fx real time",
                   static_cast<double>(frames) / wall_seconds, speed);
     line += text;
-    if (total_ns > 0 && speed > 0) {
-      const double left_s = (static_cast<double>(total_ns) / 1e9 - done_s) / speed;
-      std::snprintf(text, sizeof text, ", %.0f s left", left_s > 0 ? left_s : 0.0);
+    if (total_known && speed > 0) {
+      const double left_s = (static_cast<double>(total.ns) / 1e9 - done_s) / speed;
+      std::snprintf(text, sizeof text, ", %s%.0f s left", about, left_s > 0 ? left_s : 0.0);
       line += text;
     }
   }
   return line;
 }
 
-VideoProgress::VideoProgress(std::string name, int64_t total_ns)
+VideoProgress::VideoProgress(std::string name, VideoTotal total)
     : name_(std::move(name)),
-      total_ns_(total_ns),
+      total_(total),
       terminal_(isatty(STDERR_FILENO) != 0),
       start_(Clock::now()),
       last_(start_) {}
@@ -51,7 +54,7 @@ void VideoProgress::update(int64_t done_ns, uint64_t frames) {
   const double wall = std::chrono::duration<double>(now - start_).count();
   // Back to the start of the line, the text, and the rest of any longer line before it cleared.
   std::fprintf(stderr, "\r%s\033[K",
-               video_progress_text(name_, done_ns, total_ns_, frames, wall).c_str());
+               video_progress_text(name_, done_ns, total_, frames, wall).c_str());
   std::fflush(stderr);
   shown_ = true;
 }

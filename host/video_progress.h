@@ -9,14 +9,21 @@
 
 namespace host {
 
-// The line's text: "NAME: 12.3 s of 60.0 s, 812 frames/s, 11.6x real time, 4 s left", without
-// "of" and "left" when the total is not known (total_ns 0).
-std::string video_progress_text(const std::string& name, int64_t done_ns, int64_t total_ns,
+// How long the run will be: known (a bound), about (from the keys), or not known (0).
+struct VideoTotal {
+  int64_t ns = 0;
+  bool estimate = false;
+};
+
+// The line's text: "NAME: 12.3 s of 60.0 s, 812 frames/s, 11.6x real time, 4 s left", with
+// "about" before an estimated total and time left, and without them when the total is not
+// known or already passed.
+std::string video_progress_text(const std::string& name, int64_t done_ns, VideoTotal total,
                                 uint64_t frames, double wall_seconds);
 
 class VideoProgress {
  public:
-  VideoProgress(std::string name, int64_t total_ns);
+  VideoProgress(std::string name, VideoTotal total);
   // Redraws the line at most four times a second.
   void update(int64_t done_ns, uint64_t frames);
   // Clears the line.
@@ -25,7 +32,7 @@ class VideoProgress {
  private:
   using Clock = std::chrono::steady_clock;
   std::string name_;
-  int64_t total_ns_ = 0;
+  VideoTotal total_;
   bool shown_ = false;
   bool terminal_ = false;
   Clock::time_point start_;

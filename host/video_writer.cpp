@@ -29,10 +29,14 @@ extern "C" {
 namespace host {
 namespace {
 
+// H.264 at quantiser 0 in RGB for the lossless file: a block that did not change costs next to
+// nothing, which makes it 4 times as fast as FFV1 here, and smaller; a slower preset would only
+// make it smaller still.
 constexpr VideoFormat kFormats[] = {
-    {".mp4", "mp4", "libx264", "aac", false},
-    {".webm", "webm", "libvpx-vp9", "libopus", false},
-    {".mkv", "matroska", "libx264rgb", "flac", true},
+    {".mp4", "mp4", "libx264", "preset=veryfast:crf=18", "aac", "b=128000", false},
+    {".webm", "webm", "libvpx-vp9", "deadline=realtime:cpu-used=8:row-mt=1:crf=30:b=0",
+     "libopus", "b=128000", false},
+    {".mkv", "matroska", "libx264rgb", "preset=ultrafast:qp=0", "flac", "", true},
 };
 
 constexpr int kAudioRateHz = 48000;
@@ -287,6 +291,25 @@ class VideoWriter::Encoder {
     return stream;
   }
 
+  // Opens the encoder with the format's settings, every one of which it must know.
+  bool open_encoder(AVCodecContext* context, const AVCodec* codec, const char* settings) {
+    AVDictionary* options = nullptr;
+    int result = av_dict_parse_string(&options, settings, "=", ":", 0);
+    if (result >= 0) result = avcodec_open2(context, codec, &options);
+    const AVDictionaryEntry* unknown = av_dict_get(options, "", nullptr, AV_DICT_IGNORE_SUFFIX);
+    const std::string unknown_name = unknown ? unknown->key : "";
+    av_dict_free(&options);
+    if (result < 0) {
+      return fail_open("cannot write " + settings_.path + ": " + codec->name + ": " +
+                       av_reason(result));
+    }
+    if (!unknown_name.empty()) {
+      return fail_open("cannot write " + settings_.path + ": " + codec->name + " has no setting " +
+                       unknown_name);
+    }
+    return true;
+  }
+
   bool open_video() {
     const AVCodec* codec = find_encoder(format_->video_encoder);
     if (codec == nullptr) return false;
@@ -297,40 +320,20 @@ class VideoWriter::Encoder {
     video_->time_base = video_time_base_;
     video_->framerate = frame_rate_;
     video_->thread_count = 0;  // as many as the cores this process may use
+    video_->gop_size = 2 * frame_rate_.num / frame_rate_.den;  // a key frame every 2 s
     if (format_->lossless) {
-      // The frame's own 0x00RRGGBB words, losslessly: H.264 in RGB at quantiser 0, where a
-      // block that did not change costs next to nothing (4 times as fast as FFV1 here, and
-      // smaller); a slower preset would only make the file smaller.
-      video_->pix_fmt = AV_PIX_FMT_BGR0;
+      video_->pix_fmt = AV_PIX_FMT_BGR0;  // the frame's own 0x00RRGGBB words
       video_->color_range = AVCOL_RANGE_JPEG;
       video_->colorspace = AVCOL_SPC_RGB;
-      video_->gop_size = 2 * frame_rate_.num / frame_rate_.den;
-      av_opt_set(video_->priv_data, "preset", "ultrafast", 0);
-      av_opt_set_int(video_->priv_data, "qp", 0, 0);
     } else {
       video_->pix_fmt = AV_PIX_FMT_YUV420P;
       video_->color_range = AVCOL_RANGE_MPEG;
       video_->colorspace = AVCOL_SPC_BT709;
       video_->color_primaries = AVCOL_PRI_BT709;
       video_->color_trc = AVCOL_TRC_BT709;
-      video_->gop_size = 2 * frame_rate_.num / frame_rate_.den;
-      if (std::strcmp(codec->name, "libx264") == 0) {
-        av_opt_set(video_->priv_data, "preset", "veryfast", 0);
-        av_opt_set(video_->priv_data, "crf", "18", 0);
-      } else {
-        av_opt_set(video_->priv_data, "deadline", "realtime", 0);
-        av_opt_set_int(video_->priv_data, "cpu-used", 8, 0);
-        av_opt_set_int(video_->priv_data, "row-mt", 1, 0);
-        av_opt_set_int(video_->priv_data, "crf", 30, 0);
-        video_->bit_rate = 0;
-      }
     }
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const int result = avcodec_open2(video_, codec, nullptr);
-    if (result < 0) {
-      return fail_open("cannot write " + settings_.path + ": " + codec->name + ": " +
-                       av_reason(result));
-    }
+    if (!open_encoder(video_, codec, format_->video_settings)) return false;
     video_stream_ = add_stream(video_);
     if (video_stream_ == nullptr) return fail_open("cannot write " + settings_.path);
     if (!format_->lossless) {
@@ -356,13 +359,8 @@ class VideoWriter::Encoder {
     for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f) {
       if (*f == AV_SAMPLE_FMT_S16) audio_->sample_fmt = AV_SAMPLE_FMT_S16;
     }
-    if (!format_->lossless) audio_->bit_rate = 128'000;
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const int result = avcodec_open2(audio_, codec, nullptr);
-    if (result < 0) {
-      return fail_open("cannot write " + settings_.path + ": " + codec->name + ": " +
-                       av_reason(result));
-    }
+    if (!open_encoder(audio_, codec, format_->audio_settings)) return false;
     audio_stream_ = add_stream(audio_);
     if (audio_stream_ == nullptr) return fail_open("cannot write " + settings_.path);
     audio_frame_size_ = audio_->frame_size > 0 ? audio_->frame_size : 4096;

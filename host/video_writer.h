@@ -21,13 +21,16 @@ namespace host {
 // defaults), a frame repeated where the display gave none.
 enum class VideoRate : uint8_t { emulated, constant };
 
-// What a file name's extension asks for: libavformat's muxer and libavcodec's encoders.
+// What a file name's extension asks for: libavformat's muxer and libavcodec's encoders with
+// their settings (as FFmpeg names them, NAME=VALUE:...).
 struct VideoFormat {
   const char* extension;
   const char* muxer;
   const char* video_encoder;
+  const char* video_settings;
   const char* audio_encoder;
-  bool lossless;
+  const char* audio_settings;
+  bool lossless;  // RGB as the frames are; otherwise 4:2:0
 };
 
 // The format for path by its extension (case-insensitive), or null.

@@ -208,6 +208,17 @@ TEST_F(FrontendRun, StatusesOfRunsThatDoNotEndByThemselves) {
        {"--headless", "--trace", "/nonexistent/t.jsonl"},
        2,
        "cannot create /nonexistent/t.jsonl: No such file or directory"},
+      {"content for a program without content",
+       PRINT_AND_EXIT,
+       {"--headless", "--content", "."},
+       2,
+       "PRINTEXIT: --content: this program reads no content"},
+      {"watch without content", PRINT_AND_EXIT, {"--watch"}, 2, "--watch: needs --content DIR"},
+      {"headless watch",
+       PRINT_AND_EXIT,
+       {"--headless", "--watch", "--content", "."},
+       2,
+       "--watch: starts the show again in its window, so not with --headless"},
   };
   for (const Case& c : cases) {
     const RunOutput r = run(c.executable, c.arguments);

@@ -26,7 +26,7 @@ while (($#)); do
     --zoomshow) zoom=1; shift ;;
     --key-at) key_at=$2; shift 2 ;;
     --sample) sample=$2; shift 2 ;;
-    -h | --help) sed -n '6,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '6,/^set -euo/p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "differential.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac

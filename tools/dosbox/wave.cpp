@@ -8,6 +8,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tools/content/wav_file.h"
+
 namespace dosbox_compare {
 namespace {
 
@@ -83,37 +85,28 @@ std::vector<double> correlations(const std::vector<float>& capture,
 Wave read_wave(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path + ": cannot be read");
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-    throw std::runtime_error(path + ": not a WAV file");
-  int channels = 0, bits = 0;
-  Wave wave;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    const uint8_t* chunk = bytes.data() + at;
-    const size_t size = std::min<size_t>(little_endian(chunk + 4, 4), bytes.size() - at - 8);
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
-      if (little_endian(chunk + 8, 2) != 1) throw std::runtime_error(path + ": not PCM");
-      channels = static_cast<int>(little_endian(chunk + 10, 2));
-      wave.rate_hz = little_endian(chunk + 12, 4);
-      bits = static_cast<int>(little_endian(chunk + 22, 2));
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (channels < 1 || (bits != 8 && bits != 16))
-        throw std::runtime_error(path + ": not 8-bit or 16-bit PCM");
-      const size_t frame_bytes = size_t(channels) * bits / 8;
-      for (size_t f = 0; f + frame_bytes <= size; f += frame_bytes) {
-        float mixed = 0;
-        for (int c = 0; c < channels; ++c) {
-          const uint8_t* p = chunk + 8 + f + size_t(c) * bits / 8;
-          mixed += bits == 8 ? float(*p) - 128 : float(int16_t(little_endian(p, 2))) / 256;
-        }
-        wave.samples.push_back(mixed / float(channels));
-      }
-      return wave;
-    }
-    at += 8 + size + (size & 1);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  content_tools::ContentFault fault{path, 0, "", ""};
+  content_tools::WavFile wav;
+  if (!content_tools::read_wav(bytes, wav, fault)) throw std::runtime_error(fault.message());
+  if (wav.format != 1) throw std::runtime_error(path + ": not PCM");
+  if (wav.channels < 1 || (wav.bits != 8 && wav.bits != 16)) {
+    throw std::runtime_error(path + ": not 8-bit or 16-bit PCM");
   }
-  throw std::runtime_error(path + ": no sound data");
+  const auto* data = reinterpret_cast<const uint8_t*>(wav.data.data());
+  const size_t bytes_per_sample = wav.bits / 8u;
+  const size_t frame_bytes = wav.channels * bytes_per_sample;
+  Wave wave;
+  wave.rate_hz = wav.rate_hz;
+  for (size_t f = 0; f + frame_bytes <= wav.data.size(); f += frame_bytes) {
+    float mixed = 0;
+    for (size_t c = 0; c < wav.channels; ++c) {
+      const uint8_t* p = data + f + c * bytes_per_sample;
+      mixed += wav.bits == 8 ? float(*p) - 128 : float(int16_t(little_endian(p, 2))) / 256;
+    }
+    wave.samples.push_back(mixed / float(wav.channels));
+  }
+  return wave;
 }
 
 std::vector<float> held_at_rate(const std::vector<float>& sample, double period_ns,

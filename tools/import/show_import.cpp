@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/version.h"
 #include "tools/content/content_files.h"
 #include "tools/content/png_file.h"
 #include "tools/import/image_files.h"
@@ -48,6 +49,9 @@ constexpr const char* kUsage =
     "                            zoomshow's sample.wav: mono, unsigned 8-bit, 6,500 Hz, exactly\n"
     "                            25,538 samples, cut with a 20 ms fade or padded with silence\n"
     "      --from SECONDS             start so far into the sound (default 0)\n"
+    "\n"
+    "  --help                    this text (also -h)\n"
+    "  --version                 the version, and the commit it was built from\n"
     "\n"
     "Each command prints what it did. Exit status: 0 done, 1 the output could not be written,\n"
     "2 bad input or options.\n";
@@ -346,6 +350,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::string(argv[i]) == "--version") {
+      std::printf("show-import %s\n", host::kVersion);
       return 0;
     }
   }

@@ -122,6 +122,19 @@ TEST(ReadWave, EightBitMonoAndSixteenBitStereo) {
 
   write_file(path, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '});
   EXPECT_THROW(read_wave(path), std::runtime_error);
+
+  // A capture cut short is named with its chunk (as the content reader names it), not read in
+  // part.
+  std::vector<uint8_t> cut = wav(1, 6500, 8, {128, 0, 255});
+  cut.pop_back();
+  write_file(path, cut);
+  try {
+    read_wave(path);
+    ADD_FAILURE() << "a cut capture was read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), path + ": chunk \"data\" at byte 36: truncated after byte " +
+                                         std::to_string(cut.size()));
+  }
   std::remove(path.c_str());
 }
 

@@ -1,0 +1,65 @@
+# What `cmake --install build --prefix P` puts under P, and the Debian package that
+# `cpack -G DEB` (run in the build directory) makes of the same files:
+#   bin/                       the show executables and show-import
+#   share/dosshows/            what they read at run time, found from bin/ (install_layout.cmake)
+#   share/man/man1/            a manual page for each, made by the build from its options
+#   share/doc/dosshows/        README, CHANGELOG, docs/, and the shipped content as examples
+get_property(shows GLOBAL PROPERTY DOSSHOWS_SHOWS)
+get_property(dos_programs GLOBAL PROPERTY DOSSHOWS_DOS_PROGRAMS)
+
+install(TARGETS ${shows} show-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The DOS programs that --export-dos writes a show's image into (built in dos-programs/).
+list(TRANSFORM dos_programs PREPEND ${CMAKE_BINARY_DIR}/dos-programs/ OUTPUT_VARIABLE dos_files)
+install(FILES ${dos_files} DESTINATION ${DOSSHOWS_INSTALL_DATA_DIR}/dos-programs)
+
+# The manual pages: a show's from the option table that parses its command line; show-import's
+# from its --help.
+set(summary_scrollshow "a picture with a scrolling strip and colour cycles, on an emulated DOS PC")
+set(summary_scrollshow-demo "scrollshow with content that uses every effect, on an emulated DOS PC")
+set(summary_zoomshow "zooming pictures, a stamp, a rising sunset and a flapping bird with sound, on an emulated DOS PC")
+set(man_dir ${CMAKE_BINARY_DIR}/man)
+set(man_pages)
+foreach(show IN LISTS shows)
+  if(NOT DEFINED summary_${show})
+    set(summary_${show} "a presentation program on an emulated DOS PC")
+  endif()
+  add_custom_command(OUTPUT ${man_dir}/${show}.1
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
+    COMMAND make_man_page show ${show} ${summary_${show}} > ${man_dir}/${show}.1
+    DEPENDS make_man_page VERBATIM)
+  list(APPEND man_pages ${man_dir}/${show}.1)
+endforeach()
+add_custom_command(OUTPUT ${man_dir}/show-import.1
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
+  COMMAND show-import --help | $<TARGET_FILE:make_man_page> usage show-import
+          "photos, font sheets and sounds as the content files of scrollshow and zoomshow"
+          > ${man_dir}/show-import.1
+  DEPENDS make_man_page show-import VERBATIM)
+list(APPEND man_pages ${man_dir}/show-import.1)
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY content/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# The Debian package: its dependencies are those of the installed binaries (dpkg-shlibdeps).
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "scrollshow and zoomshow, two DOS presentation programs, on an emulated PC")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+ Two full-screen presentation programs of the early 1990s PC scene, run on an emulated PC
+ (VGA, Sound Blaster): in a window with sound, or headless for recording. show-import makes
+ new content from photos and sounds, and --export-dos writes a show as a DOS executable.")
+set(CPACK_PACKAGE_CONTACT "dosshows developers <dosshows@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS dosbox)
+set(CPACK_GENERATOR DEB)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
+include(CPack)

@@ -1,0 +1,20 @@
+// The files an executable reads at run time (the DOS programs that --export-dos writes from),
+// found from the executable's own place: beside it in a build tree, or in share/dosshows/ of
+// the prefix it is installed in. No path of the building machine is kept, so a copied build
+// tree or a moved prefix finds its own files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// The places where relative ("dos-programs/SCROLL.EXE") may lie, in the order they are tried:
+// the build tree's, then the installed one. Empty when the executable's place is unknown.
+std::vector<std::string> runtime_file_places(std::string_view relative);
+
+// The first of those places that holds a file; empty when none does.
+std::string find_runtime_file(std::string_view relative);
+
+}  // namespace host

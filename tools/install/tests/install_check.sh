@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The installed programs, run as a user runs them: `cmake --install` into a temporary prefix,
+# that prefix then moved elsewhere, and every program run from another directory in a mount
+# namespace where the source and build trees are empty, so that nothing of them is reachable.
+#   install_check.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build=$(realpath "$1")
+source_dir=$(realpath "$2")
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/installed" >/dev/null
+mv "$work/installed" "$work/moved"
+# The same prefix without the files the programs read at run time.
+cp -a "$work/moved" "$work/bare"
+rm -r "$work/bare/share/dosshows"
+mkdir "$work/elsewhere"
+
+cat >"$work/run.sh" <<'INNER'
+set -euo pipefail
+prefix=$1 bare=$2 version=$3
+cd "$(dirname "$prefix")/elsewhere"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+examples=$prefix/share/doc/dosshows/examples
+
+for program in scrollshow scrollshow-demo zoomshow show-import; do
+  out=$("$prefix/bin/$program" --version)
+  [[ $out == "$program $version"* ]] || fail "$program --version printed '$out'"
+done
+
+# The show runs and leaves its end screen: every line of the shipped end screen on stdout.
+"$prefix/bin/scrollshow" --headless --keys 5s:esc --text-dump plain >screen.txt ||
+  fail "scrollshow --headless ended with $?"
+while IFS= read -r line; do
+  line=$(sed 's/[[:space:]]*$//' <<<"$line")
+  [ -z "$line" ] || grep -qF -- "$line" screen.txt || fail "end screen lacks '$line'"
+done <"$examples/scrollshow/end_screen.txt"
+
+# --export-dos writes from the installed DOS programs: the built-in show gives the installed
+# program itself, and the example content of the demo gives the demo's own program.
+"$prefix/bin/scrollshow" --export-dos MINE.EXE >export.txt || fail "--export-dos failed"
+grep -qF "from $prefix/share/dosshows/dos-programs/SCROLL.EXE" export.txt ||
+  fail "--export-dos said: $(cat export.txt)"
+cmp MINE.EXE "$prefix/share/dosshows/dos-programs/SCROLL.EXE" || fail "exported SCROLL.EXE differs"
+"$prefix/bin/scrollshow-demo" --content "$examples/scrollshow-demo" --export-dos DEMO.EXE >/dev/null ||
+  fail "--content with --export-dos failed"
+cmp DEMO.EXE "$prefix/share/dosshows/dos-programs/SCRLDEMO.EXE" || fail "exported demo differs"
+"$prefix/bin/zoomshow" --export-dos ZOOM.EXE >/dev/null || fail "zoomshow --export-dos failed"
+cmp ZOOM.EXE "$prefix/share/dosshows/dos-programs/ZOOMSHOW.EXE" || fail "exported ZOOMSHOW.EXE differs"
+
+# Without its files the installed program says where it looked, and fails.
+if "$bare/bin/scrollshow" --export-dos LOST.EXE 2>lost.txt; then fail "export without files succeeded"; fi
+grep -qF "$bare/share/dosshows/dos-programs/SCROLL.EXE" lost.txt || fail "the fault was: $(cat lost.txt)"
+[ ! -e LOST.EXE ] || fail "a failed export left LOST.EXE"
+
+# show-import turns a picture into the content file.
+"$prefix/bin/show-import" picture "$examples/scrollshow/picture.png" picture.png >/dev/null ||
+  fail "show-import failed"
+[ -s picture.png ] || fail "show-import wrote no picture"
+echo "installed programs run from $prefix"
+INNER
+
+# The trees hidden by empty file systems over them, in a namespace of this run alone.
+unshare --mount bash -c 'mount -t tmpfs none "$1" && { [ "$2" = "$1" ] || case "$2" in "$1"/*) ;; *) mount -t tmpfs none "$2" ;; esac; } && shift 2 && bash "$@"' \
+  hide "$source_dir" "$build" "$work/run.sh" "$work/moved" "$work/bare" "$version"
