@@ -31,7 +31,7 @@ class ShowSound extends AudioWorkletProcessor {
     super();
     this.lead = options.processorOptions.leadSamples;
     // For checking a run: what it played, where it began and where its gaps are, counted in
-    // samples rendered since the node was made.
+    // samples rendered since the node was made, and what it dropped, counted in samples taken.
     this.recorder = options.processorOptions.record ? new Recorder(this.port) : null;
     this.rendered = 0;
     this.chunks = [];
@@ -43,6 +43,9 @@ class ShowSound extends AudioWorkletProcessor {
     this.quanta = 0;
     this.port.onmessage = (event) => {
       if (event.data === 'clear') {
+        if (this.recorder && this.queued > 0) {
+          (this.recorder.notes.drops ||= []).push([this.consumed, this.queued]);
+        }
         // Dropped sound counts as taken, so that the page's count of what waits stays right.
         this.consumed += this.queued;
         this.chunks = [];

@@ -27,7 +27,7 @@ const show = {
   state: 'loading',
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
-  played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: []} : null,
+  played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: [], drops: []} : null,
   output: params.has('capture-sound') ? [] : null,
   result: null,
   stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0},
@@ -195,18 +195,23 @@ async function openSound() {
   }
 }
 
-function keepPlayed({recorded, playedFrom, gaps}) {
+function keepPlayed({recorded, playedFrom, gaps, drops}) {
   show.played.recorded.push(recorded);
   if (playedFrom !== undefined) show.played.playedFrom = playedFrom;
   if (gaps) show.played.gaps.push(...gaps);
+  if (drops) show.played.drops.push(...drops);
+}
+
+// What the worklet has taken: as last reported, and since then by the audio context's clock,
+// which runs on as it plays (a gap aside).
+function consumedNow() {
+  const since = Math.max(0, sound.context.currentTime * kSampleRate - sound.reportedAt);
+  return Math.min(sound.posted, sound.consumed + since);
 }
 
 // Sound made and not yet played, that not yet handed over included.
 function queuedMs() {
-  // Taken since the report: the context's clock runs on, a gap aside, as the worklet plays.
-  const since = Math.max(0, sound.context.currentTime * kSampleRate - sound.reportedAt);
-  const consumed = Math.min(sound.posted, sound.consumed + since);
-  return ((sound.posted + sound.pendingCount - consumed) * 1000) / kSampleRate;
+  return ((sound.posted + sound.pendingCount - consumedNow()) * 1000) / kSampleRate;
 }
 
 function queueSound(samples) {
@@ -221,7 +226,7 @@ function queueSound(samples) {
 // Hands what the run made since the last yield to the worklet, in one message.
 function flushSound() {
   if (!sound.node || sound.pendingCount === 0) return;
-  if (((sound.posted - sound.consumed) * 1000) / kSampleRate > kDropAboveMs) {
+  if (((sound.posted - consumedNow()) * 1000) / kSampleRate > kDropAboveMs) {
     sound.node.port.postMessage('clear');
     sound.consumed = sound.posted;
   }
