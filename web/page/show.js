@@ -8,6 +8,7 @@
 import {pcKeyName} from './keys.js';
 import {loadModule} from './load.js';
 import {createPicture, shownFrame} from './picture.js';
+import {giveImage, studioPreview} from './show_image.js';
 
 const kSampleRate = 48000;
 const kBatchSamples = 4096;  // at most this much sound to the worklet in one message
@@ -15,6 +16,8 @@ const kDropAboveMs = 250;    // sound queued this far ahead is dropped, as the w
 const kOutcomes = ['exited', 'time_limit', 'fault', 'stopped'];
 
 const showName = document.documentElement.dataset.show;
+// The program's module, which runs this show's image.
+const moduleName = document.documentElement.dataset.module;
 const params = new URLSearchParams(location.search);
 const stage = document.getElementById('stage');
 const screen = document.getElementById('screen');
@@ -27,7 +30,7 @@ const show = {
   state: 'loading',
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
-  played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: []} : null,
+  played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: [], drops: []} : null,
   output: params.has('capture-sound') ? [] : null,
   result: null,
   stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0},
@@ -157,7 +160,8 @@ const sound = {
   context: null,
   node: null,
   posted: 0,
-  consumed: 0,
+  consumed: 0,  // as the worklet last reported it
+  reportedAt: Infinity,  // the context's time then, in samples
   pending: new Float32Array(kBatchSamples),
   pendingCount: 0,
 };
@@ -175,7 +179,10 @@ async function openSound() {
     sound.node.port.onmessage = ({data}) => {
       if (data.recorded) return keepPlayed(data);
       // A report from before a 'clear' reached the worklet counts less than is gone.
-      sound.consumed = Math.max(sound.consumed, data.consumed);
+      if (data.consumed >= sound.consumed) {
+        sound.consumed = data.consumed;
+        sound.reportedAt = data.at;
+      }
       show.stats.gaps = data.gaps;
     };
     sound.node.connect(sound.context.destination);
@@ -191,15 +198,23 @@ async function openSound() {
   }
 }
 
-// Sound made and not yet played, that not yet handed over included.
-function keepPlayed({recorded, playedFrom, gaps}) {
+function keepPlayed({recorded, playedFrom, gaps, drops}) {
   show.played.recorded.push(recorded);
   if (playedFrom !== undefined) show.played.playedFrom = playedFrom;
   if (gaps) show.played.gaps.push(...gaps);
+  if (drops) show.played.drops.push(...drops);
 }
 
+// What the worklet has taken: as last reported, and since then by the audio context's clock,
+// which runs on as it plays (a gap aside).
+function consumedNow() {
+  const since = Math.max(0, sound.context.currentTime * kSampleRate - sound.reportedAt);
+  return Math.min(sound.posted, sound.consumed + since);
+}
+
+// Sound made and not yet played, that not yet handed over included.
 function queuedMs() {
-  return ((sound.posted + sound.pendingCount - sound.consumed) * 1000) / kSampleRate;
+  return ((sound.posted + sound.pendingCount - consumedNow()) * 1000) / kSampleRate;
 }
 
 function queueSound(samples) {
@@ -214,7 +229,7 @@ function queueSound(samples) {
 // Hands what the run made since the last yield to the worklet, in one message.
 function flushSound() {
   if (!sound.node || sound.pendingCount === 0) return;
-  if (((sound.posted - sound.consumed) * 1000) / kSampleRate > kDropAboveMs) {
+  if (((sound.posted - consumedNow()) * 1000) / kSampleRate > kDropAboveMs) {
     sound.node.port.postMessage('clear');
     sound.consumed = sound.posted;
   }
@@ -420,9 +435,15 @@ const kHelpNote = 'In this page the options go in the address, as ?args= with + 
 
 async function load() {
   try {
-    module = await loadModule(showName, {page});
+    module = await loadModule(moduleName, {page});
   } catch (error) {
     fail(`The show could not be loaded: ${error.message || error}`);
+    return;
+  }
+  try {
+    await giveImage(module, showName);
+  } catch (error) {
+    fail(error.message);
     return;
   }
   module.audioTargetMs = module._web_audio_target_ms();
@@ -440,6 +461,8 @@ async function load() {
   }
   show.state = 'ready';
   startButton.textContent = 'Press a key or click to start';
+  // The studio's preview starts at once: the studio had the user's gesture.
+  if (studioPreview()) start();
 }
 
 load();

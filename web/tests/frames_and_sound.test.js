@@ -6,9 +6,8 @@ import {mkdtempSync, readFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {PNG} from 'pngjs';
 
-import {lastHeadlessFrame, launchBrowser, openShow, runHeadless, runToEnd, serveSite} from './harness.js';
+import {assertSameFrame, capturedFrame, lastHeadlessFrame, launchBrowser, openShow, runHeadless, runToEnd, serveSite} from './harness.js';
 
 const kRuns = [
   // The 2D canvas draws the picture where the browser has no WebGL.
@@ -16,22 +15,6 @@ const kRuns = [
   {show: 'scrollshow-demo', keys: '21s:kp-minus', frames: [100, 600, 1400]},
   {show: 'zoomshow', keys: '0:y,0:2,0:7,15s:space', frames: [100, 600], sound: true},
 ];
-
-// The page's frame against the PNG: a mode 13h PNG holds one row for each pair of scan lines.
-function assertSameFrame(pageFrame, pngFile, label) {
-  const png = PNG.sync.read(readFileSync(pngFile));
-  assert.equal(pageFrame.width, png.width, `${label}: width`);
-  const lineStep = pageFrame.height / png.height;
-  assert.ok(
-      lineStep === 1 || lineStep === 2, `${label}: ${pageFrame.height} lines, PNG ${png.height}`);
-  const rowBytes = png.width * 4;
-  for (let y = 0; y < png.height; y++) {
-    const pageRow = pageFrame.rgba.subarray(y * lineStep * rowBytes, (y * lineStep + 1) * rowBytes);
-    const pngRow = png.data.subarray(y * rowBytes, (y + 1) * rowBytes);
-    if (Buffer.compare(Buffer.from(pageRow), pngRow) !== 0)
-      assert.fail(`${label}: row ${y} differs`);
-  }
-}
 
 // The samples of a 16-bit mono WAV file.
 function wavSamples(file) {
@@ -59,7 +42,8 @@ async function allSamples(page, path) {
 
 function firstSound(samples) { return samples.findIndex((s) => s !== 0); }
 
-// What the worklet played from the end of its lead on, the silence of its gaps taken out.
+// What the worklet played from the end of its lead on, the silence of its gaps (each a start
+// and a length) taken out.
 function withoutGaps(played, playedFrom, gaps) {
   assert.ok(playedFrom >= 0, 'the worklet never began to play');
   const pieces = [];
@@ -72,6 +56,12 @@ function withoutGaps(played, playedFrom, gaps) {
   const all = new Int16Array(pieces.reduce((n, p) => n + p.length, 0));
   pieces.reduce((n, p) => (all.set(p, n), n + p.length), 0);
   return all;
+}
+
+// The show's sound without what the worklet dropped from its queue, each drop at the count of
+// samples taken before it.
+function withoutDrops(samples, drops) {
+  return withoutGaps(samples, 0, drops);
 }
 
 // The tap began recording a few quanta before or after the sound node: aligned at the first
@@ -142,12 +132,8 @@ describe('the page against the headless run', {concurrency: true}, () => {
       // The end screen stays up: the PC goes on displaying frames after the program's end.
       await page.waitForFunction((n) => window.show.stats.frames > n + 10, {}, last);
       for (const n of frames) {
-        const frame = await page.evaluate((k) => {
-          const f = window.show.frames[k];
-          return f && {width: f.width, height: f.height, rgba: base64(f.rgba)};
-        }, n);
+        const frame = await capturedFrame(page, n);
         assert.ok(frame, `${run.show}: frame ${n} was not captured`);
-        frame.rgba = Buffer.from(frame.rgba, 'base64');
         assertSameFrame(frame, join(dir, `${run.show}-${n}.png`), `${run.show} frame ${n}`);
       }
       if (run.sound) {
@@ -160,11 +146,12 @@ describe('the page against the headless run', {concurrency: true}, () => {
             (n) => [window.show.played.recorded, window.show.output].every(
                 (list) => list.reduce((k, c) => k + c.length, 0) > n),
             {timeout: 20000}, headless.length + 2 * kSampleRate);
-        const {playedFrom, gaps} = await page.evaluate(() => window.show.played);
+        const {playedFrom, gaps, drops} = await page.evaluate(() => window.show.played);
         const played = await allSamples(page, 'played.recorded');
         const heard = withoutGaps(played, playedFrom, gaps);
-        assertSameSamples(
-            heard.subarray(0, headless.length), headless, `${run.show}: played (${gaps.length} gaps)`);
+        const made = withoutDrops(headless, drops);
+        assertSameSamples(heard.subarray(0, made.length), made,
+                          `${run.show}: played (${gaps.length} gaps, ${drops.length} drops)`);
         assertSameStream(await allSamples(page, 'output'), played, `${run.show}: output`);
       }
       await context.close();
