@@ -1,7 +1,8 @@
 // A PNG content file in memory, read in two steps. Opening walks its chunks without decoding
 // anything, so a truncated file or a broken chunk is named with its place, and the header's size
 // is known before any memory is taken for the pixels; decoding then reads an indexed picture.
-// The only unit that decodes PNG: a build without libpng replaces this one file.
+// With png_pixels.cpp, for pictures made elsewhere, the only unit that decodes PNG: a build
+// without libpng replaces these two files.
 #pragma once
 
 #include <cstdint>
