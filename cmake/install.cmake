@@ -49,10 +49,9 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "scrollshow and zoomshow, two DOS presentation programs, on an emulated PC")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Two full-screen presentation programs of the early 1990s PC scene, run on an emulated PC
- (VGA, Sound Blaster): in a window with sound, or headless for recording. show-import makes
- new content from photos and sounds, and --export-dos writes a show as a DOS executable.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two full-screen presentation programs of the early 1990s PC scene, run on an emulated PC
+(VGA, Sound Blaster): in a window with sound, or headless for recording. show-import makes
+new content from photos and sounds, and --export-dos writes a show as a DOS executable.")
 set(CPACK_PACKAGE_CONTACT "dosshows developers <dosshows@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

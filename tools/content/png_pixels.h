@@ -1,6 +1,7 @@
 // Any PNG, of every colour type, depth and gamma, as 8-bit sRGB pixels: for pictures that other
 // programs made (screenshots, recorded frames, photos). A content picture is read by PngFile,
-// which names the place of a fault; here a fault is libpng's reason alone.
+// which names the place of a fault; here a fault is libpng's reason alone. Native builds only:
+// it decodes with libpng.
 #pragma once
 
 #include <cstdint>

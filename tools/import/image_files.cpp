@@ -12,6 +12,7 @@
 
 #include "tools/content/png_pixels.h"
 #include "tools/import/import_error.h"
+#include "tools/import/output_name.h"
 
 namespace show_import {
 namespace {
@@ -118,29 +119,37 @@ bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& in
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   image.exif_orientation = exif_orientation(info);
-  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-    fault = "CMYK pictures are not supported";
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
   if (uint64_t{info.image_width} * info.image_height > kMaxPixels) {
     fault = "a picture of " + std::to_string(info.image_width) + " x " +
             std::to_string(info.image_height) + " pixels cannot be imported";
     jpeg_destroy_decompress(&info);
     return false;
   }
-  info.out_color_space = JCS_RGB;
+  // Pictures saved for print are CMYK; libjpeg gives them as CMYK, turned into RGB here.
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  const size_t components = cmyk ? 4 : 3;
+  // Adobe's programs store CMYK inverted (255 no ink) and mark the file so; others do not.
+  const bool inverted = info.saw_Adobe_marker;
   jpeg_start_decompress(&info);
   image.width = static_cast<int>(info.output_width);
   image.height = static_cast<int>(info.output_height);
   image.rgba.resize(size_t{info.output_width} * info.output_height * 4);
-  row.resize(size_t{info.output_width} * 3);
+  row.resize(size_t{info.output_width} * components);
   while (info.output_scanline < info.output_height) {
     uint8_t* out = &image.rgba[size_t{info.output_scanline} * info.output_width * 4];
     JSAMPROW rows[1] = {row.data()};
     jpeg_read_scanlines(&info, rows, 1);
     for (JDIMENSION x = 0; x < info.output_width; ++x) {
-      std::memcpy(out + 4 * x, &row[3 * x], 3);
+      const uint8_t* in = &row[components * x];
+      if (cmyk) {
+        const int k = inverted ? in[3] : 255 - in[3];
+        for (int c = 0; c < 3; ++c) {
+          out[4 * x + c] = static_cast<uint8_t>(((inverted ? in[c] : 255 - in[c]) * k + 127) / 255);
+        }
+      } else {
+        std::memcpy(out + 4 * x, in, 3);
+      }
       out[4 * x + 3] = 255;
     }
   }
@@ -202,7 +211,7 @@ RgbaImage read_image(const std::string& path) {
 }
 
 void write_indexed_png(const std::string& path, const IndexedImage& image) {
-  const std::string temporary = path + ".tmp";
+  const std::string temporary = name_while_written(path);
   std::string fault;
   {
     File file(std::fopen(temporary.c_str(), "wb"), std::fclose);
@@ -225,11 +234,11 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
                static_cast<int>(palette.size()), rows.data());
     if (std::fflush(file.get()) != 0 && fault.empty()) fault = std::strerror(errno);
   }
-  if (fault.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (fault.empty() && temporary != path && std::rename(temporary.c_str(), path.c_str()) != 0) {
     fault = std::strerror(errno);
   }
   if (!fault.empty()) {
-    std::remove(temporary.c_str());
+    if (temporary != path) std::remove(temporary.c_str());
     throw WriteError(path + ": cannot be written (" + fault + ")");
   }
 }

@@ -127,9 +127,22 @@ IndexedImage quantise_picture(const RgbaImage& picture, const std::vector<IndexR
   LiqImage image;
   image.p = liq_image_create_rgba(attr.p, picture.rgba.data(), picture.width, picture.height, 0);
   if (!image.p) throw ImportError("libimagequant: the picture was refused");
+  // Colour 0 shows wherever the show has not drawn the picture (tiles still to come, the lines
+  // a slide leaves): black, one of the colours the quantiser plans with.
+  const bool black_at_zero = usable[0];
+  if (black_at_zero) check(liq_image_add_fixed_color(image.p, liq_color{0, 0, 0, 255}), "fixing black");
   LiqResult result;
   check(liq_image_quantize(image.p, attr.p, &result.p), "quantising");
   const liq_palette* found = liq_get_palette(result.p);
+  unsigned black = found->count;
+  for (unsigned i = 0; black_at_zero && i < found->count; ++i) {
+    const liq_color& c = found->entries[i];
+    if (black == found->count || c.r + c.g + c.b < found->entries[black].r +
+                                                      found->entries[black].g +
+                                                      found->entries[black].b) {
+      black = i;
+    }
+  }
 
   // Its colours as exact DAC forms, laid into the entries that are not kept free.
   IndexedImage out;
@@ -137,8 +150,10 @@ IndexedImage quantise_picture(const RgbaImage& picture, const std::vector<IndexR
   out.height = picture.height;
   out.palette_rgb8.assign(3 * kEntries, 0);
   std::vector<bool> filled(kEntries, false);
-  size_t entry = 0;
+  filled[0] = black_at_zero;
+  size_t entry = black_at_zero ? 1 : 0;
   for (unsigned i = 0; i < found->count; ++i) {
+    if (i == black) continue;
     while (!usable[entry]) ++entry;
     const liq_color& c = found->entries[i];
     out.palette_rgb8[3 * entry] = dac_form(dac_level(c.r));

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/content/content_files.h"
@@ -119,7 +123,9 @@ void write_png(const std::string& file, const Photo& photo, png_uint_32 format) 
   ASSERT_TRUE(png_image_write_to_file(&back, file.c_str(), 0, converted.data(), 0, nullptr));
 }
 
-void write_jpeg(const std::string& file, const Photo& photo, int exif_orientation = 0) {
+// A JPEG as programs for print save it: CMYK, stored inverted with Adobe's marker.
+void write_jpeg(const std::string& file, const Photo& photo, int exif_orientation = 0,
+                bool cmyk = false) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -129,8 +135,8 @@ void write_jpeg(const std::string& file, const Photo& photo, int exif_orientatio
   jpeg_stdio_dest(&info, out.get());
   info.image_width = JDIMENSION(photo.width);
   info.image_height = JDIMENSION(photo.height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.input_components = cmyk ? 4 : 3;
+  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
   jpeg_start_compress(&info, TRUE);
@@ -141,10 +147,20 @@ void write_jpeg(const std::string& file, const Photo& photo, int exif_orientatio
                             0, 0, 0, 0};
     jpeg_write_marker(&info, JPEG_APP0 + 1, exif, sizeof exif);
   }
-  std::vector<uint8_t> row(size_t(photo.width) * 3);
+  const size_t components = size_t(info.input_components);
+  std::vector<uint8_t> row(size_t(photo.width) * components);
   while (info.next_scanline < info.image_height) {
     for (int x = 0; x < photo.width; ++x) {
-      std::copy_n(&photo.rgba[(size_t(info.next_scanline) * photo.width + x) * 4], 3, &row[size_t(x) * 3]);
+      const uint8_t* rgb = &photo.rgba[(size_t(info.next_scanline) * photo.width + x) * 4];
+      uint8_t* out = &row[size_t(x) * components];
+      if (!cmyk) {
+        std::copy_n(rgb, 3, out);
+        continue;
+      }
+      // Black takes what the three share; each colour is the rest of its channel.
+      const int most = std::max({rgb[0], rgb[1], rgb[2]});
+      for (int c = 0; c < 3; ++c) out[c] = uint8_t(most ? 255 * rgb[c] / most : 255);
+      out[3] = uint8_t(most);
     }
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
@@ -211,6 +227,7 @@ struct PhotoCase {
   int height;
   bool alpha;
   png_uint_32 png_format;  // 0: JPEG
+  bool cmyk = false;       // a JPEG in CMYK
 };
 
 void PrintTo(const PhotoCase& c, std::ostream* os) { *os << c.name; }
@@ -226,7 +243,7 @@ TEST_P(PictureImport, GivesAPictureThePackerTakesAndThatLooksLikeThePhoto) {
   if (c.png_format) {
     write_png(input, photo, c.png_format);
   } else {
-    write_jpeg(input, photo);
+    write_jpeg(input, photo, 0, c.cmyk);
   }
   const std::string content = content_copy(SCROLLSHOW_SHIPPED_CONTENT_DIR);
   const ImportRun picture = show_import("picture " + input + " " + content + "/picture.png");
@@ -267,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoCase{"RgbaPng", 333, 250, true, PNG_FORMAT_RGBA},
                       PhotoCase{"Rgb16Png", 401, 301, false, PNG_FORMAT_LINEAR_RGB},
                       PhotoCase{"GreyPng", 157, 118, false, PNG_FORMAT_GRAY},
-                      PhotoCase{"Jpeg", 1001, 751, false, 0}),
+                      PhotoCase{"Jpeg", 1001, 751, false, 0},
+                      PhotoCase{"CmykJpeg", 800, 600, false, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every palette entry is an exact 8-bit form of a 6-bit level; the kept-free entries are black
@@ -301,6 +319,57 @@ TEST_F(ImportTest, KeptFreeEntriesAreUnusedAndBlack) {
   }
   // A noisy photo needs every colour it can have.
   EXPECT_GT(used, 200);
+}
+
+// Colour 0 is what the show puts where the picture is not yet or no more (tiles still to come,
+// the lines a slide has left): black, as on a screen just switched on, even for a photo of
+// bright colours only.
+TEST_F(ImportTest, ColourZeroIsBlackForABrightPhoto) {
+  Photo sky = make_photo(640, 480, false);
+  for (size_t i = 0; i < sky.rgba.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) sky.rgba[i + size_t(c)] = uint8_t(160 + sky.rgba[i + size_t(c)] / 3);
+  }
+  write_png(path("sky.png"), sky, PNG_FORMAT_RGB);
+  const ImportRun run = show_import("picture " + path("sky.png") + " " + path("picture.png"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const content_tools::IndexedPicture out = read_indexed(path("picture.png"));
+  EXPECT_EQ(out.palette_rgb8[0] + out.palette_rgb8[1] + out.palette_rgb8[2], 0);
+  std::vector<bool> used(256);
+  for (uint8_t p : out.pixels) used[p] = true;
+  EXPECT_GT(std::count(used.begin(), used.end(), true), 200);
+}
+
+// A pipe or a device named as OUT (/dev/stdout, /dev/null) gets the file and stays what it is:
+// a file renamed over it would take the place of the system's device.
+TEST_F(ImportTest, APipeNamedAsTheOutputGetsThePictureAndStays) {
+  write_png(path("photo.png"), make_photo(400, 300, false), PNG_FORMAT_RGB);
+  const std::string pipe = path("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Opened first, without waiting, so that show-import finds a reader.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> done{false};
+  ImportRun run;
+  std::thread importer([&] {
+    run = show_import("picture " + path("photo.png") + " " + pipe);
+    done = true;
+  });
+  std::string png;
+  for (bool last = false; !last;) {
+    last = done;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(reader, buffer, sizeof buffer)) > 0) png.append(buffer, size_t(got));
+    if (!last) ::usleep(1000);
+  }
+  importer.join();
+  ::close(reader);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  content_tools::PngFile file;
+  content_tools::ContentFault fault;
+  ASSERT_TRUE(file.open(png, fault)) << fault.place << ": " << fault.fault;
+  EXPECT_EQ(file.header().width, 320u);
 }
 
 // A font sheet of white glyphs on black, onto a picture whose kept-free entries are black as

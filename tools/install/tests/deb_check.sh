@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: made by `cpack -G DEB` in the build, unpacked into an
+# empty root that holds nothing but the packages its Depends line names (and theirs), so that a
+# library the computed dependencies miss fails the run; the show run there from the package's
+# /usr/bin, then the package purged, which must leave none of its files behind.
+#   tools/install/tests/deb_check.sh [BUILD_DIR]     (as root; downloads the dependencies)
+set -euo pipefail
+cd "$(dirname "$0")/../../.."
+build=$(realpath "${1:-build}")
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$build/packages"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(echo "$build"/packages/dosshows_*.deb)
+[ -f "$deb" ] || fail "cpack made no package"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "package: $(basename "$deb"), Depends: $depends"
+for library in libsdl2 libpng16 libdeflate libavcodec libjpeg libsndfile; do
+  grep -q "$library" <<<"$depends" || fail "Depends lacks $library"
+done
+
+# The dependencies and everything they depend on, every alternative included.
+names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g' | grep .)
+closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+            --no-replaces --no-enhances $names | grep -v '^[[:space:]<]' | grep -v ':' | sort -u)
+cache=$build/deb-check/cache
+mkdir -p "$cache"
+echo "fetching $(wc -w <<<"$closure") packages into $cache"
+download() { (cd "$cache" && apt-get download -qq $closure >/dev/null 2>"$cache/download.log"); }
+download || { apt-get update -qq && download; } || fail "apt-get download: $(tail -3 "$cache/download.log")"
+
+root=$build/deb-check/root
+rm -rf "$root"
+mkdir -p "$root"/{proc,tmp,var/lib/dpkg/{info,updates,triggers}}
+touch "$root"/var/lib/dpkg/{status,available}
+for package in $closure; do
+  file=$(ls "$cache/${package}_"*.deb | tail -1)
+  dpkg-deb -x "$file" "$root"
+done
+before=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o -print | sort)
+# Registered in the root's own database, the dependencies only unpacked there.
+dpkg --root="$root" --force-depends -i "$deb" >/dev/null 2>"$build/deb-check/dpkg.log" ||
+  fail "dpkg -i: $(tail -3 "$build/deb-check/dpkg.log")"
+
+in_root() {  # the command in the root, with /proc (which the programs find their files by)
+  unshare --mount --pid --fork bash -c 'mount -t proc proc "$0/proc" && exec chroot "$0" "$@"' \
+    "$root" "$@"
+}
+in_root /usr/bin/scrollshow --headless --keys 5s:esc --text-dump plain >"$build/deb-check/screen.txt" ||
+  fail "scrollshow in the root ended with $?"
+while IFS= read -r line; do
+  line=$(sed 's/[[:space:]]*$//' <<<"$line")
+  [ -z "$line" ] || grep -qF -- "$line" "$build/deb-check/screen.txt" || fail "end screen lacks '$line'"
+done <"$root/usr/share/doc/dosshows/examples/scrollshow/end_screen.txt"
+for program in scrollshow-demo zoomshow show-import; do
+  in_root "/usr/bin/$program" --version | grep -q "^$program " || fail "$program --version"
+done
+in_root /usr/bin/zoomshow --export-dos /tmp/Z.EXE >/dev/null || fail "zoomshow --export-dos"
+cmp "$root/tmp/Z.EXE" "$root/usr/share/dosshows/dos-programs/ZOOMSHOW.EXE" || fail "export differs"
+rm "$root/tmp/Z.EXE"
+in_root /usr/bin/show-import picture /usr/share/doc/dosshows/examples/scrollshow/picture.png \
+  /tmp/p.png >/dev/null || fail "show-import in the root"
+rm "$root/tmp/p.png"
+LC_ALL=C man -l "$root/usr/share/man/man1/scrollshow.1" 2>/dev/null | grep -q -- "--export-dos" ||
+  fail "the installed manual page"
+
+dpkg --root="$root" --purge dosshows >/dev/null 2>>"$build/deb-check/dpkg.log" || fail "dpkg --purge"
+after=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o -print | sort)
+left=$(comm -13 <(echo "$before") <(echo "$after"))
+[ -z "$left" ] || fail "purge left: $(head -5 <<<"$left")"
+echo "the package installs into a root of its dependencies alone, runs there, and purges cleanly"
