@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures every figure of docs/performance.md's table again on this machine and prints the
 # table with the machine it ran on: bench/show_speed.sh (headless minute, recording, start-up),
-# bench/record_speed.sh (--record on two cores and on one) and bench/window_speed.sh (CPU share,
-# start-up with dummy and failing system audio, sound latency). The scripts' own lines follow
-# the table.
+# bench/record_speed.sh (--record on two cores and on one), bench/window_speed.sh (CPU share,
+# start-up with dummy and failing system audio, sound latency), bench/watch_restart.py (--watch),
+# build/bench/import_speed (a photo imported), bench/export_speed.sh (--export-dos) and
+# bench/video_speed.sh (--video). The scripts' own lines follow the table.
 #   bench/measure_all.sh [BUILD_DIR] [RUNS]     (defaults build and 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,11 +15,15 @@ trap 'rm -rf "$work"' EXIT
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 load_before=$(load)
-echo "measuring (about 10 minutes for 5 runs) ..." >&2
+echo "measuring (about 20 minutes for 5 runs) ..." >&2
 bench/show_speed.sh "$build_dir" "$runs" >"$work/show"
 bench/record_speed.sh "$build_dir" "$runs" 0,1 >"$work/record2"
 bench/record_speed.sh "$build_dir" "$runs" 0 >"$work/record1"
 bench/window_speed.sh "$build_dir" "$runs" >"$work/window"
+bench/watch_restart.py "$build_dir" >"$work/watch"
+"$build_dir/bench/import_speed" "$build_dir/show-import" >"$work/import" 2>&1
+bench/export_speed.sh "$build_dir" $((4 * runs + 1)) >"$work/export"
+bench/video_speed.sh "$build_dir" 0,1 >"$work/video"
 load_after=$(load)
 
 # FILE SHOW SED_EXPRESSION: what the expression makes of SHOW's line in FILE.
@@ -70,5 +75,22 @@ echo "| start-up to the first displayed frame: under 100 ms |" \
 echo "| window sound: a sample waits under 50 ms (p95 and maximum) |" \
   "$(figure window zoomshow 's/.*sound latency: median \([0-9.]*\) ms, p95 \([0-9.]*\) ms, max \([0-9.]*\) ms/median \1 ms, p95 \2 ms, maximum \3 ms/p') |" \
   "\`bench/window_speed.sh\` |"
+echo "| \`--watch\`: a save to the show's start in the window under 200 ms |" \
+  "$(sed -n 's/^save to restart over \([0-9]*\) reloads: \(.*\)/\2 over \1 saves/p' "$work/watch");" \
+  "$(sed -n 's/^resident memory: //p' "$work/watch") |" \
+  "\`bench/watch_restart.py\` |"
+echo "| import of a 12-megapixel photo as picture.png |" \
+  "JPEG $(sed -n 's/.*photo.jpg.*: \([0-9.]*\) s, median.*/\1 s/p' "$work/import")," \
+  "PNG $(sed -n 's/.*photo.png.*: \([0-9.]*\) s, median.*/\1 s/p' "$work/import") |" \
+  "\`build/bench/import_speed build/show-import\` |"
+echo "| \`--export-dos\`: under 100 ms |" \
+  "$(per_show export 's/.*--export-dos: \([0-9.]*\) ms.*/\1 ms/p') (the whole process) |" \
+  "\`bench/export_speed.sh\` |"
+echo "| \`--video\` H.264 at 1080p, two cores (\`taskset -c 0,1\`): at least 10 x real time |" \
+  "one emulated minute: $(for show in scrollshow-demo zoomshow; do
+    grep "^$show  *\.mp4 " "$work/video" | sed -n 's/.*, *\([0-9.]*\) x real time.*/'"$show"' \1 x real time/p'
+  done | paste -sd ';' | sed 's/;/; /g') |" \
+  "\`bench/video_speed.sh\` |"
 echo
-cat "$work/show" "$work/record2" "$work/record1" "$work/window"
+cat "$work/show" "$work/record2" "$work/record1" "$work/window" "$work/watch" "$work/import" \
+  "$work/export" "$work/video"

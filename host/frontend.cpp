@@ -14,6 +14,7 @@
 #include "host/run_setup.h"
 #include "host/stop_signals.h"
 #include "host/version.h"
+#include "host/web_export.h"
 #include "text/text_dump.h"
 #include "host/window/window.h"
 
@@ -88,12 +89,23 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
                                        : options.content_dir.empty() ? built_in
                                                                      : loaded.program;
 
-  // The loaded show, the built-in one or that of --content, as a DOS executable.
-  if (!options.export_dos_file.empty()) {
+  // The loaded show, the built-in one or that of --content, as a DOS executable or a web site.
+  if (!options.export_dos_file.empty() || !options.export_web_dir.empty()) {
+    int status = 0;
+    auto report = [&](const std::string& line, bool written) {
+      std::fprintf(written ? stdout : stderr, "%s: %s\n", program.name, line.c_str());
+      if (!written) status = kStatusOutputFailed;
+    };
     bool written = false;
-    const std::string report = export_dos(options.export_dos_file, program, written);
-    std::fprintf(written ? stdout : stderr, "%s: %s\n", program.name, report.c_str());
-    return written ? 0 : kStatusOutputFailed;
+    if (!options.export_dos_file.empty()) {
+      const std::string line = export_dos(options.export_dos_file, program, written);
+      report(line, written);
+    }
+    if (!options.export_web_dir.empty()) {
+      const std::string line = export_web(options.export_web_dir, program, written);
+      report(line, written);
+    }
+    return status;
   }
 
   emulator::PcConfig config = pc_config(options, program);

@@ -267,6 +267,12 @@ std::string export_dos(Options& options, std::string_view value) {
   return file_name(value, options.export_dos_file);
 }
 
+std::string export_web(Options& options, std::string_view value) {
+  if (value.empty()) return "needs a directory name";
+  options.export_web_dir = std::string(value);
+  return kTaken;
+}
+
 std::string scale(Options& options, std::string_view value) {
   const std::optional<int> scale = parse_number<int>(value);
   if (!scale || *scale < 1 || *scale > 16) return quoted(value) + " is not 1 to 16";
@@ -346,6 +352,10 @@ constexpr OptionRow kOptions[] = {
      "--video-rate constant", video_rate},
     {"--export-dos", "FILE", "write the show's DOS executable to FILE instead of running it",
      "--export-dos MYSHOW.EXE", export_dos},
+    {"--export-web", "DIR",
+     "write a static web site of the show to DIR (its page, its image, the program's module) "
+     "instead of running it",
+     "--export-web my-site", export_web},
     {"--scale", "N", "window size as N times 320x240 (default 3)", "--scale 2", scale},
     {"--fullscreen", "", "open the window full screen (Alt+Enter toggles)", "", fullscreen},
     {"--close-at-end", "", "close the window when the program ends", "", close_at_end},

@@ -19,6 +19,14 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// A pipe or a device under the name (/dev/stdout, /dev/null) is written as it is: a file
+// renamed over it would take the place of the system's device.
+bool is_special(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+         !S_ISDIR(status.st_mode);
+}
+
 int create(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
@@ -44,6 +52,14 @@ std::string temporary_name(const std::string& path) {
 }
 
 std::string write_whole_file(const std::string& path, const void* bytes, size_t size) {
+  if (is_special(path)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return failure("cannot create", path, errno);
+    int error = 0;
+    if (!write_all(fd, static_cast<const char*>(bytes), size)) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error == 0 ? std::string() : failure("cannot write", path, error);
+  }
   const std::string temporary = temporary_name(path);
   const int fd = create(temporary);
   if (fd < 0) return failure("cannot create", path, errno);
@@ -59,6 +75,9 @@ std::string write_whole_file(const std::string& path, const void* bytes, size_t 
 std::string check_creatable(const std::string& path) {
   // A directory under the name would only fail at the rename, after the run.
   if (is_directory(path)) return failure("cannot create", path, EISDIR);
+  if (is_special(path)) {
+    return ::access(path.c_str(), W_OK) == 0 ? std::string() : failure("cannot create", path, errno);
+  }
   const std::string temporary = temporary_name(path);
   const int fd = create(temporary);
   if (fd < 0) return failure("cannot create", path, errno);

@@ -7,8 +7,8 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           zlib1g-dev libdeflate-dev libsdl2-dev console-setup-linux xvfb xauth xdotool clang-14
           libclang-rt-14-dev time bc g++-multilib libjpeg-dev libimagequant-dev libsoxr-dev
-          libsndfile1-dev libexif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
-          man-db groff-base dpkg-dev file zip unzip curl python3
+          libsndfile1-dev libexif-dev libstb-dev libavformat-dev libavcodec-dev libswscale-dev
+          libavutil-dev ffmpeg man-db groff-base dpkg-dev file zip unzip curl python3
           ${SETUP_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do

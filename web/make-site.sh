@@ -1,20 +1,48 @@
 #!/usr/bin/env bash
-# Lays out the static site: a page per show module found in WASM_DIR, the page's scripts and an
-# index that links the pages.
-#   web/make-site.sh WASM_DIR SITE_DIR
+# Lays out the site template beside the native show executables (NATIVE_DIR/web-site/: the
+# page's files and the program modules), from which --export-web writes a show's site; then the
+# site itself: each shipped show exported into it, the studio with the DOS programs it writes
+# executables from, and an index that links the pages.
+#   web/make-site.sh WASM_DIR NATIVE_DIR SITE_DIR
 set -euo pipefail
 wasm_dir=$1
-site_dir=$2
-page_dir=$(dirname "$0")/page
+native_dir=$2
+site_dir=$3
+web_dir=$(dirname "$0")
+page_dir=$web_dir/page
+shows=(scrollshow scrollshow-demo zoomshow)
+dos_programs=(SCROLL.EXE ZOOMSHOW.EXE)
+
+template=$native_dir/web-site
+rm -rf "$template"
+mkdir -p "$template/page" "$template/modules"
+for file in "$page_dir"/*; do
+  case $(basename "$file") in
+    index.html | studio*) ;;
+    *) cp "$file" "$template/page/" ;;
+  esac
+done
+cp "$wasm_dir"/*.js "$wasm_dir"/*.wasm "$template/modules/"
+
+rm -rf "$site_dir"
 mkdir -p "$site_dir"
-cp "$page_dir"/show.js "$page_dir"/load.js "$page_dir"/picture.js "$page_dir"/picture_worker.js "$page_dir"/keys.js "$page_dir"/audio.js "$page_dir"/style.css "$site_dir"/
 links=""
-for wasm in "$wasm_dir"/*.wasm; do
-  show=$(basename "$wasm" .wasm)
-  cp "$wasm" "$wasm_dir/$show.js" "$site_dir"/
-  sed "s/@SHOW@/$show/g" "$page_dir/show.html" >"$site_dir/$show.html"
+for show in "${shows[@]}"; do
+  "$native_dir/$show" --export-web "$site_dir" >/dev/null
   links+="    <li><a href=\"$show.html\">$show</a></li>"$'\n'
 done
 awk -v links="${links%$'\n'}" '{ if ($0 == "@SHOWS@") print links; else print }' \
   "$page_dir/index.html" >"$site_dir/index.html"
+
+# The studio: its page, zip support (fflate, from web/node_modules), the DOS programs, and the
+# list of files it writes a stand-alone page from and keeps for offline use.
+cp "$page_dir"/studio* "$site_dir"/
+cp "$web_dir/node_modules/fflate/esm/browser.js" "$site_dir/fflate.js"
+for program in "${dos_programs[@]}"; do cp "$native_dir/dos-programs/$program" "$site_dir"/; done
+cp "$wasm_dir"/*.js "$wasm_dir"/*.wasm "$site_dir"/
+json_list() { printf '"%s",' "$@" | sed 's/,$//'; }
+page_files=$(cd "$template/page" && ls | grep -vx show.html)
+all_files=$(cd "$site_dir" && ls)
+printf '{"page": [%s],\n "all": [%s]}\n' "$(json_list $page_files)" "$(json_list $all_files studio-files.json)" \
+  >"$site_dir/studio-files.json"
 echo "Site in $site_dir: $(cd "$site_dir" && ls ./*.html | tr '\n' ' ')"

@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 extra="chromium"
 command -v npm >/dev/null || extra+=" nodejs npm"
 SETUP_EXTRA_PACKAGES="$extra" ./build-web.sh
+# build-web.sh installed the tests' packages (puppeteer-core drives the Chromium on PATH).
 cd web
-# puppeteer-core drives the Chromium on PATH; no browser is downloaded.
-PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
-node --test tests/
+# One file at a time: the shows run in real time, and pages of several files at once would starve
+# each other's sound on a busy machine.
+node --test --test-concurrency=1 tests/

@@ -17,8 +17,7 @@
 #include "host/picture_geometry.h"
 #include "host/frame_pacer.h"
 #include "machine/program_info.h"
-
-extern const machine::ProgramInfo kProgram;
+#include "web/web_program.h"
 
 // The page's side, in web/web_library.js.
 extern "C" {
@@ -127,7 +126,7 @@ struct PageOptions {
 
 PageOptions page_options(const char* arguments) {
   std::vector<std::string> words = split_arguments(arguments);
-  words.insert(words.begin(), kProgram.name);
+  words.insert(words.begin(), web::program().name);
   std::vector<const char*> argv;
   for (const std::string& word : words) argv.push_back(word.c_str());
   const host::ParsedOptions parsed =
@@ -136,7 +135,7 @@ PageOptions page_options(const char* arguments) {
   if (std::string refusal = unavailable_option(parsed.options); !refusal.empty()) {
     return {refusal, {}};
   }
-  if (!host::image_fits(host::pc_config(parsed.options, kProgram), kProgram)) {
+  if (!host::image_fits(host::pc_config(parsed.options, web::program()), web::program())) {
     return {"--load-segment: the image does not fit below A000", {}};
   }
   return {"", parsed.options};
@@ -158,11 +157,11 @@ EMSCRIPTEN_KEEPALIVE int web_check(const char* arguments) {
     return 2;
   }
   if (checked.options.help) {
-    checked_text = host::usage_text(kProgram.name);
+    checked_text = host::usage_text(web::program().name);
     return 1;
   }
   if (checked.options.version) {
-    checked_text = std::string(kProgram.name) + " " + host::kVersion;
+    checked_text = std::string(web::program().name) + " " + host::kVersion;
     return 1;
   }
   checked_text = "";
@@ -180,16 +179,18 @@ EMSCRIPTEN_KEEPALIVE void web_start(const char* arguments) {
   if (!checked.error.empty()) return web_failed(checked.error.c_str());
   const host::Options& options = checked.options;
 
-  const emulator::PcConfig config = host::pc_config(options, kProgram);
+  // The image and the name the page gave (web/web_content.cpp).
+  const machine::ProgramInfo& program = web::program();
+  const emulator::PcConfig config = host::pc_config(options, program);
   emulator::Pc pc(config);
-  pc.load_image(kProgram.image, kProgram.image_bytes, kProgram.image_size);
+  pc.load_image(program.image, program.image_bytes, program.image_size);
   host::schedule_keys(pc, options.keys);
   pc.set_time_limit_ns(host::time_limit_ns(options));
 
   WebRun run(pc);
   current_run = &run;
   pc.set_observer(&run);
-  const emulator::RunResult result = pc.run(kProgram.entry);
+  const emulator::RunResult result = pc.run(program.entry);
   web_ended(static_cast<int>(result.outcome), result.exit_code, result.message.c_str(),
             static_cast<double>(result.end_ns) / 1e6);
   run.hold_final_screen();

@@ -1,6 +1,8 @@
 #include "host/whole_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,6 +61,24 @@ TEST_F(WholeFile, FailuresNameTheFileAndTheReasonAndLeaveNothing) {
     EXPECT_EQ(names(), std::vector<std::string>{"sub"}) << c.path;
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
   }
+}
+
+// A pipe or a device under the name (/dev/stdout, /dev/null) gets the bytes and stays what it
+// is: a file renamed over it would take the place of the system's device.
+TEST_F(WholeFile, APipeUnderTheNameIsWrittenAndKept) {
+  const std::string path = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  // Opened first, without waiting, so that the writer finds a reader and does not block.
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(check_creatable(path), "");
+  EXPECT_EQ(write_whole_file(path, "frame", 5), "");
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 5);
+  ::close(reader);
+  EXPECT_STREQ(got, "frame");
+  EXPECT_TRUE(fs::is_fifo(path));
+  EXPECT_EQ(names(), std::vector<std::string>{"pipe"});
 }
 
 }  // namespace

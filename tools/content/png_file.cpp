@@ -1,21 +1,20 @@
 #include "tools/content/png_file.h"
 
-#include <png.h>
-
-#include <csetjmp>
 #include <cstring>
 
 namespace content_tools {
+
+using png_bytes::be32;
+using png_bytes::read_at;
+using png_bytes::truncated_after;
+
 namespace {
 
 constexpr uint64_t kSignatureBytes = 8;
+constexpr uint8_t kSignature[kSignatureBytes] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint64_t kChunkOverhead = 12;  // length, type and CRC
 constexpr uint32_t kLargestChunk = 0x7FFFFFFF;
 constexpr uint32_t kHeaderBytes = 13;
-
-uint32_t be32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
 
 bool is_chunk_type(const uint8_t* p) {
   for (int i = 0; i < 4; ++i) {
@@ -25,46 +24,21 @@ bool is_chunk_type(const uint8_t* p) {
   return true;
 }
 
-std::string truncated_after(uint64_t size) {
+}  // namespace
+
+uint32_t png_bytes::be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+std::string png_bytes::truncated_after(uint64_t size) {
   return "truncated after byte " + std::to_string(size);
 }
 
-bool read_at(std::string_view bytes, uint64_t offset, uint8_t* out, size_t count) {
+bool png_bytes::read_at(std::string_view bytes, uint64_t offset, uint8_t* out, size_t count) {
   if (offset > bytes.size() || bytes.size() - offset < count) return false;
   std::memcpy(out, bytes.data() + offset, count);
   return true;
 }
-
-// libpng reads through this, so a fault can be placed at the byte it was reading.
-struct Reading {
-  std::string_view bytes;
-  uint64_t offset = 0;
-  std::string message;
-  std::vector<png_bytep> rows;  // here, not a local: a longjmp may not lose what it holds
-};
-
-void read_data(png_structp png, png_bytep out, size_t count) {
-  auto* reading = static_cast<Reading*>(png_get_io_ptr(png));
-  if (!read_at(reading->bytes, reading->offset, out, count)) {
-    png_error(png, truncated_after(reading->bytes.size()).c_str());
-  }
-  reading->offset += count;
-}
-
-void on_error(png_structp png, png_const_charp message) {
-  static_cast<Reading*>(png_get_error_ptr(png))->message = message;
-  png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
-struct ReadStruct {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~ReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
-};
-
-}  // namespace
 
 bool PngFile::open(std::string_view bytes, ContentFault& fault) {
   chunks_.clear();
@@ -72,7 +46,7 @@ bool PngFile::open(std::string_view bytes, ContentFault& fault) {
   bytes_ = bytes;
   uint8_t signature[kSignatureBytes] = {};
   if (!read_at(bytes_, 0, signature, kSignatureBytes) ||
-      png_sig_cmp(signature, 0, kSignatureBytes) != 0) {
+      std::memcmp(signature, kSignature, kSignatureBytes) != 0) {
     fault.place = "signature";
     fault.fault = "not a PNG file";
     return false;
@@ -132,58 +106,18 @@ std::string PngFile::place_of(uint64_t offset) const {
   return offset <= kSignatureBytes ? "signature" : "byte " + std::to_string(offset);
 }
 
-bool PngFile::decode(IndexedPicture& picture, ContentFault& fault) {
-  picture = IndexedPicture{};
-  auto fail = [&](const std::string& place, const std::string& what) {
-    fault.place = place;
-    fault.fault = what;
-    return false;
-  };
+bool PngFile::decodable(ContentFault& fault) const {
+  fault.place = "header";
   if (header_.colour_type != PngHeader::kIndexedColour) {
-    return fail("header", "not an indexed (palette) PNG (colour type " +
-                              std::to_string(header_.colour_type) + ")");
+    fault.fault = "not an indexed (palette) PNG (colour type " +
+                  std::to_string(header_.colour_type) + ")";
+    return false;
   }
   if (header_.bit_depth > 8) {  // one byte a pixel holds no more
-    return fail("header",
-                std::to_string(header_.bit_depth) + " bits a pixel, more than a palette has");
+    fault.fault = std::to_string(header_.bit_depth) + " bits a pixel, more than a palette has";
+    return false;
   }
-  Reading reading{bytes_, 0, {}, {}};
-  ReadStruct read;
-  read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, on_error, on_warning);
-  if (read.png) read.info = png_create_info_struct(read.png);
-  if (!read.png || !read.info) return fail("", "cannot be decoded (out of memory)");
-  // libpng reports a fault by longjmp; everything with a destructor exists before this point.
-  if (setjmp(png_jmpbuf(read.png))) {
-    std::string message = reading.message;
-    const std::string place = place_of(reading.offset);
-    // libpng starts a chunk's fault with the chunk's name, which the place already gives.
-    const size_t colon = message.find(": ");
-    if (colon == 4 && place.compare(0, 10, "chunk " + message.substr(0, 4)) == 0) {
-      message.erase(0, colon + 2);
-    }
-    return fail(place, message);
-  }
-  png_set_read_fn(read.png, &reading, read_data);
-  png_read_info(read.png, read.info);
-  png_colorp entries = nullptr;
-  int entry_count = 0;
-  png_get_PLTE(read.png, read.info, &entries, &entry_count);
-  for (int i = 0; i < entry_count; ++i) {
-    picture.palette_rgb8.insert(picture.palette_rgb8.end(),
-                                {entries[i].red, entries[i].green, entries[i].blue});
-  }
-  if (header_.bit_depth < 8) png_set_packing(read.png);
-  png_set_interlace_handling(read.png);
-  png_read_update_info(read.png, read.info);
-  picture.width = static_cast<int>(header_.width);
-  picture.height = static_cast<int>(header_.height);
-  picture.pixels.resize(static_cast<size_t>(header_.width) * header_.height);
-  reading.rows.resize(header_.height);
-  for (uint32_t y = 0; y < header_.height; ++y) {
-    reading.rows[y] = picture.pixels.data() + static_cast<size_t>(y) * header_.width;
-  }
-  png_read_image(read.png, reading.rows.data());
-  png_read_end(read.png, nullptr);
+  fault.place.clear();
   return true;
 }
 

@@ -1,7 +1,8 @@
 // A PNG content file in memory, read in two steps. Opening walks its chunks without decoding
 // anything, so a truncated file or a broken chunk is named with its place, and the header's size
 // is known before any memory is taken for the pixels; decoding then reads an indexed picture.
-// The only unit that decodes PNG: a build without libpng replaces this one file.
+// Decoding lies in a unit of its own: png_decode_libpng.cpp, or png_decode_inflate.cpp for a
+// build without libpng (the web page's).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,13 @@ struct IndexedPicture {
   std::vector<uint8_t> palette_rgb8;  // red, green and blue of each palette entry
 };
 
+// What the chunk walk and the decoders share.
+namespace png_bytes {
+uint32_t be32(const uint8_t* p);
+std::string truncated_after(uint64_t size);
+bool read_at(std::string_view bytes, uint64_t offset, uint8_t* out, size_t count);
+}  // namespace png_bytes
+
 class PngFile {
  public:
   // Checks the signature and that every chunk up to IEND is whole, and reads the header. The
@@ -52,6 +60,8 @@ class PngFile {
   };
 
   bool walk_chunks(ContentFault& fault);
+  // An indexed picture of at most 8 bits a pixel, which both decoders check first.
+  bool decodable(ContentFault& fault) const;
   std::string place_of(uint64_t offset) const;
 
   std::string_view bytes_;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "tools/import/import_error.h"
+#include "tools/import/output_name.h"
 
 namespace show_import {
 namespace {
@@ -214,7 +215,7 @@ RgbaImage read_image(const std::string& path) {
 }
 
 void write_indexed_png(const std::string& path, const IndexedImage& image) {
-  const std::string temporary = path + ".tmp";
+  const std::string temporary = name_while_written(path);
   std::string fault;
   {
     File file(std::fopen(temporary.c_str(), "wb"), std::fclose);
@@ -237,11 +238,11 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
                static_cast<int>(palette.size()), rows.data());
     if (std::fflush(file.get()) != 0 && fault.empty()) fault = std::strerror(errno);
   }
-  if (fault.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (fault.empty() && temporary != path && std::rename(temporary.c_str(), path.c_str()) != 0) {
     fault = std::strerror(errno);
   }
   if (!fault.empty()) {
-    std::remove(temporary.c_str());
+    if (temporary != path) std::remove(temporary.c_str());
     throw WriteError(path + ": cannot be written (" + fault + ")");
   }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "tools/import/import_error.h"
+#include "tools/import/output_name.h"
 
 namespace show_import {
 namespace {
@@ -114,7 +115,7 @@ SampleImport import_sample(const std::string& path, size_t length, double from_s
 }
 
 void write_sample_wav(const std::string& path, const std::vector<uint8_t>& samples) {
-  const std::string temporary = path + ".tmp";
+  const std::string temporary = name_while_written(path);
   SF_INFO info{};
   info.samplerate = kSampleRateHz;
   info.channels = 1;
@@ -132,11 +133,11 @@ void write_sample_wav(const std::string& path, const std::vector<uint8_t>& sampl
       }
     }
   }
-  if (fault.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (fault.empty() && temporary != path && std::rename(temporary.c_str(), path.c_str()) != 0) {
     fault = std::strerror(errno);
   }
   if (!fault.empty()) {
-    std::remove(temporary.c_str());
+    if (temporary != path) std::remove(temporary.c_str());
     throw WriteError(path + ": cannot be written (" + fault + ")");
   }
 }

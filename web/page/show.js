@@ -8,6 +8,7 @@
 import {pcKeyName} from './keys.js';
 import {loadModule} from './load.js';
 import {createPicture, shownFrame} from './picture.js';
+import {giveImage, studioPreview} from './show_image.js';
 
 const kSampleRate = 48000;
 const kBatchSamples = 4096;  // at most this much sound to the worklet in one message
@@ -15,6 +16,8 @@ const kDropAboveMs = 250;    // sound queued this far ahead is dropped, as the w
 const kOutcomes = ['exited', 'time_limit', 'fault', 'stopped'];
 
 const showName = document.documentElement.dataset.show;
+// The program's module, which runs this show's image.
+const moduleName = document.documentElement.dataset.module;
 const params = new URLSearchParams(location.search);
 const stage = document.getElementById('stage');
 const screen = document.getElementById('screen');
@@ -420,9 +423,15 @@ const kHelpNote = 'In this page the options go in the address, as ?args= with + 
 
 async function load() {
   try {
-    module = await loadModule(showName, {page});
+    module = await loadModule(moduleName, {page});
   } catch (error) {
     fail(`The show could not be loaded: ${error.message || error}`);
+    return;
+  }
+  try {
+    await giveImage(module, showName);
+  } catch (error) {
+    fail(error.message);
     return;
   }
   module.audioTargetMs = module._web_audio_target_ms();
@@ -440,6 +449,8 @@ async function load() {
   }
   show.state = 'ready';
   startButton.textContent = 'Press a key or click to start';
+  // The studio's preview starts at once: the studio had the user's gesture.
+  if (studioPreview()) start();
 }
 
 load();

@@ -6,9 +6,8 @@ import {mkdtempSync, readFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {PNG} from 'pngjs';
 
-import {lastHeadlessFrame, launchBrowser, openShow, runHeadless, runToEnd, serveSite} from './harness.js';
+import {assertSameFrame, capturedFrame, lastHeadlessFrame, launchBrowser, openShow, runHeadless, runToEnd, serveSite} from './harness.js';
 
 const kRuns = [
   // The 2D canvas draws the picture where the browser has no WebGL.
@@ -16,22 +15,6 @@ const kRuns = [
   {show: 'scrollshow-demo', keys: '21s:kp-minus', frames: [100, 600, 1400]},
   {show: 'zoomshow', keys: '0:y,0:2,0:7,15s:space', frames: [100, 600], sound: true},
 ];
-
-// The page's frame against the PNG: a mode 13h PNG holds one row for each pair of scan lines.
-function assertSameFrame(pageFrame, pngFile, label) {
-  const png = PNG.sync.read(readFileSync(pngFile));
-  assert.equal(pageFrame.width, png.width, `${label}: width`);
-  const lineStep = pageFrame.height / png.height;
-  assert.ok(
-      lineStep === 1 || lineStep === 2, `${label}: ${pageFrame.height} lines, PNG ${png.height}`);
-  const rowBytes = png.width * 4;
-  for (let y = 0; y < png.height; y++) {
-    const pageRow = pageFrame.rgba.subarray(y * lineStep * rowBytes, (y * lineStep + 1) * rowBytes);
-    const pngRow = png.data.subarray(y * rowBytes, (y + 1) * rowBytes);
-    if (Buffer.compare(Buffer.from(pageRow), pngRow) !== 0)
-      assert.fail(`${label}: row ${y} differs`);
-  }
-}
 
 // The samples of a 16-bit mono WAV file.
 function wavSamples(file) {
@@ -142,12 +125,8 @@ describe('the page against the headless run', {concurrency: true}, () => {
       // The end screen stays up: the PC goes on displaying frames after the program's end.
       await page.waitForFunction((n) => window.show.stats.frames > n + 10, {}, last);
       for (const n of frames) {
-        const frame = await page.evaluate((k) => {
-          const f = window.show.frames[k];
-          return f && {width: f.width, height: f.height, rgba: base64(f.rgba)};
-        }, n);
+        const frame = await capturedFrame(page, n);
         assert.ok(frame, `${run.show}: frame ${n} was not captured`);
-        frame.rgba = Buffer.from(frame.rgba, 'base64');
         assertSameFrame(frame, join(dir, `${run.show}-${n}.png`), `${run.show} frame ${n}`);
       }
       if (run.sound) {

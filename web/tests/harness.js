@@ -1,10 +1,12 @@
 // What the page tests share: the built site served over HTTP, Debian's Chromium driven by
 // puppeteer-core, and the native build's show executables for the headless runs to compare with.
+import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {createReadStream, existsSync, readFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {dirname, extname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {PNG} from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -18,12 +20,13 @@ const kTypes = {
   '.wasm': 'application/wasm',
 };
 
-// A static file server for the site on a free port; missing lists files that answer 404.
-export async function serveSite(missing = []) {
+// A static file server for the site (or another directory) on a free port; missing lists files
+// that answer 404.
+export async function serveSite(missing = [], directory = siteDir) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = join(siteDir, path);
-    if (!file.startsWith(siteDir) || missing.includes(path.slice(1)) || !existsSync(file)) {
+    const file = join(directory, path);
+    if (!file.startsWith(directory) || missing.includes(path.slice(1)) || !existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
@@ -31,7 +34,12 @@ export async function serveSite(missing = []) {
     createReadStream(file).pipe(response);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  return {url: `http://127.0.0.1:${server.address().port}`, close: () => server.close()};
+  // Closed with its open connections, so that a page finds no server at all afterwards.
+  const close = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return {url: `http://127.0.0.1:${server.address().port}`, close};
 }
 
 function chromiumPath() {
@@ -52,8 +60,8 @@ export async function launchBrowser() {
   return puppeteer.launch({executablePath: chromiumPath(), headless: true, args});
 }
 
-// Opens a show's page with a query and waits until it is ready to start.
-export async function openShow(browser, siteUrl, show, query = '') {
+// A new page whose frames have base64(bytes), in which large byte arrays leave the page.
+export async function newPage(browser) {
   const page = await browser.newPage();
   await page.setViewport({width: 800, height: 700});
   // Large byte arrays leave the page as base64.
@@ -66,6 +74,12 @@ export async function openShow(browser, siteUrl, show, query = '') {
       return btoa(text);
     };
   });
+  return page;
+}
+
+// Opens a show's page with a query and waits until it is ready to start.
+export async function openShow(browser, siteUrl, show, query = '') {
+  const page = await newPage(browser);
   await page.goto(`${siteUrl}/${show}.html${query}`);
   await page.waitForFunction(() => window.show && window.show.state !== 'loading');
   return page;
@@ -90,4 +104,31 @@ export async function runToEnd(page, timeoutMs) {
   await page.waitForFunction(
       () => window.show.state === 'ended', {timeout: timeoutMs, polling: 200});
   return page.evaluate(() => window.show.result);
+}
+
+// The page's frame against the PNG: a mode 13h PNG holds one row for each pair of scan lines.
+export function assertSameFrame(pageFrame, pngFile, label) {
+  const png = PNG.sync.read(readFileSync(pngFile));
+  assert.equal(pageFrame.width, png.width, `${label}: width`);
+  const lineStep = pageFrame.height / png.height;
+  assert.ok(
+      lineStep === 1 || lineStep === 2, `${label}: ${pageFrame.height} lines, PNG ${png.height}`);
+  const rowBytes = png.width * 4;
+  for (let y = 0; y < png.height; y++) {
+    const pageRow = pageFrame.rgba.subarray(y * lineStep * rowBytes, (y * lineStep + 1) * rowBytes);
+    const pngRow = png.data.subarray(y * rowBytes, (y + 1) * rowBytes);
+    if (Buffer.compare(Buffer.from(pageRow), pngRow) !== 0)
+      assert.fail(`${label}: row ${y} differs`);
+  }
+}
+
+// Frame n as the page captured it (capture=...), from the page or one of its frames; null when
+// it has not been captured.
+export async function capturedFrame(pageOrFrame, n) {
+  const frame = await pageOrFrame.evaluate((k) => {
+    const f = window.show && window.show.frames[k];
+    return f && {width: f.width, height: f.height, rgba: base64(f.rgba)};
+  }, n);
+  if (frame) frame.rgba = Buffer.from(frame.rgba, 'base64');
+  return frame;
 }

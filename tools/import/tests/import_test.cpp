@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/content/content_files.h"
@@ -333,6 +337,39 @@ TEST_F(ImportTest, ColourZeroIsBlackForABrightPhoto) {
   std::vector<bool> used(256);
   for (uint8_t p : out.pixels) used[p] = true;
   EXPECT_GT(std::count(used.begin(), used.end(), true), 200);
+}
+
+// A pipe or a device named as OUT (/dev/stdout, /dev/null) gets the file and stays what it is:
+// a file renamed over it would take the place of the system's device.
+TEST_F(ImportTest, APipeNamedAsTheOutputGetsThePictureAndStays) {
+  write_png(path("photo.png"), make_photo(400, 300, false), PNG_FORMAT_RGB);
+  const std::string pipe = path("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Opened first, without waiting, so that show-import finds a reader.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> done{false};
+  ImportRun run;
+  std::thread importer([&] {
+    run = show_import("picture " + path("photo.png") + " " + pipe);
+    done = true;
+  });
+  std::string png;
+  for (bool last = false; !last;) {
+    last = done;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(reader, buffer, sizeof buffer)) > 0) png.append(buffer, size_t(got));
+    if (!last) ::usleep(1000);
+  }
+  importer.join();
+  ::close(reader);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  content_tools::PngFile file;
+  content_tools::ContentFault fault;
+  ASSERT_TRUE(file.open(png, fault)) << fault.place << ": " << fault.fault;
+  EXPECT_EQ(file.header().width, 320u);
 }
 
 // A font sheet of white glyphs on black, onto a picture whose kept-free entries are black as

@@ -1,0 +1,99 @@
+// --export-web of a show executable copied beside a site template of its own: the show's page
+// with its name and module filled in, its image as --content loads it, the page's files and the
+// program's module; a missing template is one line and status 6.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "machine/program_info.h"
+
+// The built-in image of scrollshow-demo, which --content content/scrollshow-demo loads too.
+extern const machine::ProgramInfo kProgram;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+struct Outcome {
+  int status;
+  std::string errors;
+};
+
+Outcome run(const std::string& command, const fs::path& errors) {
+  const int status = std::system((command + " >/dev/null 2>" + errors.string()).c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(errors)};
+}
+
+TEST(WebExport, WritesTheShowsPageImageAndModuleFromTheTemplate) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "web_export";
+  fs::remove_all(dir);
+  const struct {
+    const char* executable;
+    const char* arguments;
+    const char* page;
+    const char* module;
+    bool demo_image;
+  } cases[] = {
+      {SCROLLSHOW, "--content " SCROLLSHOW_DEMO_CONTENT_DIR, "scrollshow", "scrollshow", true},
+      {SCROLLSHOW_DEMO, "", "scrollshow-demo", "scrollshow", true},
+      {ZOOMSHOW, "", "zoomshow", "zoomshow", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    const fs::path bin = dir / c.page / "bin";
+    fs::create_directories(bin);
+    const fs::path exe = bin / fs::path(c.executable).filename();
+    fs::copy_file(c.executable, exe);
+    write(bin / "web-site/page/show.html", "<html data-show=\"@SHOW@\" data-module=\"@MODULE@\">");
+    write(bin / "web-site/page/show.js", "// the page");
+    for (const char* module : {"scrollshow", "zoomshow"}) {
+      write(bin / "web-site/modules" / (std::string(module) + ".js"), module);
+      write(bin / "web-site/modules" / (std::string(module) + ".wasm"), module);
+    }
+    const fs::path out = dir / c.page / "site";
+    const std::string command = exe.string() + " " + c.arguments + " --export-web " + out.string();
+    const Outcome exported = run(command, dir / c.page / "errors");
+    ASSERT_EQ(exported.status, 0) << exported.errors;
+    EXPECT_EQ(read(out / (std::string(c.page) + ".html")),
+              "<html data-show=\"" + std::string(c.page) + "\" data-module=\"" + c.module + "\">");
+    EXPECT_EQ(read(out / "show.js"), "// the page");
+    EXPECT_EQ(read(out / (std::string(c.module) + ".wasm")), c.module);
+    EXPECT_FALSE(fs::exists(out / "show.html"));
+    const std::string image = read(out / (std::string(c.page) + ".image"));
+    if (c.demo_image) {
+      EXPECT_EQ(image, std::string(reinterpret_cast<const char*>(kProgram.image),
+                                   kProgram.image_bytes));
+    } else {
+      EXPECT_GT(image.size(), 1000u);
+    }
+
+    fs::remove_all(bin / "web-site");
+    const Outcome refused = run(command, dir / c.page / "errors");
+    EXPECT_EQ(refused.status, 6);
+    EXPECT_NE(refused.errors.find("--export-web: the site template " + (bin / "web-site").string() +
+                                  " is missing"),
+              std::string::npos)
+        << refused.errors;
+    EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The studio: content files picked or dropped (or a zip of them) are checked by the program's
+// own module with the reader of the native --content, and the show they make starts at once in
+// the preview, the show's page in a frame; every fault is listed with its file and line. The
+// text files can be edited here, each change checked and the show restarted; the DOS program,
+// the content as a zip and a stand-alone page of the show are made here too, as
+// --export-dos and --export-web make them. After one visit it works offline (studio_offline.js).
+//
+// The query string goes on to the preview (args=..., capture=...: docs/web.md), and
+// window.studio tells a test or a curious user the state, the faults and the restarts.
+import {unzipSync, zipSync} from './fflate.js';
+
+const programSelect = document.getElementById('program');
+const fileInput = document.getElementById('files');
+const drop = document.getElementById('drop');
+const stateLine = document.getElementById('state');
+const preview = document.getElementById('preview');
+const faultList = document.getElementById('faults');
+const fileList = document.getElementById('file-list');
+const textSelect = document.getElementById('text-file');
+const editor = document.getElementById('editor');
+const downloads = {
+  dos: document.getElementById('download-dos'),
+  content: document.getElementById('download-content'),
+  page: document.getElementById('download-page'),
+};
+
+const kEditPauseMs = 300;  // a change is checked once typing pauses this long
+
+const studio = {state: 'loading', program: programSelect.value, faults: [], restarts: 0};
+window.studio = studio;
+
+const files = new Map();  // name -> bytes, the content as it stands, edits included
+const checkers = new Map();  // program -> its module, which checks content and writes EXEs
+let siteFiles = null;  // studio-files.json: the page's files and what is kept offline
+let image = null;  // the last good content's image bytes
+
+function setState(state, text, failed = false) {
+  studio.state = state;
+  stateLine.textContent = text;
+  stateLine.classList.toggle('failed', failed);
+}
+
+async function fetchBytes(file) {
+  const response = await fetch(file);
+  if (!response.ok) throw new Error(`${file}: the server answered ${response.status}`);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+// The program's module, loaded once: the same module the show's page runs.
+async function checker(program) {
+  if (!checkers.has(program)) {
+    checkers.set(program, import(`./${program}.js`).then(({default: create}) => create({page: {}})));
+  }
+  return checkers.get(program);
+}
+
+function text(module, call) {
+  return module.UTF8ToString(module[call]());
+}
+
+// --- The content: files and zips in, the program chosen by the files it holds.
+
+function baseName(path) {
+  return path.slice(path.lastIndexOf('/') + 1);
+}
+
+async function addFiles(list) {
+  for (const file of list) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (file.name.toLowerCase().endsWith('.zip')) {
+      let entries;
+      try {
+        entries = unzipSync(bytes);
+      } catch (error) {
+        setState('faulty', `${file.name}: not a zip file this page can read (${error.message})`,
+                 true);
+        return;
+      }
+      for (const [path, content] of Object.entries(entries)) {
+        const name = baseName(path);
+        // Folders, and the resource forks some archivers add.
+        if (name && !path.startsWith('__MACOSX/') && !name.startsWith('._')) files.set(name, content);
+      }
+    } else {
+      files.set(file.name, bytes);
+    }
+  }
+  if (files.has('show.txt')) programSelect.value = 'scrollshow';
+  else if (files.has('credits.txt')) programSelect.value = 'zoomshow';
+  await check();
+}
+
+function listFiles(names) {
+  fileList.replaceChildren(...names.map((name) => {
+    const item = document.createElement('li');
+    item.textContent = files.has(name) ? `${name} (${files.get(name).length} bytes)`
+                                       : `${name} (missing)`;
+    return item;
+  }));
+  const texts = names.filter((name) => name.endsWith('.txt') && files.has(name));
+  const chosen = textSelect.value;
+  textSelect.replaceChildren(...texts.map((name) => new Option(name, name)));
+  if (texts.includes(chosen)) textSelect.value = chosen;
+  showText();
+}
+
+function showText() {
+  const name = textSelect.value;
+  editor.disabled = !name;
+  editor.value = name ? new TextDecoder().decode(files.get(name)) : '';
+}
+
+// --- Checking and running.
+
+let checking = Promise.resolve();
+
+// Checks the content as it stands and restarts the show with it, or lists its faults.
+function check() {
+  checking = checking.then(checkNow);
+  return checking;
+}
+
+async function checkNow() {
+  const program = programSelect.value;
+  studio.program = program;
+  const module = await checker(program);
+  const names = text(module, '_web_content_file_names').split('\n').filter(Boolean);
+  listFiles(names);
+  module._web_content_clear();
+  for (const [name, bytes] of files) {
+    const at = module._malloc(Math.max(1, bytes.length));
+    module.HEAPU8.set(bytes, at);
+    module.ccall('web_content_add', null, ['string', 'number', 'number'], [name, at, bytes.length]);
+    module._free(at);
+  }
+  const faultCount = module._web_content_load();
+  if (faultCount > 0) {
+    studio.faults = text(module, '_web_messages').split('\n').filter(Boolean);
+    faultList.replaceChildren(...studio.faults.map((line) => {
+      const item = document.createElement('li');
+      item.textContent = line;
+      return item;
+    }));
+    faultList.hidden = false;
+    preview.hidden = true;
+    preview.src = 'about:blank';
+    image = null;
+    for (const button of Object.values(downloads)) button.disabled = true;
+    const many = studio.faults.length > 1;
+    setState('faulty', `${studio.faults.length} fault${many ? 's' : ''} in the content: the ` +
+                       `show starts once ${many ? 'they are' : 'it is'} mended.`, true);
+    return;
+  }
+  studio.faults = [];
+  faultList.hidden = true;
+  const at = module._web_image_area();
+  image = module.HEAPU8.slice(at, at + module._web_image_bytes());
+  window.studioPreview = {image, name: program};
+  studio.restarts++;
+  // The preview is the program's page; a new load is a new run from the start.
+  const query = new URLSearchParams(location.search);
+  query.set('preview', String(studio.restarts));
+  preview.src = `${program}.html?${query}`;
+  preview.hidden = false;
+  for (const button of Object.values(downloads)) button.disabled = false;
+  setState('running', `The show runs (start ${studio.restarts}).`);
+}
+
+let editTimer = 0;
+editor.addEventListener('input', () => {
+  const name = textSelect.value;
+  if (!name) return;
+  files.set(name, new TextEncoder().encode(editor.value));
+  clearTimeout(editTimer);
+  editTimer = setTimeout(check, kEditPauseMs);
+});
+textSelect.addEventListener('change', showText);
+programSelect.addEventListener('change', () => check());
+fileInput.addEventListener('change', () => addFiles([...fileInput.files]));
+drop.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  drop.classList.add('over');
+});
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', (event) => {
+  event.preventDefault();
+  drop.classList.remove('over');
+  addFiles([...event.dataTransfer.files]);
+});
+
+// --- Downloads.
+
+function save(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+async function guarded(work) {
+  try {
+    await work();
+  } catch (error) {
+    setState(studio.state, error.message, true);
+  }
+}
+
+// The DOS program with the content's image written into it, as --export-dos writes it.
+downloads.dos.addEventListener('click', () => guarded(async () => {
+  const module = await checker(studio.program);
+  const dosProgram = text(module, '_web_dos_program');
+  const exe = await fetchBytes(dosProgram);
+  const at = module._malloc(exe.length);
+  module.HEAPU8.set(exe, at);
+  const size = module._web_export_dos(at, exe.length);
+  module._free(at);
+  if (size < 0) throw new Error(text(module, '_web_messages'));
+  const out = module._web_exported();
+  save(dosProgram, module.HEAPU8.slice(out, out + size));
+}));
+
+downloads.content.addEventListener('click', () => {
+  save(`${studio.program}-content.zip`, zipSync(Object.fromEntries(files)));
+});
+
+// The show's site as --export-web writes it: the page's files, the module, the page, the image.
+downloads.page.addEventListener('click', () => guarded(async () => {
+  const program = studio.program;
+  const site = {};
+  for (const file of [...siteFiles.page, `${program}.js`, `${program}.wasm`, `${program}.html`]) {
+    site[file] = await fetchBytes(file);
+  }
+  site[`${program}.image`] = image;
+  save(`${program}-page.zip`, zipSync(site));
+}));
+
+// --- Start.
+
+async function start() {
+  try {
+    siteFiles = await (await fetch('studio-files.json')).json();
+    await checker(programSelect.value);
+  } catch (error) {
+    setState('failed', `The studio could not be loaded: ${error.message}`, true);
+    return;
+  }
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('studio_offline.js').catch(() => {});
+  }
+  setState('empty', 'Pick or drop a show\'s content files to start.');
+}
+
+start();

@@ -1,0 +1,32 @@
+// The studio's service worker: keeps every file of the site (studio-files.json names them) so
+// that the studio and the shows work offline after one visit. Answers come from the network
+// while there is one, so a rebuilt site is seen at once, and from the kept copies without.
+const kCache = 'studio';
+
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const list = await (await fetch('studio-files.json', {cache: 'no-store'})).json();
+    const cache = await caches.open(kCache);
+    await cache.addAll(list.all);
+    await self.skipWaiting();
+  })());
+});
+
+self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith((async () => {
+    const cache = await caches.open(kCache);
+    try {
+      const response = await fetch(request);
+      if (response.ok) cache.put(request, response.clone());
+      return response;
+    } catch (error) {
+      const kept = await cache.match(request, {ignoreSearch: true});
+      if (kept) return kept;
+      throw error;
+    }
+  })());
+});

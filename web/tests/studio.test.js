@@ -1,0 +1,167 @@
+// A show of content other than the built-in one, in the page: the site --export-web writes
+// shows it as --content runs it, and the studio, given the files through its file input, starts
+// it at once, restarts it after an edit, lists the faults of bad content as --content prints
+// them, and downloads the DOS program that --export-dos writes.
+import assert from 'node:assert/strict';
+import {execFileSync, spawnSync} from 'node:child_process';
+import {cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {unzipSync, zipSync} from 'fflate';
+
+import {assertSameFrame, capturedFrame, launchBrowser, nativeDir, newPage, openShow, runHeadless,
+        serveSite} from './harness.js';
+
+const kDemo = resolve(nativeDir, '../content/scrollshow-demo');
+// Frames after the text screen's fade, while the picture comes in: the entry effect shows.
+const kFrames = [150, 250];
+
+function screenshots(content, dir, label) {
+  runHeadless('scrollshow', ['--content', content, '--keys', '4s:esc', '--text-dump', 'none',
+                             ...kFrames.flatMap((n) => ['--screenshot', `${n}:${join(dir, `${label}-${n}.png`)}`])]);
+}
+
+async function waitForFile(file) {
+  for (let i = 0; i < 100 && !existsSync(file); i++) await new Promise((done) => setTimeout(done, 100));
+  assert.ok(existsSync(file), `${file} was not downloaded`);
+}
+
+async function assertFramesOf(pageOrFrame, dir, label) {
+  for (const n of kFrames) {
+    const frame = await capturedFrame(pageOrFrame, n);
+    assert.ok(frame, `${label}: frame ${n} was not captured`);
+    assertSameFrame(frame, join(dir, `${label}-${n}.png`), `${label} frame ${n}`);
+  }
+}
+
+// The studio's preview frame once its run has captured the frames (its start count in the URL).
+async function previewOf(page, start) {
+  const frame = await page.waitForFrame((f) => f.url().includes(`preview=${start}`), {timeout: 20000});
+  await frame.waitForFunction((n) => window.show && window.show.frames[n], {timeout: 30000, polling: 100},
+                              kFrames[kFrames.length - 1]);
+  return frame;
+}
+
+describe('a show of other content in the page', () => {
+  let site;
+  let browser;
+  const dir = mkdtempSync(join(tmpdir(), 'web-studio-'));
+  const out = join(dir, 'exported');
+  before(async () => {
+    site = await serveSite();
+    browser = await launchBrowser();
+    screenshots(kDemo, dir, 'demo');
+  });
+  after(async () => {
+    await browser.close();
+    site.close();
+  });
+
+  test('--export-web writes a site that shows it as --content runs it', async () => {
+    execFileSync(join(nativeDir, 'scrollshow'), ['--content', kDemo, '--export-web', out]);
+    const exported = await serveSite([], out);
+    try {
+      const page = await openShow(browser, exported.url, 'scrollshow', `?capture=${kFrames.join(',')}`);
+      await page.keyboard.press('Space');
+      await page.waitForFunction((n) => window.show.frames[n], {timeout: 30000, polling: 100},
+                                 kFrames[kFrames.length - 1]);
+      await assertFramesOf(page, dir, 'demo');
+      await page.close();
+    } finally {
+      exported.close();
+    }
+  });
+
+  test('the studio starts it at once from a zip, restarts it on an edit, writes its EXE', async () => {
+    const page = await newPage(browser);
+    const downloads = join(dir, 'downloads');
+    const cdp = await page.createCDPSession();
+    await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await page.goto(`${site.url}/studio.html?capture=${kFrames.join(',')}`);
+    await page.waitForFunction(() => window.studio.state === 'empty');
+
+    const zip = join(dir, 'demo.zip');
+    const entries = Object.fromEntries(readdirSync(kDemo).map((f) => [`demo/${f}`, readFileSync(join(kDemo, f))]));
+    writeFileSync(zip, zipSync(entries));
+    await (await page.$('#files')).uploadFile(zip);
+    await page.waitForFunction(() => window.studio.state === 'running');
+    await assertFramesOf(await previewOf(page, 1), dir, 'demo');
+
+    // The DOS program is the one the native export writes for the same content.
+    const exe = join(dir, 'native.exe');
+    execFileSync(join(nativeDir, 'scrollshow'), ['--content', kDemo, '--export-dos', exe]);
+    await page.click('#download-dos');
+    const downloaded = join(downloads, 'SCROLL.EXE');
+    await waitForFile(downloaded);
+    assert.ok(readFileSync(downloaded).equals(readFileSync(exe)), 'the EXE differs from --export-dos');
+    // The stand-alone page is the site --export-web wrote, file for file.
+    await page.click('#download-page');
+    const pageZip = join(downloads, 'scrollshow-page.zip');
+    await waitForFile(pageZip);
+    const standAlone = unzipSync(readFileSync(pageZip));
+    assert.deepEqual(Object.keys(standAlone).sort(), readdirSync(out).sort());
+    for (const [file, bytes] of Object.entries(standAlone)) {
+      assert.ok(Buffer.from(bytes).equals(readFileSync(join(out, file))), `${file} differs`);
+    }
+
+    // An edit of show.txt: the entry effect a fade, not tiles; the show restarts with it.
+    const edited = join(dir, 'edited');
+    cpSync(kDemo, edited, {recursive: true});
+    const showText = readFileSync(join(kDemo, 'show.txt'), 'utf8');
+    assert.match(showText, /entry_effect = 3/);
+    writeFileSync(join(edited, 'show.txt'), showText.replace('entry_effect = 3', 'entry_effect = 2'));
+    screenshots(edited, dir, 'edited');
+    assert.ok(kFrames.some((n) => !readFileSync(join(dir, `edited-${n}.png`))
+                                        .equals(readFileSync(join(dir, `demo-${n}.png`)))),
+              'the edit shows in none of the frames compared');
+    await page.select('#text-file', 'show.txt');
+    await page.evaluate(() => {
+      const editor = document.getElementById('editor');
+      editor.value = editor.value.replace('entry_effect = 3', 'entry_effect = 2');
+      editor.dispatchEvent(new Event('input'));
+    });
+    await page.waitForFunction(() => window.studio.restarts === 2);
+    await assertFramesOf(await previewOf(page, 2), dir, 'edited');
+    await page.close();
+  });
+
+  test('the studio works offline after one visit', async () => {
+    const visited = await serveSite();
+    const page = await newPage(browser);
+    await page.goto(`${visited.url}/studio.html?capture=${kFrames.join(',')}`);
+    await page.waitForFunction(() => window.studio.state === 'empty');
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    visited.close();
+    await page.reload();
+    await page.waitForFunction(() => window.studio.state === 'empty', {timeout: 20000});
+    await (await page.$('#files')).uploadFile(join(dir, 'demo.zip'));
+    await page.waitForFunction(() => window.studio.state === 'running');
+    await previewOf(page, 1);
+    await page.close();
+  });
+
+  test('the studio lists every fault with its file and line, as --content prints them', async () => {
+    const bad = join(dir, 'bad');
+    cpSync(kDemo, bad, {recursive: true});
+    const showText = readFileSync(join(kDemo, 'show.txt'), 'utf8');
+    writeFileSync(join(bad, 'show.txt'), showText.replace('slide_in_step = 8', 'slide_in_step = 7'));
+    // A font sheet cut short, as an interrupted copy leaves it.
+    writeFileSync(join(bad, 'font.png'), readFileSync(join(kDemo, 'font.png')).subarray(0, 700));
+    const native = spawnSync(join(nativeDir, 'scrollshow'), ['--content', bad], {encoding: 'utf8'});
+    assert.equal(native.status, 2);
+    const expected = native.stderr.trim().split('\n').map((line) => line.replaceAll(`${bad}/`, ''));
+    assert.ok(expected.some((line) => /show\.txt:\d+: /.test(line)), expected.join('\n'));
+    assert.ok(expected.some((line) => line.includes('font.png')), expected.join('\n'));
+
+    const page = await newPage(browser);
+    await page.goto(`${site.url}/studio.html`);
+    await page.waitForFunction(() => window.studio.state === 'empty');
+    await (await page.$('#files')).uploadFile(...readdirSync(bad).map((f) => join(bad, f)));
+    await page.waitForFunction(() => window.studio.state === 'faulty');
+    const listed = await page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
+    assert.deepEqual(listed, expected);
+    assert.equal(await page.$eval('#preview', (frame) => frame.hidden), true);
+    await page.close();
+  });
+});
