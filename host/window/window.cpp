@@ -232,6 +232,11 @@ class WindowRun final : public emulator::PcObserver {
   bool restarting_ = false;
 };
 
+// What to do without a window: --headless, but not for a watched show, which lives in one.
+const char* no_window_hint(const WindowRestarts* restarts) {
+  return restarts ? "--watch needs one" : "use --headless to run without one";
+}
+
 // The window's part of run_window, between the start and the end of SDL's video.
 std::optional<emulator::RunResult> run_in_window(emulator::Pc& pc,
                                                  const machine::ProgramInfo& program,
@@ -250,8 +255,8 @@ std::optional<emulator::RunResult> run_in_window(emulator::Pc& pc,
   std::optional<emulator::RunResult> result;
   auto presenter = std::make_unique<WindowPresenter>();
   if (!window || !presenter->open(window)) {
-    std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
-                 program.name, SDL_GetError());
+    std::fprintf(stderr, "%s: cannot open a window (%s); %s\n", program.name, SDL_GetError(),
+                 no_window_hint(restarts));
   } else {
     emulator::Pc* current = &pc;
     for (void (*entry)() = program.entry;;) {
@@ -300,8 +305,8 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
                                              WindowRestarts* restarts) {
   X11Loss loss;
   if (const auto why = start_video()) {
-    std::fprintf(stderr, "%s: cannot open a window (%s); use --headless to run without one\n",
-                 program.name, why->c_str());
+    std::fprintf(stderr, "%s: cannot open a window (%s); %s\n", program.name, why->c_str(),
+                 no_window_hint(restarts));
     SDL_Quit();
     return std::nullopt;
   }

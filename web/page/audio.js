@@ -1,8 +1,8 @@
 // The sound card's output on the audio thread: chunks of samples from the page, played in order
 // once a lead of sound has arrived. A quantum that runs short after that is a gap: the rest of
 // it is silent and it is counted, so the page knows it is not keeping up.
-const kReportEvery = 8;  // render quanta (of 128 samples) between reports to the page
-const kBatch = 8192;     // samples of a recording handed to the page at once
+const kReportEvery = 16;  // render quanta (of 128 samples) between reports to the page
+const kBatch = 8192;      // samples of a recording handed to the page at once
 
 // Records a stream of 16-bit samples and hands it to the page in batches, with notes on it.
 class Recorder {
@@ -31,7 +31,7 @@ class ShowSound extends AudioWorkletProcessor {
     super();
     this.lead = options.processorOptions.leadSamples;
     // For checking a run: what it played, where it began and where its gaps are, counted in
-    // samples rendered since the node was made.
+    // samples rendered since the node was made, and what it dropped, counted in samples taken.
     this.recorder = options.processorOptions.record ? new Recorder(this.port) : null;
     this.rendered = 0;
     this.chunks = [];
@@ -43,6 +43,9 @@ class ShowSound extends AudioWorkletProcessor {
     this.quanta = 0;
     this.port.onmessage = (event) => {
       if (event.data === 'clear') {
+        if (this.recorder && this.queued > 0) {
+          (this.recorder.notes.drops ||= []).push([this.consumed, this.queued]);
+        }
         // Dropped sound counts as taken, so that the page's count of what waits stays right.
         this.consumed += this.queued;
         this.chunks = [];
@@ -88,7 +91,10 @@ class ShowSound extends AudioWorkletProcessor {
     this.consumed += filled;
     this.queued -= filled;
     if (++this.quanta % kReportEvery === 0) {
-      this.port.postMessage({consumed: this.consumed, gaps: this.gaps});
+      // With the context's time of the report, so that the page can tell what has been taken
+      // since without waiting for the next; nothing is taken before the lead has come.
+      const at = this.playing ? currentFrame + 128 : Infinity;
+      this.port.postMessage({consumed: this.consumed, gaps: this.gaps, at});
     }
     return true;
   }

@@ -30,7 +30,7 @@ const show = {
   state: 'loading',
   frames: {},
   sound: params.has('capture-sound') ? [] : null,
-  played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: []} : null,
+  played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: [], drops: []} : null,
   output: params.has('capture-sound') ? [] : null,
   result: null,
   stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0},
@@ -160,7 +160,8 @@ const sound = {
   context: null,
   node: null,
   posted: 0,
-  consumed: 0,
+  consumed: 0,  // as the worklet last reported it
+  reportedAt: Infinity,  // the context's time then, in samples
   pending: new Float32Array(kBatchSamples),
   pendingCount: 0,
 };
@@ -178,7 +179,10 @@ async function openSound() {
     sound.node.port.onmessage = ({data}) => {
       if (data.recorded) return keepPlayed(data);
       // A report from before a 'clear' reached the worklet counts less than is gone.
-      sound.consumed = Math.max(sound.consumed, data.consumed);
+      if (data.consumed >= sound.consumed) {
+        sound.consumed = data.consumed;
+        sound.reportedAt = data.at;
+      }
       show.stats.gaps = data.gaps;
     };
     sound.node.connect(sound.context.destination);
@@ -194,15 +198,23 @@ async function openSound() {
   }
 }
 
-// Sound made and not yet played, that not yet handed over included.
-function keepPlayed({recorded, playedFrom, gaps}) {
+function keepPlayed({recorded, playedFrom, gaps, drops}) {
   show.played.recorded.push(recorded);
   if (playedFrom !== undefined) show.played.playedFrom = playedFrom;
   if (gaps) show.played.gaps.push(...gaps);
+  if (drops) show.played.drops.push(...drops);
 }
 
+// What the worklet has taken: as last reported, and since then by the audio context's clock,
+// which runs on as it plays (a gap aside).
+function consumedNow() {
+  const since = Math.max(0, sound.context.currentTime * kSampleRate - sound.reportedAt);
+  return Math.min(sound.posted, sound.consumed + since);
+}
+
+// Sound made and not yet played, that not yet handed over included.
 function queuedMs() {
-  return ((sound.posted + sound.pendingCount - sound.consumed) * 1000) / kSampleRate;
+  return ((sound.posted + sound.pendingCount - consumedNow()) * 1000) / kSampleRate;
 }
 
 function queueSound(samples) {
@@ -217,7 +229,7 @@ function queueSound(samples) {
 // Hands what the run made since the last yield to the worklet, in one message.
 function flushSound() {
   if (!sound.node || sound.pendingCount === 0) return;
-  if (((sound.posted - sound.consumed) * 1000) / kSampleRate > kDropAboveMs) {
+  if (((sound.posted - consumedNow()) * 1000) / kSampleRate > kDropAboveMs) {
     sound.node.port.postMessage('clear');
     sound.consumed = sound.posted;
   }

@@ -42,7 +42,8 @@ async function allSamples(page, path) {
 
 function firstSound(samples) { return samples.findIndex((s) => s !== 0); }
 
-// What the worklet played from the end of its lead on, the silence of its gaps taken out.
+// What the worklet played from the end of its lead on, the silence of its gaps (each a start
+// and a length) taken out.
 function withoutGaps(played, playedFrom, gaps) {
   assert.ok(playedFrom >= 0, 'the worklet never began to play');
   const pieces = [];
@@ -55,6 +56,12 @@ function withoutGaps(played, playedFrom, gaps) {
   const all = new Int16Array(pieces.reduce((n, p) => n + p.length, 0));
   pieces.reduce((n, p) => (all.set(p, n), n + p.length), 0);
   return all;
+}
+
+// The show's sound without what the worklet dropped from its queue, each drop at the count of
+// samples taken before it.
+function withoutDrops(samples, drops) {
+  return withoutGaps(samples, 0, drops);
 }
 
 // The tap began recording a few quanta before or after the sound node: aligned at the first
@@ -139,11 +146,12 @@ describe('the page against the headless run', {concurrency: true}, () => {
             (n) => [window.show.played.recorded, window.show.output].every(
                 (list) => list.reduce((k, c) => k + c.length, 0) > n),
             {timeout: 20000}, headless.length + 2 * kSampleRate);
-        const {playedFrom, gaps} = await page.evaluate(() => window.show.played);
+        const {playedFrom, gaps, drops} = await page.evaluate(() => window.show.played);
         const played = await allSamples(page, 'played.recorded');
         const heard = withoutGaps(played, playedFrom, gaps);
-        assertSameSamples(
-            heard.subarray(0, headless.length), headless, `${run.show}: played (${gaps.length} gaps)`);
+        const made = withoutDrops(headless, drops);
+        assertSameSamples(heard.subarray(0, made.length), made,
+                          `${run.show}: played (${gaps.length} gaps, ${drops.length} drops)`);
         assertSameStream(await allSamples(page, 'output'), played, `${run.show}: output`);
       }
       await context.close();

@@ -17,15 +17,15 @@ describe('keeping up', () => {
     site.close();
   });
 
-  test('with the CPU 20 times slower the page says so', async () => {
+  test('with the CPU 50 times slower the page says so', async () => {
     const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
     const session = await page.createCDPSession();
-    await session.send('Emulation.setCPUThrottlingRate', {rate: 20});
+    await session.send('Emulation.setCPUThrottlingRate', {rate: 50});
     await page.keyboard.press('Space');
-    const line = () => page.$eval('#speed', (e) => (e.hidden ? '' : e.textContent));
     await page.waitForFunction(() => !document.getElementById('speed').hidden, {timeout: 30000});
-    const said = await line();
-    const {speed, gaps} = await page.evaluate(() => window.show.stats);
+    // Read at once: the line and the figure change every two seconds.
+    const {said, speed, gaps} = await page.evaluate(
+        () => ({said: document.getElementById('speed').textContent, ...window.show.stats}));
     const percent = Number(/runs at (\d+)% of its speed/.exec(said)?.[1]);
     assert.ok(percent < 97, `"${said}"`);
     assert.ok(Math.abs(percent - speed * 100) <= 1, `"${said}" at a speed of ${speed}`);
