@@ -74,6 +74,15 @@ EMSCRIPTEN_KEEPALIVE void web_content_add(const char* name, const char* bytes, i
   web::files.add(name, std::string(bytes, static_cast<size_t>(size)));
 }
 
+// A file the page left unread, being larger than web_largest_content_file.
+EMSCRIPTEN_KEEPALIVE void web_content_add_unread(const char* name, double size) {
+  web::files.add_unread(name, static_cast<uint64_t>(size));
+}
+
+EMSCRIPTEN_KEEPALIVE double web_largest_content_file() {
+  return static_cast<double>(content_tools::kLargestContentFile);
+}
+
 EMSCRIPTEN_KEEPALIVE int web_content_load() {
   const content_tools::ShowFormat& format = *web::kWebProgram.format;
   const content_tools::LoadedContent loaded = format.load(web::files);

@@ -78,8 +78,11 @@ class FrontendRun : public ::testing::Test {
     mounted_ = true;
     return {};
   }
+  // Every mount on the path, should one have been left on another.
   void unmount_disk() {
-    if (mounted_) ::umount2(disk().c_str(), MNT_DETACH);
+    if (!mounted_) return;
+    while (::umount2(disk().c_str(), MNT_DETACH) == 0) {
+    }
     mounted_ = false;
   }
   fs::path disk() const { return dir / "disk"; }

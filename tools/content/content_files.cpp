@@ -9,9 +9,12 @@
 namespace content_tools {
 namespace {
 
-// More than any content file needs (a 320 x 200 picture, a few seconds of 8-bit sound): a larger
-// file is a mistake, and is not read into memory.
-constexpr off_t kLargestFile = 16 << 20;
+constexpr off_t kLargestFile = kLargestContentFile;
+
+std::string too_large_fault(uint64_t size) {
+  return "is " + std::to_string(size) + " bytes, more than the " + std::to_string(kLargestFile) +
+         " a content file may hold";
+}
 
 // The file's bytes, or the fault that kept them from being read.
 bool read_whole(const std::string& path, std::string& bytes, std::string& fault) {
@@ -25,8 +28,7 @@ bool read_whole(const std::string& path, std::string& bytes, std::string& fault)
     return false;
   }
   if (status.st_size > kLargestFile) {
-    fault = "is " + std::to_string(status.st_size) + " bytes, more than the " +
-            std::to_string(kLargestFile) + " a content file may hold";
+    fault = too_large_fault(static_cast<uint64_t>(status.st_size));
     return false;
   }
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
@@ -56,9 +58,18 @@ bool read_content_file(const std::string& path, std::string& bytes, ContentFault
   return read_whole(path, bytes, fault.fault);
 }
 
+std::string without_byte_order_mark(const std::string& text) {
+  return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
 void ContentFiles::add(const std::string& name, std::string bytes) {
   unreadable_.erase(name);
   bytes_[name] = std::move(bytes);
+}
+
+void ContentFiles::add_unread(const std::string& name, uint64_t size) {
+  bytes_.erase(name);
+  unreadable_[name] = too_large_fault(size);
 }
 
 bool ContentFiles::read_directory(const std::string& directory,

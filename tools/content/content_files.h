@@ -2,6 +2,7 @@
 // web page's dropped files), so that every check works without a file system.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,14 +11,26 @@
 
 namespace content_tools {
 
+// More than any content file needs (a 320 x 200 picture, a few seconds of 8-bit sound): a larger
+// file is a mistake, and is not read into memory.
+constexpr uint64_t kLargestContentFile = 16 << 20;
+
 // One file read whole, as a content directory's files are (at most 16 MiB); false with fault
 // naming the path and why.
 bool read_content_file(const std::string& path, std::string& bytes, ContentFault& fault);
+
+// A text file's bytes as its reader takes them: without the byte order mark that some editors
+// write first (Windows Notepad's "UTF-8 with BOM"), which no one sees in the file.
+std::string without_byte_order_mark(const std::string& text);
 
 class ContentFiles {
  public:
   // A file given in memory; messages name it as it is named here.
   void add(const std::string& name, std::string bytes);
+
+  // A file of size bytes, more than kLargestContentFile, which was left unread: find() names
+  // it with its size, as read_directory does.
+  void add_unread(const std::string& name, uint64_t size);
 
   // Reads each of names from directory, whole; messages then name DIR/name. A file that cannot
   // be read is kept with the reason, which find() reports. False, with one fault naming the

@@ -25,11 +25,13 @@ const downloads = {
 };
 
 const kEditPauseMs = 300;  // a change is checked once typing pauses this long
+const kLargestZipFiles = 16;  // a zip larger than this many of the largest content files is refused
 
 const studio = {state: 'loading', program: programSelect.value, faults: [], restarts: 0};
 window.studio = studio;
 
 const files = new Map();  // name -> bytes, the content as it stands, edits included
+const unread = new Map();  // name -> size of a file too large for content, left unread
 const checkers = new Map();  // program -> its module, which checks content and writes EXEs
 let siteFiles = null;  // studio-files.json: the page's files and what is kept offline
 let image = null;  // the last good content's image bytes
@@ -64,13 +66,42 @@ function baseName(path) {
   return path.slice(path.lastIndexOf('/') + 1);
 }
 
+function keep(name, bytes) {
+  files.set(name, bytes);
+  unread.delete(name);
+}
+
+function leaveUnread(name, size) {
+  files.delete(name);
+  unread.set(name, size);
+}
+
 async function addFiles(list) {
+  // A file larger than any content file is not read, nor a zip entry unpacked, so that a wrong
+  // file or a zip bomb costs no memory; the check names it with its size.
+  const largest = (await checker(programSelect.value))._web_largest_content_file();
   for (const file of list) {
+    const isZip = file.name.toLowerCase().endsWith('.zip');
+    if (!isZip && file.size > largest) {
+      leaveUnread(file.name, file.size);
+      continue;
+    }
+    if (isZip && file.size > kLargestZipFiles * largest) {
+      setState('faulty', `${file.name}: ${file.size} bytes, more than a zip of content files holds`,
+               true);
+      return;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (file.name.toLowerCase().endsWith('.zip')) {
+    if (isZip) {
       let entries;
       try {
-        entries = unzipSync(bytes);
+        entries = unzipSync(bytes, {
+          filter: ({name, originalSize}) => {
+            if (originalSize <= largest) return true;
+            leaveUnread(baseName(name), originalSize);
+            return false;
+          },
+        });
       } catch (error) {
         setState('faulty', `${file.name}: not a zip file this page can read (${error.message})`,
                  true);
@@ -79,10 +110,10 @@ async function addFiles(list) {
       for (const [path, content] of Object.entries(entries)) {
         const name = baseName(path);
         // Folders, and the resource forks some archivers add.
-        if (name && !path.startsWith('__MACOSX/') && !name.startsWith('._')) files.set(name, content);
+        if (name && !path.startsWith('__MACOSX/') && !name.startsWith('._')) keep(name, content);
       }
     } else {
-      files.set(file.name, bytes);
+      keep(file.name, bytes);
     }
   }
   if (files.has('show.txt')) programSelect.value = 'scrollshow';
@@ -93,8 +124,9 @@ async function addFiles(list) {
 function listFiles(names) {
   fileList.replaceChildren(...names.map((name) => {
     const item = document.createElement('li');
-    item.textContent = files.has(name) ? `${name} (${files.get(name).length} bytes)`
-                                       : `${name} (missing)`;
+    item.textContent = files.has(name)  ? `${name} (${files.get(name).length} bytes)`
+                       : unread.has(name) ? `${name} (${unread.get(name)} bytes, not read)`
+                                          : `${name} (missing)`;
     return item;
   }));
   const texts = names.filter((name) => name.endsWith('.txt') && files.has(name));
@@ -132,6 +164,9 @@ async function checkNow() {
     module.HEAPU8.set(bytes, at);
     module.ccall('web_content_add', null, ['string', 'number', 'number'], [name, at, bytes.length]);
     module._free(at);
+  }
+  for (const [name, size] of unread) {
+    module.ccall('web_content_add_unread', null, ['string', 'number'], [name, size]);
   }
   const faultCount = module._web_content_load();
   if (faultCount > 0) {

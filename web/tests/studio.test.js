@@ -4,7 +4,7 @@
 // them, and downloads the DOS program that --export-dos writes.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
-import {cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, truncateSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -146,13 +146,16 @@ describe('a show of other content in the page', () => {
     cpSync(kDemo, bad, {recursive: true});
     const showText = readFileSync(join(kDemo, 'show.txt'), 'utf8');
     writeFileSync(join(bad, 'show.txt'), showText.replace('slide_in_step = 8', 'slide_in_step = 7'));
-    // A font sheet cut short, as an interrupted copy leaves it.
+    // A font sheet cut short, as an interrupted copy leaves it, and a picture far too large.
     writeFileSync(join(bad, 'font.png'), readFileSync(join(kDemo, 'font.png')).subarray(0, 700));
+    truncateSync(join(bad, 'picture.png'), 17 << 20);
     const native = spawnSync(join(nativeDir, 'scrollshow'), ['--content', bad], {encoding: 'utf8'});
     assert.equal(native.status, 2);
     const expected = native.stderr.trim().split('\n').map((line) => line.replaceAll(`${bad}/`, ''));
     assert.ok(expected.some((line) => /show\.txt:\d+: /.test(line)), expected.join('\n'));
     assert.ok(expected.some((line) => line.includes('font.png')), expected.join('\n'));
+    assert.ok(expected.some((line) => line.includes('picture.png: is 17825792 bytes')),
+              expected.join('\n'));
 
     const page = await newPage(browser);
     await page.goto(`${site.url}/studio.html`);
