@@ -1,6 +1,7 @@
 #include "tools/import/image_files.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <libexif/exif-data.h>
 #include <png.h>
 
@@ -103,12 +104,21 @@ void jpeg_failed(j_common_ptr info) {
   std::longjmp(errors->jump, 1);
 }
 
+// A warning that data is missing (a cut file, whose rest libjpeg paints grey) ends the import
+// as an error does; others (stray bytes between markers) go unsaid, as other programs show such
+// files.
+void jpeg_warned(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jpeg_failed(info);
+}
+
 // Everything that must outlive a jump is set up before the setjmp, so the jump skips no
 // destructor: the decoder writes into memory that the caller owns.
 bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& info,
                  RgbaImage& image, std::vector<uint8_t>& row, std::string& fault) {
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jpeg_failed;
+  errors.manager.emit_message = jpeg_warned;
   if (setjmp(errors.jump)) {
     fault = errors.message;
     jpeg_destroy_decompress(&info);
