@@ -53,6 +53,7 @@ describe('a page that cannot run its show', () => {
     ['show.js', /could not load its script, show\.js, from the server/],
     ['zoomshow.js', /zoomshow\.js is missing on the server/],
     ['zoomshow.wasm', /zoomshow\.wasm is missing on the server/],
+    ['zoomshow.image', /zoomshow\.image is missing on the server/],
   ];
   for (const [file, message] of missing) {
     test(`without ${file}`, async () => {
