@@ -84,5 +84,21 @@ TEST_F(WholeFile, APipeUnderTheNameIsWrittenAndKept) {
   EXPECT_EQ(names(), std::vector<std::string>{"pipe"});
 }
 
+// A symbolic link (/dev/stdout is one) is followed: the file it points at is written and the
+// link stays, where a file renamed over it would put a plain file in the link's place.
+TEST_F(WholeFile, ASymbolicLinkIsFollowedAndKept) {
+  fs::create_directory(dir / "real");
+  const fs::path target = dir / "real" / "shot.png";
+  std::ofstream(target) << "older";
+  const fs::path link = dir / "link.png";
+  fs::create_symlink(target, link);
+  EXPECT_EQ(check_creatable(link.string()), "");
+  ASSERT_EQ(write_whole_file(link.string(), "new", 3), "");
+  EXPECT_TRUE(fs::is_symlink(link));
+  std::ifstream file(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "new");
+  EXPECT_EQ(names(), (std::vector<std::string>{"link.png", "real"}));
+}
+
 }  // namespace
 }  // namespace host

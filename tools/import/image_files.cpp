@@ -221,7 +221,8 @@ RgbaImage read_image(const std::string& path) {
 }
 
 void write_indexed_png(const std::string& path, const IndexedImage& image) {
-  const std::string temporary = name_while_written(path);
+  const OutputFile out = output_file(path);
+  const std::string& temporary = out.written;
   std::string fault;
   {
     File file(std::fopen(temporary.c_str(), "wb"), std::fclose);
@@ -244,11 +245,12 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
                static_cast<int>(palette.size()), rows.data());
     if (std::fflush(file.get()) != 0 && fault.empty()) fault = std::strerror(errno);
   }
-  if (fault.empty() && temporary != path && std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (fault.empty() && temporary != out.file &&
+      std::rename(temporary.c_str(), out.file.c_str()) != 0) {
     fault = std::strerror(errno);
   }
   if (!fault.empty()) {
-    if (temporary != path) std::remove(temporary.c_str());
+    if (temporary != out.file) std::remove(temporary.c_str());
     throw WriteError(path + ": cannot be written (" + fault + ")");
   }
 }

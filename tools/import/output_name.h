@@ -1,13 +1,19 @@
-// The name under which show-import writes an output until it is complete.
+// The names under which show-import writes an output.
 #pragma once
 
 #include <string>
 
 namespace show_import {
 
-// OUT.tmp, renamed over OUT when complete, so that no half-written file stands under OUT; but
-// OUT itself when it is a pipe or a device (/dev/stdout, /dev/null), since a file renamed over
-// it would take the place of the system's device. A directory under the name is a WriteError.
-std::string name_while_written(const std::string& path);
+struct OutputFile {
+  std::string file;     // where the output ends up: OUT, or the file a symbolic link OUT names
+  std::string written;  // the name it is written under until complete
+};
+
+// file.tmp, renamed over the file when complete, so that no half-written file stands under its
+// name; but the file itself when it is a pipe or a device (/dev/stdout, /dev/null), since a
+// file renamed over it would take the place of the system's device. Symbolic links are
+// followed, so that they stay links. A directory under the name is a WriteError.
+OutputFile output_file(const std::string& path);
 
 }  // namespace show_import

@@ -115,7 +115,8 @@ SampleImport import_sample(const std::string& path, size_t length, double from_s
 }
 
 void write_sample_wav(const std::string& path, const std::vector<uint8_t>& samples) {
-  const std::string temporary = name_while_written(path);
+  const OutputFile out = output_file(path);
+  const std::string& temporary = out.written;
   SF_INFO info{};
   info.samplerate = kSampleRateHz;
   info.channels = 1;
@@ -133,11 +134,12 @@ void write_sample_wav(const std::string& path, const std::vector<uint8_t>& sampl
       }
     }
   }
-  if (fault.empty() && temporary != path && std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (fault.empty() && temporary != out.file &&
+      std::rename(temporary.c_str(), out.file.c_str()) != 0) {
     fault = std::strerror(errno);
   }
   if (!fault.empty()) {
-    if (temporary != path) std::remove(temporary.c_str());
+    if (temporary != out.file) std::remove(temporary.c_str());
     throw WriteError(path + ": cannot be written (" + fault + ")");
   }
 }

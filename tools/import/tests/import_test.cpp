@@ -372,6 +372,18 @@ TEST_F(ImportTest, APipeNamedAsTheOutputGetsThePictureAndStays) {
   EXPECT_EQ(file.header().width, 320u);
 }
 
+// A symbolic link named as OUT (/dev/stdout is one) is followed: the file it points at gets the
+// picture and the link stays.
+TEST_F(ImportTest, ASymbolicLinkNamedAsTheOutputIsFollowedAndKept) {
+  write_png(path("photo.png"), make_photo(40, 30, false), PNG_FORMAT_RGB);
+  fs::create_directory(path("real"));
+  fs::create_symlink(path("real/picture.png"), path("link.png"));
+  const ImportRun run = show_import("picture " + path("photo.png") + " " + path("link.png"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::is_symlink(path("link.png")));
+  EXPECT_EQ(read_indexed(path("real/picture.png")).width, 320);
+}
+
 // An output that cannot be written: named with the reason, status 1, nothing left behind.
 TEST_F(ImportTest, AnOutputThatCannotBeWrittenIsNamedWithStatusOne) {
   write_png(path("photo.png"), make_photo(40, 30, false), PNG_FORMAT_RGB);
