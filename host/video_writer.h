@@ -54,6 +54,23 @@ struct VideoSettings {
   int64_t text_dot_clock_hz = 28'322'000;
 };
 
+// The encoder the video module makes (host/video_encoder.cpp): the module links FFmpeg, the
+// executables do not, so that only a run with --video loads it.
+class VideoEncoder {
+ public:
+  virtual ~VideoEncoder() = default;  // an unfinished file is removed
+  virtual bool open(const VideoSettings& settings) = 0;
+  virtual bool add_frame(const emulator::DisplayFrame& frame) = 0;
+  virtual bool add_audio(const int16_t* samples, size_t count) = 0;
+  virtual bool finish() = 0;
+  virtual uint64_t frame_count() const = 0;
+  virtual std::string error() const = 0;
+};
+
+// The module's file name and its one function, with C linkage: `VideoEncoder* NAME()`.
+constexpr char kVideoModuleName[] = "dosshows-video.so";
+constexpr char kVideoEncoderFactory[] = "dosshows_make_video_encoder";
+
 class VideoWriter {
  public:
   VideoWriter();
@@ -61,8 +78,9 @@ class VideoWriter {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // Sets up the encoders and creates the file; false with error() set when the format is
-  // unknown, an encoder is missing or the file cannot be created.
+  // Loads the video module, sets up the encoders and creates the file; false with error() set
+  // when the module is missing, the format is unknown, an encoder is missing or the file cannot
+  // be created.
   bool open(const VideoSettings& settings);
   // Takes a copy of the frame (waits while the encoder is too far behind). False once the
   // file has failed: encoding runs behind, so a failure shows at the next frame or sound.
@@ -79,8 +97,8 @@ class VideoWriter {
   std::string error() const;
 
  private:
-  class Encoder;
-  std::unique_ptr<Encoder> encoder_;
+  std::unique_ptr<VideoEncoder> encoder_;
+  std::string error_;  // when the module could not be loaded
 };
 
 }  // namespace host
