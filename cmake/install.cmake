@@ -1,7 +1,8 @@
 # What `cmake --install build --prefix P` puts under P, and the Debian package that
 # `cpack -G DEB` (run in the build directory) makes of the same files:
 #   bin/                       the show executables and show-import
-#   share/dosshows/            what they read at run time, found from bin/ (install_layout.cmake)
+#   share/dosshows/            what they read at run time, found from bin/ (install_layout.cmake):
+#                              the DOS programs, the web site template
 #   lib/dosshows/              the video module that --video loads, found from bin/ as well
 #   share/man/man1/            a manual page for each, made by the build from its options
 #   share/doc/dosshows/        README, CHANGELOG, docs/, and the shipped content as examples
@@ -15,6 +16,10 @@ install(TARGETS dosshows_video LIBRARY DESTINATION ${DOSSHOWS_INSTALL_LIB_DIR})
 # The DOS programs that --export-dos writes a show's image into (built in dos-programs/).
 list(TRANSFORM dos_programs PREPEND ${CMAKE_BINARY_DIR}/dos-programs/ OUTPUT_VARIABLE dos_files)
 install(FILES ${dos_files} DESTINATION ${DOSSHOWS_INSTALL_DATA_DIR}/dos-programs)
+# The site template that --export-web writes a show's site from, which ./build-web.sh lays out
+# beside the executables (it needs Emscripten, so a build without it installs none).
+install(DIRECTORY ${CMAKE_BINARY_DIR}/web-site/ DESTINATION ${DOSSHOWS_INSTALL_DATA_DIR}/web-site
+        OPTIONAL)
 
 # The manual pages: a show's from the option table that parses its command line; show-import's
 # from its --help.

@@ -3,6 +3,7 @@
 add_compile_options(-fexceptions)
 include_directories(${CMAKE_SOURCE_DIR})
 include(cmake/host_tools.cmake)
+include(cmake/version.cmake)
 
 add_subdirectory(text)
 add_subdirectory(emulator)

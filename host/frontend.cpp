@@ -97,12 +97,13 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
       if (!written) status = kStatusOutputFailed;
     };
     bool written = false;
-    if (!options.export_dos_file.empty()) {
-      const std::string line = export_dos(options.export_dos_file, program, written);
-      report(line, written);
-    }
+    // The site first: it makes its directory, where the DOS program may go as well.
     if (!options.export_web_dir.empty()) {
       const std::string line = export_web(options.export_web_dir, program, written);
+      report(line, written);
+    }
+    if (!options.export_dos_file.empty()) {
+      const std::string line = export_dos(options.export_dos_file, program, written);
       report(line, written);
     }
     return status;

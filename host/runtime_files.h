@@ -1,7 +1,7 @@
 // The files an executable reads at run time (the DOS programs that --export-dos writes from, the
 // video module), found from the executable's own place: beside it in a build tree, or in
-// share/dosshows/ (lib/dosshows/ for the module) of the prefix it is installed in. No path of the building machine is kept, so a copied build
-// tree or a moved prefix finds its own files.
+// share/dosshows/ (lib/dosshows/ for the module) of the prefix it is installed in. No path of
+// the building machine is kept, so a copied build tree or a moved prefix finds its own files.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include "host/key_names.h"
 #include "host/options.h"
 #include "host/run_setup.h"
+#include "host/version.h"
 #include "host/picture_geometry.h"
 #include "host/frame_pacer.h"
 #include "machine/program_info.h"
@@ -145,7 +146,8 @@ PageOptions page_options(const char* arguments) {
 extern "C" {
 
 // Checks the page's command line before the start: 0 when the show can run with it, 1 for
-// --help, 2 when it cannot; web_checked_text then holds the options or the reason.
+// --help or --version, 2 when it cannot; web_checked_text then holds the options, the version
+// or the reason.
 static std::string checked_text;
 
 EMSCRIPTEN_KEEPALIVE int web_check(const char* arguments) {
@@ -154,8 +156,16 @@ EMSCRIPTEN_KEEPALIVE int web_check(const char* arguments) {
     checked_text = checked.error;
     return 2;
   }
-  checked_text = checked.options.help ? host::usage_text(web::program().name) : "";
-  return checked.options.help ? 1 : 0;
+  if (checked.options.help) {
+    checked_text = host::usage_text(web::program().name);
+    return 1;
+  }
+  if (checked.options.version) {
+    checked_text = std::string(web::program().name) + " " + host::kVersion;
+    return 1;
+  }
+  checked_text = "";
+  return 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_checked_text() {

@@ -1,9 +1,10 @@
 #include "host/frame_recorder.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
+
+#include "tools/content/png_pixels.h"
 
 namespace host {
 namespace {
@@ -46,14 +47,14 @@ TEST(FrameRecorder, EachFileHoldsItsOwnFrame) {
     for (uint32_t n = 0; n < kFrames; ++n) {
       char name[32];
       std::snprintf(name, sizeof name, "%06u.png", n);
-      png_image image{};
-      image.version = PNG_IMAGE_VERSION;
-      ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / name).c_str())) << name;
-      image.format = PNG_FORMAT_RGB;
-      std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-      ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-      ASSERT_EQ(image.width, 320u);
-      ASSERT_EQ(image.height, 400u / line_step);
+      content_tools::PngPixels frame;
+      std::string fault;
+      ASSERT_TRUE(content_tools::read_png_pixels((dir / name).string(),
+                                                 content_tools::PixelLayout::rgb, frame, fault))
+          << name << ": " << fault;
+      ASSERT_EQ(frame.width, 320);
+      ASSERT_EQ(frame.height, 400 / line_step);
+      const std::vector<uint8_t>& rgb = frame.bytes;
       for (size_t i = 0; i < rgb.size(); i += 3) {
         const int row = static_cast<int>(i / 3 / 320);
         ASSERT_EQ((uint32_t{rgb[i]} << 16) | (rgb[i + 1] << 8) | rgb[i + 2],

@@ -1,7 +1,6 @@
 // End-to-end runs of small test programs through the show executables' front-end.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <png.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/content/png_pixels.h"
 
 namespace {
 
@@ -134,19 +135,12 @@ struct Picture {
 };
 
 Picture read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    ADD_FAILURE() << path << ": " << image.message;
-    return picture;
+  content_tools::PngPixels rgb;
+  std::string fault;
+  if (!content_tools::read_png_pixels(path, content_tools::PixelLayout::rgb, rgb, fault)) {
+    ADD_FAILURE() << path << ": " << fault;
   }
-  image.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr));
-  return picture;
+  return {rgb.width, rgb.height, rgb.bytes};
 }
 
 TEST_F(FrontendRun, ProgramsExitCodeTextDumpAndTraceOfThePrintedText) {

@@ -1,9 +1,10 @@
 #include "host/png_writer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
+
+#include "tools/content/png_pixels.h"
 
 namespace host {
 namespace {
@@ -16,21 +17,11 @@ struct Picture {
 };
 
 Picture read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    ADD_FAILURE() << image.message;
-    return picture;
-  }
-  picture.indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-  image.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr))
-      << image.message;
-  return picture;
+  content_tools::PngPixels rgb;
+  std::string fault;
+  EXPECT_TRUE(content_tools::read_png_pixels(path, content_tools::PixelLayout::rgb, rgb, fault))
+      << fault;
+  return {rgb.width, rgb.height, rgb.bytes, rgb.indexed};
 }
 
 class PngRoundTrip : public ::testing::Test {

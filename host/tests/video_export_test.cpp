@@ -1,7 +1,6 @@
 // --video end to end: the shows exported, and the files decoded back with FFmpeg's libraries and
 // set against what --record, --wav and --trace give for the same run.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
@@ -21,6 +20,8 @@ extern "C" {
 }
 
 #include "host/window/scaler.h"
+#include "tools/content/png_pixels.h"
+#include "tools/content/wav_file.h"
 
 namespace {
 
@@ -58,18 +59,16 @@ struct Picture {
 };
 
 Picture read_png(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
+  content_tools::PngPixels rgb;
+  std::string fault;
   Picture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    ADD_FAILURE() << path << ": " << image.message;
+  if (!content_tools::read_png_pixels(path.string(), content_tools::PixelLayout::rgb, rgb, fault)) {
+    ADD_FAILURE() << path << ": " << fault;
     return picture;
   }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr));
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
+  picture.width = rgb.width;
+  picture.height = rgb.height;
+  const std::vector<uint8_t>& bytes = rgb.bytes;
   for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
     picture.rgb.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
   }
@@ -193,9 +192,16 @@ Decoded decode(const fs::path& path, bool keep_pixels) {
 
 std::vector<int16_t> read_wav(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
-  std::string bytes(std::istreambuf_iterator<char>(file), {});
-  std::vector<int16_t> samples((bytes.size() - 44) / 2);
-  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  const std::string bytes(std::istreambuf_iterator<char>(file), {});
+  content_tools::WavFile wav;
+  content_tools::ContentFault fault{path.string(), 0, "", ""};
+  std::vector<int16_t> samples;
+  if (!content_tools::read_wav(bytes, wav, fault)) {
+    ADD_FAILURE() << fault.message();
+    return samples;
+  }
+  samples.resize(wav.data.size() / 2);
+  std::memcpy(samples.data(), wav.data.data(), samples.size() * 2);
   return samples;
 }
 

@@ -3,6 +3,7 @@
 // program's module; a missing template is one line and status 6.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +42,16 @@ Outcome run(const std::string& command, const fs::path& errors) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(errors)};
 }
 
+// A site template of its own beside bin/, as ./build-web.sh lays it out.
+void write_template(const fs::path& bin) {
+  write(bin / "web-site/page/show.html", "<html data-show=\"@SHOW@\" data-module=\"@MODULE@\">");
+  write(bin / "web-site/page/show.js", "// the page");
+  for (const char* module : {"scrollshow", "zoomshow"}) {
+    write(bin / "web-site/modules" / (std::string(module) + ".js"), module);
+    write(bin / "web-site/modules" / (std::string(module) + ".wasm"), module);
+  }
+}
+
 TEST(WebExport, WritesTheShowsPageImageAndModuleFromTheTemplate) {
   const fs::path dir = fs::path(::testing::TempDir()) / "web_export";
   fs::remove_all(dir);
@@ -61,12 +72,7 @@ TEST(WebExport, WritesTheShowsPageImageAndModuleFromTheTemplate) {
     fs::create_directories(bin);
     const fs::path exe = bin / fs::path(c.executable).filename();
     fs::copy_file(c.executable, exe);
-    write(bin / "web-site/page/show.html", "<html data-show=\"@SHOW@\" data-module=\"@MODULE@\">");
-    write(bin / "web-site/page/show.js", "// the page");
-    for (const char* module : {"scrollshow", "zoomshow"}) {
-      write(bin / "web-site/modules" / (std::string(module) + ".js"), module);
-      write(bin / "web-site/modules" / (std::string(module) + ".wasm"), module);
-    }
+    write_template(bin);
     const fs::path out = dir / c.page / "site";
     const std::string command = exe.string() + " " + c.arguments + " --export-web " + out.string();
     const Outcome exported = run(command, dir / c.page / "errors");
@@ -93,6 +99,29 @@ TEST(WebExport, WritesTheShowsPageImageAndModuleFromTheTemplate) {
         << refused.errors;
     EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1);
   }
+  fs::remove_all(dir);
+}
+
+// Both exports at once, the DOS program into the site's new directory: all is written.
+TEST(WebExport, TakesTheDosProgramIntoTheSitesNewDirectory) {
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("web_and_dos_export_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin / "dos-programs");
+  const fs::path exe = bin / fs::path(ZOOMSHOW).filename();
+  fs::copy_file(ZOOMSHOW, exe);
+  const fs::path dos_program = fs::path(ZOOMSHOW).parent_path() / "dos-programs/ZOOMSHOW.EXE";
+  fs::copy_file(dos_program, bin / "dos-programs/ZOOMSHOW.EXE");
+  write_template(bin);
+  const fs::path site = dir / "new site";
+  const Outcome exported = run(exe.string() + " --export-web '" + site.string() +
+                                   "' --export-dos '" + (site / "ZOOM.EXE").string() + "'",
+                               dir / "errors");
+  EXPECT_EQ(exported.status, 0) << exported.errors;
+  EXPECT_TRUE(fs::exists(site / "zoomshow.html"));
+  // The built-in show's executable is the DOS program as the build made it.
+  EXPECT_TRUE(read(site / "ZOOM.EXE") == read(dos_program));
   fs::remove_all(dir);
 }
 

@@ -1,7 +1,6 @@
 // Both show executables run headless from the command line: the trace of their services, frames
 // they displayed, and the text screen they leave.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "scrollshow/show_image.h"
+#include "tools/content/png_pixels.h"
 #include "tools/scrollshow/show_content.h"
 
 namespace {
@@ -152,17 +152,14 @@ int count_frames(const std::vector<Event>& trace, size_t from, size_t to) {
 
 // A displayed frame as RGB bytes, 320 x 200.
 std::vector<uint8_t> read_frame(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<uint8_t> rgb;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
-  image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) || image.width != 320 ||
-      image.height != 200) {
-    rgb.clear();
+  content_tools::PngPixels frame;
+  std::string fault;
+  if (!content_tools::read_png_pixels(path.string(), content_tools::PixelLayout::rgb, frame,
+                                      fault) ||
+      frame.width != 320 || frame.height != 200) {
+    return {};
   }
-  return rgb;
+  return frame.bytes;
 }
 
 std::unique_ptr<scrollshow::ShowImage> content(const char* dir) {

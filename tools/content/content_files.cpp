@@ -58,6 +58,10 @@ bool read_content_file(const std::string& path, std::string& bytes, ContentFault
   return read_whole(path, bytes, fault.fault);
 }
 
+std::string without_byte_order_mark(const std::string& text) {
+  return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
 void ContentFiles::add(const std::string& name, std::string bytes) {
   unreadable_.erase(name);
   bytes_[name] = std::move(bytes);

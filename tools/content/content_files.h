@@ -19,6 +19,10 @@ constexpr uint64_t kLargestContentFile = 16 << 20;
 // naming the path and why.
 bool read_content_file(const std::string& path, std::string& bytes, ContentFault& fault);
 
+// A text file's bytes as its reader takes them: without the byte order mark that some editors
+// write first (Windows Notepad's "UTF-8 with BOM"), which no one sees in the file.
+std::string without_byte_order_mark(const std::string& text);
+
 class ContentFiles {
  public:
   // A file given in memory; messages name it as it is named here.

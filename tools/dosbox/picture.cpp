@@ -1,24 +1,18 @@
 #include "tools/dosbox/picture.h"
 
-#include <png.h>
-
 #include <stdexcept>
+
+#include "tools/content/png_pixels.h"
 
 namespace dosbox_compare {
 
 Picture read_picture(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    throw std::runtime_error(path + ": " + image.message);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb8(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb8.data(), 0, nullptr)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    throw std::runtime_error(path + ": " + message);
+  content_tools::PngPixels rgb8;
+  std::string fault;
+  if (!content_tools::read_png_pixels(path, content_tools::PixelLayout::rgb, rgb8, fault)) {
+    throw std::runtime_error(path + ": " + fault);
   }
-  return reduce_to_dac(static_cast<int>(image.width), static_cast<int>(image.height), rgb8.data());
+  return reduce_to_dac(rgb8.width, rgb8.height, rgb8.bytes.data());
 }
 
 Picture reduce_to_dac(int width, int height, const uint8_t* rgb8) {

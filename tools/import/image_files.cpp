@@ -1,6 +1,7 @@
 #include "tools/import/image_files.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <libexif/exif-data.h>
 #include <png.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tools/content/png_pixels.h"
 #include "tools/import/import_error.h"
 #include "tools/import/output_name.h"
 
@@ -34,21 +36,16 @@ void check_size(const std::string& path, uint64_t width, uint64_t height) {
   }
 }
 
-RgbaImage read_png(const std::string& path, std::FILE* file) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
+RgbaImage read_png(const std::string& path) {
+  content_tools::PngPixelReader png;
   RgbaImage image;
-  if (png_image_begin_read_from_stdio(&png, file)) {
-    check_size(path, png.width, png.height);
-    png.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return image;
+  if (png.open(path)) {
+    check_size(path, png.width(), png.height());
+    image.width = png.width();
+    image.height = png.height();
+    if (png.read(content_tools::PixelLayout::rgba, image.rgba)) return image;
   }
-  const std::string message = png.message;
-  png_image_free(&png);
-  throw ImportError(path + ": PNG: " + message);
+  throw ImportError(path + ": PNG: " + png.fault());
 }
 
 // The orientation tag (1 to 8) of an APP1 marker holding EXIF data; 1 without one.
@@ -107,12 +104,21 @@ void jpeg_failed(j_common_ptr info) {
   std::longjmp(errors->jump, 1);
 }
 
+// A warning that data is missing (a cut file, whose rest libjpeg paints grey) ends the import
+// as an error does; others (stray bytes between markers) go unsaid, as other programs show such
+// files.
+void jpeg_warned(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jpeg_failed(info);
+}
+
 // Everything that must outlive a jump is set up before the setjmp, so the jump skips no
 // destructor: the decoder writes into memory that the caller owns.
 bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& info,
                  RgbaImage& image, std::vector<uint8_t>& row, std::string& fault) {
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jpeg_failed;
+  errors.manager.emit_message = jpeg_warned;
   if (setjmp(errors.jump)) {
     fault = errors.message;
     jpeg_destroy_decompress(&info);
@@ -207,7 +213,7 @@ RgbaImage read_image(const std::string& path) {
   uint8_t signature[8] = {};
   const size_t got = std::fread(signature, 1, sizeof signature, file.get());
   std::rewind(file.get());
-  if (got == 8 && png_sig_cmp(signature, 0, 8) == 0) return read_png(path, file.get());
+  if (got == 8 && png_sig_cmp(signature, 0, 8) == 0) return read_png(path);
   if (got >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
     return read_jpeg(path, file.get());
   }

@@ -67,6 +67,9 @@ std::string show_page(std::string_view name, std::string_view summary) {
           ".SH FILES\n.TP\n.I ../share/dosshows/dos\\-programs/\n"
           "Relative to the executable's directory (/usr/share/dosshows/dos\\-programs/ in the "
           "Debian package): the DOS programs that \\-\\-export\\-dos writes the show into.\n"
+          ".TP\n.I ../share/dosshows/web\\-site/\n"
+          "The site template that \\-\\-export\\-web writes the show's site from, when the "
+          "build made it (with ./build\\-web.sh).\n"
           ".SH SEE ALSO\n.BR scrollshow (1),\n.BR scrollshow\\-demo (1),\n.BR zoomshow (1),\n"
           ".BR show\\-import (1);\nthe documents and example content in share/doc/dosshows/ of the "
           "installation (/usr/share/doc/dosshows/ in the Debian package).\n";

@@ -65,7 +65,8 @@ template <typename Parse, typename Out>
 bool load_text(const ContentFiles& files, const char* name, Parse parse, Out& out,
                ContentFaults& faults) {
   const std::string* text = files.find(name, faults);
-  return text && parse(files.path_of(name), *text, out, faults);
+  return text &&
+         parse(files.path_of(name), content_tools::without_byte_order_mark(*text), out, faults);
 }
 
 }  // namespace

@@ -114,7 +114,9 @@ template <typename Parse, typename Out>
 void load_text(const ContentFiles& files, const char* name, Parse parse, Out& out,
                ContentFaults& faults) {
   const std::string* text = files.find(name, faults);
-  if (text) parse(files.path_of(name), *text, out, faults);
+  if (text) {
+    parse(files.path_of(name), content_tools::without_byte_order_mark(*text), out, faults);
+  }
 }
 
 }  // namespace

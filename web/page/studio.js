@@ -80,8 +80,14 @@ async function addFiles(list) {
   // A file larger than any content file is not read, nor a zip entry unpacked, so that a wrong
   // file or a zip bomb costs no memory; the check names it with its size.
   const largest = (await checker(programSelect.value))._web_largest_content_file();
+  const isZipFile = (file) => file.name.toLowerCase().endsWith('.zip');
+  // Several files or a zip are a content set of their own; a single file replaces its namesake.
+  if (list.length > 1 || list.some(isZipFile)) {
+    files.clear();
+    unread.clear();
+  }
   for (const file of list) {
-    const isZip = file.name.toLowerCase().endsWith('.zip');
+    const isZip = isZipFile(file);
     if (!isZip && file.size > largest) {
       leaveUnread(file.name, file.size);
       continue;

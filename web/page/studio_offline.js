@@ -16,15 +16,18 @@ self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim(
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  // Kept by path: a page's query (the studio's preview count, a show's args) is not a new file.
+  const key = url.origin + url.pathname;
   event.respondWith((async () => {
     const cache = await caches.open(kCache);
     try {
       const response = await fetch(request);
-      if (response.ok) cache.put(request, response.clone());
+      if (response.ok) cache.put(key, response.clone());
       return response;
     } catch (error) {
-      const kept = await cache.match(request, {ignoreSearch: true});
+      const kept = await cache.match(key);
       if (kept) return kept;
       throw error;
     }

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {launchBrowser, serveSite, siteDir} from './harness.js';
+import {launchBrowser, runHeadless, serveSite, siteDir} from './harness.js';
 
 describe('a page that cannot run its show', () => {
   let browser;
@@ -53,6 +53,7 @@ describe('a page that cannot run its show', () => {
     ['show.js', /could not load its script, show\.js, from the server/],
     ['zoomshow.js', /zoomshow\.js is missing on the server/],
     ['zoomshow.wasm', /zoomshow\.wasm is missing on the server/],
+    ['zoomshow.image', /zoomshow\.image is missing on the server/],
   ];
   for (const [file, message] of missing) {
     test(`without ${file}`, async () => {
@@ -90,6 +91,15 @@ describe('a page that cannot run its show', () => {
       for (const option of ['--keys', '--max-time', '--sb', '?args=']) {
         assert.ok(seen.text.includes(option), `${option} is not in the help`);
       }
+      assert.equal(seen.state, 'help');
+      assert.equal(seen.startShown, false);
+    });
+
+    test('--version shows the version that the executable prints', async () => {
+      const seen = await messageOf(`${site.url}/zoomshow.html?args=--version`);
+      // After the page's line on where its options go.
+      const lastLine = seen.text.trim().split('\n').pop();
+      assert.equal(lastLine, runHeadless('zoomshow', ['--version']).trim());
       assert.equal(seen.state, 'help');
       assert.equal(seen.startShown, false);
     });

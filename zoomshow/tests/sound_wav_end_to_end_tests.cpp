@@ -9,12 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/program_info.h"
+#include "tools/content/wav_file.h"
 #include "zoomshow/image.h"
 
 extern const machine::ProgramInfo kProgram;
@@ -32,40 +33,27 @@ struct Wav {
   std::vector<int16_t> samples;
 };
 
-uint32_t le32(const std::vector<char>& b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-  return v;
-}
-uint16_t le16(const std::vector<char>& b, size_t at) {
+uint16_t le16(std::string_view b, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
 }
 
 bool read_wav(const std::string& path, Wav& wav) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
-      std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  content_tools::WavFile file;
+  content_tools::ContentFault fault{path, 0, "", ""};
+  if (!content_tools::read_wav(bytes, file, fault)) {
+    ADD_FAILURE() << fault.message();
     return false;
   }
-  bool have_data = false;
-  for (size_t at = 12; at + 8 <= b.size();) {
-    const uint32_t size = le32(b, at + 4);
-    if (at + 8 + size > b.size()) return false;
-    if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && size >= 16) {
-      wav.channels = le16(b, at + 10);
-      wav.rate_hz = le32(b, at + 12);
-      wav.bits = le16(b, at + 22);
-    } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
-      wav.samples.resize(size / 2);
-      for (size_t i = 0; i < wav.samples.size(); ++i) {
-        wav.samples[i] = static_cast<int16_t>(le16(b, at + 8 + 2 * i));
-      }
-      have_data = true;
-    }
-    at += 8 + size + (size & 1);
+  wav.channels = file.channels;
+  wav.rate_hz = file.rate_hz;
+  wav.bits = file.bits;
+  wav.samples.resize(file.data.size() / 2);
+  for (size_t i = 0; i < wav.samples.size(); ++i) {
+    wav.samples[i] = static_cast<int16_t>(le16(file.data, 2 * i));
   }
-  return have_data;
+  return true;
 }
 
 // A file of this process in the temporary directory: ctest runs the cases side by side.

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # The built-in show and the same content read with --content at run time give the same run:
 # exit status, final text screen, trace, sound and every recorded frame.
+# With WINDOWS_TEXT=1 the text files are given as Windows editors save them, a byte order mark
+# first and CR LF line ends, which must not change the run either.
 # Usage: content_option_matches_built_in.sh SHOW_EXECUTABLE CONTENT_DIR WORK_DIR OPTION...
 set -uo pipefail
 show=$1 content=$2 work=$3
 shift 3
 rm -rf "$work" && mkdir -p "$work/built-in/record" "$work/content/record"
+if [ -n "${WINDOWS_TEXT:-}" ]; then
+  mkdir "$work/windows" && cp "$content"/* "$work/windows/"
+  for text in "$work/windows"/*.txt; do
+    { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$text"; } >"$text.saved" && mv "$text.saved" "$text"
+  done
+  content=$work/windows
+fi
 
 run() {
   local mode=$1

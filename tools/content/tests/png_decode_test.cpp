@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tools/content/png_file.h"
+#include "tools/content/png_pixels.h"
 
 namespace content_tools {
 namespace {
@@ -92,12 +93,11 @@ TEST(PngDecode, TheShippedPicturesReadAsLibpngSeesThem) {
     SCOPED_TRACE(entry.path().string());
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    PngPixels libpng;
+    std::string libpng_fault;
+    ASSERT_TRUE(read_png_pixels(entry.path().string(), PixelLayout::rgb, libpng, libpng_fault))
+        << libpng_fault;
+    const std::vector<uint8_t>& rgb = libpng.bytes;
     PngFile png;
     ContentFault fault;
     ASSERT_TRUE(png.open(bytes, fault)) << fault.place << ": " << fault.fault;

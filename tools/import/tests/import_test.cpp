@@ -639,6 +639,11 @@ TEST_P(Faults, AreNamedInOneLineWithStatusTwo) {
   write_png(path("photo.png"), make_photo(40, 30, false), PNG_FORMAT_RGB);
   write_png(path("wide.png"), make_photo(400, 30, false), PNG_FORMAT_RGB);
   write_tone(path("short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 0.5, 440);
+  // Files cut short, as by a download that stopped.
+  write_jpeg(path("cut.jpg"), make_photo(400, 300, false));
+  fs::resize_file(path("cut.jpg"), fs::file_size(path("cut.jpg")) / 2);
+  fs::copy_file(path("photo.png"), path("cut.png"));
+  fs::resize_file(path("cut.png"), fs::file_size(path("cut.png")) - 30);
   std::FILE* text = std::fopen(path("notes.txt").c_str(), "w");
   std::fputs("not a picture\n", text);
   std::fclose(text);
@@ -657,6 +662,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"NotAPicture", "picture $D/notes.txt $D/out.png", "notes.txt: neither a PNG nor a JPEG file"},
         FaultCase{"Missing", "picture $D/none.png $D/out.png", "none.png: cannot be opened"},
+        FaultCase{"CutJpeg", "picture $D/cut.jpg $D/out.png", "cut.jpg: JPEG: Premature end of JPEG file"},
+        FaultCase{"CutPng", "picture $D/cut.png $D/out.png", "cut.png: PNG: "},
         FaultCase{"BadRange", "picture $D/photo.png $D/out.png --keep-free 9-3", "--keep-free 9-3: expected FIRST-LAST"},
         FaultCase{"NoRoomLeft", "picture $D/photo.png $D/out.png --keep-free 0-254", "leaves 1 palette entries"},
         FaultCase{"BadAspect", "picture $D/photo.png $D/out.png --aspect wide", "--aspect wide: expected fit, crop or stretch"},

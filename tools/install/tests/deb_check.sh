@@ -4,11 +4,13 @@
 # library the computed dependencies miss fails the run; the show run there from the package's
 # /usr/bin, then the package purged, which must leave none of its files behind.
 #   tools/install/tests/deb_check.sh [BUILD_DIR]     (as root; downloads the dependencies)
+# After ./build-web.sh, whose site template the package carries for --export-web.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 build=$(realpath "${1:-build}")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+[ -f "$build/web-site/page/show.html" ] || fail "no site template in $build/web-site: run ./build-web.sh first"
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(echo "$build"/packages/dosshows_*.deb)
@@ -58,6 +60,10 @@ done
 in_root /usr/bin/zoomshow --export-dos /tmp/Z.EXE >/dev/null || fail "zoomshow --export-dos"
 cmp "$root/tmp/Z.EXE" "$root/usr/share/dosshows/dos-programs/ZOOMSHOW.EXE" || fail "export differs"
 rm "$root/tmp/Z.EXE"
+in_root /usr/bin/scrollshow-demo --export-web /tmp/site >/dev/null || fail "--export-web"
+cmp "$root/tmp/site/scrollshow.wasm" "$root/usr/share/dosshows/web-site/modules/scrollshow.wasm" ||
+  fail "the exported module is not the packaged one"
+rm -r "$root/tmp/site"
 in_root /usr/bin/show-import picture /usr/share/doc/dosshows/examples/scrollshow/picture.png \
   /tmp/p.png >/dev/null || fail "show-import in the root"
 rm "$root/tmp/p.png"

@@ -16,9 +16,13 @@ cp -a "$work/moved" "$work/bare"
 rm -r "$work/bare/share/dosshows"
 mkdir "$work/elsewhere"
 
+# The site template exists once ./build-web.sh has run (CI checks it in the package).
+web_template=no
+[ ! -d "$build/web-site" ] || web_template=yes
+
 cat >"$work/run.sh" <<'INNER'
 set -euo pipefail
-prefix=$1 bare=$2 version=$3
+prefix=$1 bare=$2 version=$3 web_template=$4
 cd "$(dirname "$prefix")/elsewhere"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 examples=$prefix/share/doc/dosshows/examples
@@ -53,6 +57,19 @@ if "$bare/bin/scrollshow" --export-dos LOST.EXE 2>lost.txt; then fail "export wi
 grep -qF "$bare/share/dosshows/dos-programs/SCROLL.EXE" lost.txt || fail "the fault was: $(cat lost.txt)"
 [ ! -e LOST.EXE ] || fail "a failed export left LOST.EXE"
 
+# --export-web writes from the installed site template, when the build made one.
+if [ "$web_template" = yes ]; then
+  "$prefix/bin/scrollshow" --export-web site >web.txt || fail "--export-web failed"
+  grep -qF "$prefix/share/dosshows/web-site" web.txt || fail "--export-web said: $(cat web.txt)"
+  cmp site/scrollshow.wasm "$prefix/share/dosshows/web-site/modules/scrollshow.wasm" ||
+    fail "the exported module is not the installed one"
+  [ -s site/scrollshow.html ] && [ -s site/scrollshow.image ] || fail "--export-web wrote no page"
+  if "$bare/bin/scrollshow" --export-web lost 2>/dev/null; then fail "--export-web without files succeeded"; fi
+  [ ! -e lost/scrollshow.html ] || fail "a failed --export-web left a page"
+else
+  echo "no site template in the build (./build-web.sh makes it): --export-web not checked"
+fi
+
 # show-import turns a picture into the content file.
 "$prefix/bin/show-import" picture "$examples/scrollshow/picture.png" picture.png >/dev/null ||
   fail "show-import failed"
@@ -62,4 +79,4 @@ INNER
 
 # The trees hidden by empty file systems over them, in a namespace of this run alone.
 unshare --mount bash -c 'mount -t tmpfs none "$1" && { [ "$2" = "$1" ] || case "$2" in "$1"/*) ;; *) mount -t tmpfs none "$2" ;; esac; } && shift 2 && bash "$@"' \
-  hide "$source_dir" "$build" "$work/run.sh" "$work/moved" "$work/bare" "$version"
+  hide "$source_dir" "$build" "$work/run.sh" "$work/moved" "$work/bare" "$version" "$web_template"
