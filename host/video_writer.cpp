@@ -11,20 +11,21 @@ VideoWriter::~VideoWriter() = default;
 
 bool VideoWriter::open(const VideoSettings& settings) {
   const std::string module = find_video_module();
+  if (module.empty()) {
+    error_ = "cannot write " + settings.path + ": the video module " + kVideoModuleName +
+             " is not installed";
+    return false;
+  }
   // The module stays loaded to the process's end: the encoder's threads and FFmpeg's own may
   // outlive the writer.
-  void* handle = module.empty() ? nullptr : ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   using Factory = VideoEncoder* (*)();
-  const auto make = handle == nullptr
-                        ? nullptr
-                        : reinterpret_cast<Factory>(::dlsym(handle, kVideoEncoderFactory));
+  const auto make =
+      handle == nullptr ? nullptr : reinterpret_cast<Factory>(::dlsym(handle, kVideoEncoderFactory));
   if (make == nullptr) {
-    const char* reason = handle == nullptr && !module.empty() ? ::dlerror() : nullptr;
-    error_ = "cannot write " + settings.path + ": " +
-             (module.empty() ? std::string("the video module ") + kVideoModuleName +
-                                   " is not installed"
-                             : "the video module cannot be loaded (" +
-                                   std::string(reason != nullptr ? reason : module) + ")");
+    const char* reason = ::dlerror();
+    error_ = "cannot write " + settings.path + ": the video module cannot be loaded (" +
+             (reason != nullptr ? reason : module) + ")";
     return false;
   }
   encoder_.reset(make());

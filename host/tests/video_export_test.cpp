@@ -439,10 +439,18 @@ TEST_F(VideoExport, FailuresAreOneLineAndLeaveNoFile) {
        "scrollshow: cannot write " + file("alone.mkv") +
            ": the video module dosshows-video.so is not installed\n",
        false, file("bin/scrollshow")},
+      // ... or beside a file under the module's name that is no library.
+      {"the video module broken", file("broken.mkv"), "", 2,
+       "scrollshow: cannot write " + file("broken.mkv") + ": the video module cannot be loaded (" +
+           file("broken/dosshows-video.so") + ": file too short)\n",
+       false, file("broken/scrollshow")},
   };
   fs::create_directory(file("taken.mkv"));
   fs::create_directory(file("bin"));
   fs::copy_file(SCROLLSHOW, file("bin/scrollshow"));
+  fs::create_directory(file("broken"));
+  fs::copy_file(SCROLLSHOW, file("broken/scrollshow"));
+  std::ofstream(file("broken/dosshows-video.so")) << "not a library\n";
   for (const FailureCase& failure : cases) {
     SCOPED_TRACE(failure.name);
     const RunResult result =
