@@ -45,8 +45,15 @@ add_custom_command(OUTPUT ${man_dir}/show-import.1
           > ${man_dir}/show-import.1
   DEPENDS make_man_page show-import VERBATIM)
 list(APPEND man_pages ${man_dir}/show-import.1)
-add_custom_target(man_pages ALL DEPENDS ${man_pages})
-install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Installed compressed, as Debian keeps manual pages.
+set(compressed_pages)
+foreach(page IN LISTS man_pages)
+  add_custom_command(OUTPUT ${page}.gz COMMAND gzip -9nc ${page} > ${page}.gz DEPENDS ${page}
+                     VERBATIM)
+  list(APPEND compressed_pages ${page}.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages} ${compressed_pages})
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

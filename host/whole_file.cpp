@@ -52,6 +52,8 @@ std::string temporary_name(const std::string& path) {
 }
 
 std::string write_whole_file(const std::string& path, const void* bytes, size_t size) {
+  // Said at once: the rename would name it otherwise ("Not a directory" for "DIR/").
+  if (is_directory(path)) return failure("cannot write", path, EISDIR);
   if (is_special(path)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return failure("cannot create", path, errno);

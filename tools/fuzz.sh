@@ -22,10 +22,10 @@ fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build_dir" -DDOSSHOWS_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j "$(nproc)" --target scroll_show_fuzz content_packer_fuzz \
-  make_scroll_seeds >/dev/null
+  png_inflate_fuzz make_scroll_seeds >/dev/null
 
 corpus=$build_dir/corpus
-mkdir -p "$corpus/scroll_show_fuzz" "$corpus/content_packer_fuzz"
+mkdir -p "$corpus/scroll_show_fuzz" "$corpus/content_packer_fuzz" "$corpus/png_inflate_fuzz"
 
 # Seeds: the shipped show descriptions with every pairing of effects, and every content file
 # as it is (its first byte picks the file, in the order of the shows' file lists, scrollshow's
@@ -41,12 +41,16 @@ for i in "${!files[@]}"; do
   seed=$corpus/content_packer_fuzz/seed-$i
   { printf "\\x$(printf %02x "$i")"; cat "content/${files[$i]}"; } >"$seed"
 done
+# The web build's PNG decoder: every shipped picture as it is.
+for picture in content/*/*.png; do
+  cp "$picture" "$corpus/png_inflate_fuzz/$(basename "$(dirname "$picture")")-$(basename "$picture")"
+done
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Longest inputs: Esc time and a whole show description; a content file as large as a picture.
-declare -A max_len=([scroll_show_fuzz]=8900 [content_packer_fuzz]=70000)
-for target in scroll_show_fuzz content_packer_fuzz; do
+declare -A max_len=([scroll_show_fuzz]=8900 [content_packer_fuzz]=70000 [png_inflate_fuzz]=70000)
+for target in scroll_show_fuzz content_packer_fuzz png_inflate_fuzz; do
   echo "fuzzing $target for ${seconds} s"
   log=$build_dir/$target.log
   if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=60 \

@@ -5,7 +5,7 @@
 #   dosshows_V_amd64.deb  the Debian package (cpack -G DEB)
 #   SHA256SUMS            of the three
 # Builds what it needs: the native build, the DOS build and the web site. File dates are the
-# last commit's, so the same commit gives the same zip and tarball.
+# last commit's (SOURCE_DATE_EPOCH for CPack), so the same build gives the same files.
 #   tools/release.sh [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,7 +66,7 @@ tar -C "$work" --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner
 
 # The Debian package.
 rm -rf "$build/packages"
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && SOURCE_DATE_EPOCH=$epoch cpack -G DEB >/dev/null)
 cp "$build"/packages/dosshows_"$version"_*.deb "$out"/
 
 (cd "$out" && sha256sum -- *.zip *.tar.gz *.deb >SHA256SUMS)

@@ -413,7 +413,9 @@ TEST_F(FrontendRun, OutputsOnAFullDiskStopTheRunAndStayWhole) {
             << c.name << ": frames after a gap, or a file left under a temporary name";
         char failed[48];
         std::snprintf(failed, sizeof failed, "frames/%06zu.png: No space", count);
-        if (c.fills && *c.fills == 'f') EXPECT_NE(r.err.find(failed), std::string::npos) << r.err;
+        if (c.fills && *c.fills == 'f') {
+          EXPECT_NE(r.err.find(failed), std::string::npos) << r.err;
+        }
       }
       if (fs::exists(disk() / "s.wav")) {
         const std::string wav = read_file(disk() / "s.wav");
@@ -434,7 +436,9 @@ TEST_F(FrontendRun, OutputsOnAFullDiskStopTheRunAndStayWhole) {
       listing = listing_of(disk());
     }
     EXPECT_EQ(listings[0], listings[1]) << c.name << ": two runs, two results";
-    if (c.fills && !*c.fills) EXPECT_EQ(listings[0], "filler " + std::to_string(fs::file_size(disk() / "filler")) + "\n");
+    if (c.fills && !*c.fills) {
+      EXPECT_EQ(listings[0], "filler " + std::to_string(fs::file_size(disk() / "filler")) + "\n");
+    }
   }
 }
 

@@ -49,11 +49,14 @@ TEST_F(WholeFile, FailuresNameTheFileAndTheReasonAndLeaveNothing) {
   };
   const std::string missing = (dir / "missing" / "a.png").string();
   const std::string sub = (dir / "sub").string();
+  const std::string sub_slash = sub + "/";
   const Case cases[] = {
       {missing, "cannot create " + missing + ": No such file or directory",
        "cannot create " + missing + ": No such file or directory"},
       {sub, "cannot create " + sub + ": Is a directory",
        "cannot write " + sub + ": Is a directory"},
+      {sub_slash, "cannot create " + sub_slash + ": Is a directory",
+       "cannot write " + sub_slash + ": Is a directory"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(check_creatable(c.path), c.check);

@@ -3,6 +3,7 @@
 // here. Faults are named at the chunk and in the words libpng uses for them, so that a page
 // lists what the native --content prints.
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -125,13 +126,19 @@ bool PngFile::decode(IndexedPicture& picture, ContentFault& fault) {
   // The filtered rows of every pass, each after its filter byte.
   const std::span<const Pass> passes = header_.interlaced ? std::span<const Pass>(kAdam7)
                                                           : std::span<const Pass>(kWhole);
-  size_t expected = 0;
+  uint64_t expected = 0;
   for (const Pass& pass : passes) {
     const uint64_t columns = (header_.width + pass.dx - 1 - pass.x0) / pass.dx;
     const uint64_t rows = (header_.height + pass.dy - 1 - pass.y0) / pass.dy;
     if (header_.width > pass.x0 && header_.height > pass.y0) {
       expected += rows * (1 + (columns * depth + 7) / 8);
     }
+  }
+  // stb_image counts in int; content pictures are far smaller.
+  constexpr uint64_t kLargest = std::numeric_limits<int>::max();
+  if (expected >= kLargest || compressed.size() >= kLargest ||
+      uint64_t{header_.width} * header_.height >= kLargest) {
+    return fail("header", "too large to decode");
   }
   int inflated_size = 0;
   std::unique_ptr<char, decltype(&free)> inflated(
@@ -141,7 +148,7 @@ bool PngFile::decode(IndexedPicture& picture, ContentFault& fault) {
                                                    &inflated_size, 1),
       &free);
   if (!inflated) return fail(first_image_place, stbi_failure_reason());
-  if (static_cast<size_t>(inflated_size) < expected) {
+  if (static_cast<uint64_t>(inflated_size) < expected) {
     return fail(after_image_place.empty() ? first_image_place : after_image_place,
                 "Not enough image data");
   }

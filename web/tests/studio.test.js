@@ -1,7 +1,8 @@
 // A show of content other than the built-in one, in the page: the site --export-web writes
 // shows it as --content runs it, and the studio, given the files through its file input, starts
 // it at once, restarts it after an edit, lists the faults of bad content as --content prints
-// them, and downloads the DOS program that --export-dos writes.
+// them, downloads the DOS program that --export-dos writes, the site --export-web writes and
+// the content as it stands, and works offline after one visit.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, truncateSync, writeFileSync} from 'node:fs';
@@ -73,7 +74,7 @@ describe('a show of other content in the page', () => {
     }
   });
 
-  test('the studio starts it at once from a zip, restarts it on an edit, writes its EXE', async () => {
+  test('the studio starts it at once from a zip, restarts it on an edit, writes its files', async () => {
     const page = await newPage(browser);
     const downloads = join(dir, 'downloads');
     const cdp = await page.createCDPSession();
@@ -123,6 +124,15 @@ describe('a show of other content in the page', () => {
     });
     await page.waitForFunction(() => window.studio.restarts === 2);
     await assertFramesOf(await previewOf(page, 2), dir, 'edited');
+    // The content as a zip is the files as they stand, the edit included.
+    await page.click('#download-content');
+    const contentZip = join(downloads, 'scrollshow-content.zip');
+    await waitForFile(contentZip);
+    const content = unzipSync(readFileSync(contentZip));
+    assert.deepEqual(Object.keys(content).sort(), readdirSync(edited).sort());
+    for (const [file, bytes] of Object.entries(content)) {
+      assert.ok(Buffer.from(bytes).equals(readFileSync(join(edited, file))), `${file} differs`);
+    }
     await page.close();
   });
 

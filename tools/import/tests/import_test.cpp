@@ -372,6 +372,26 @@ TEST_F(ImportTest, APipeNamedAsTheOutputGetsThePictureAndStays) {
   EXPECT_EQ(file.header().width, 320u);
 }
 
+// An output that cannot be written: named with the reason, status 1, nothing left behind.
+TEST_F(ImportTest, AnOutputThatCannotBeWrittenIsNamedWithStatusOne) {
+  write_png(path("photo.png"), make_photo(40, 30, false), PNG_FORMAT_RGB);
+  fs::create_directory(path("sub"));
+  const struct {
+    std::string out;
+    std::string message;
+  } cases[] = {
+      {path("none/out.png"), path("none/out.png") + ": cannot be written (No such file or directory)"},
+      {path("sub"), path("sub") + ": cannot be written (Is a directory)"},
+      {path("sub") + "/", path("sub") + "/: cannot be written (Is a directory)"},
+  };
+  for (const auto& c : cases) {
+    const ImportRun run = show_import("picture " + path("photo.png") + " " + c.out);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "show-import: " + c.message + "\n");
+    EXPECT_TRUE(fs::is_empty(path("sub"))) << c.out;
+  }
+}
+
 // A font sheet of white glyphs on black, onto a picture whose kept-free entries are black as
 // its borders are: the sheet's black is the picture's own, not an entry kept for a cycle.
 TEST_F(ImportTest, AFontTakesThePicturesBlackOverAKeptFreeOne) {

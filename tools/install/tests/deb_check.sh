@@ -67,7 +67,7 @@ rm -r "$root/tmp/site"
 in_root /usr/bin/show-import picture /usr/share/doc/dosshows/examples/scrollshow/picture.png \
   /tmp/p.png >/dev/null || fail "show-import in the root"
 rm "$root/tmp/p.png"
-LC_ALL=C man -l "$root/usr/share/man/man1/scrollshow.1" 2>/dev/null | grep -q -- "--export-dos" ||
+LC_ALL=C man -l "$root/usr/share/man/man1/scrollshow.1.gz" 2>/dev/null | grep -q -- "--export-dos" ||
   fail "the installed manual page"
 
 dpkg --root="$root" --purge dosshows >/dev/null 2>>"$build/deb-check/dpkg.log" || fail "dpkg --purge"

@@ -75,6 +75,12 @@ else
   echo "no site template in the build (./build-web.sh makes it): --export-web not checked"
 fi
 
+# man finds each program's page in the prefix.
+for program in scrollshow scrollshow-demo zoomshow show-import; do
+  MANPATH=$prefix/share/man LC_ALL=C man "$program" 2>/dev/null | grep -q -- "--version" ||
+    fail "man $program shows no page naming --version"
+done
+
 # show-import turns a picture into the content file.
 "$prefix/bin/show-import" picture "$examples/scrollshow/picture.png" picture.png >/dev/null ||
   fail "show-import failed"

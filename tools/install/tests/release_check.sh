@@ -60,7 +60,7 @@ grep -q 'href="scrollshow.html"' "$work/root/$site/index.html" || fail "the inde
 
 contents=$(dpkg-deb -c "$release"/*.deb)
 for file in /usr/bin/scrollshow /usr/bin/scrollshow-demo /usr/bin/zoomshow /usr/bin/show-import \
-            /usr/share/man/man1/scrollshow.1 /usr/share/man/man1/show-import.1 \
+            /usr/share/man/man1/scrollshow.1.gz /usr/share/man/man1/show-import.1.gz \
             /usr/share/dosshows/dos-programs/SCROLL.EXE /usr/share/dosshows/web-site/page/show.html
 do
   grep -q " \.$file$" <<<"$contents" || fail "the package lacks $file"

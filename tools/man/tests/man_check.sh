@@ -7,13 +7,15 @@ set -euo pipefail
 man_dir=$1
 shift
 status=0
+warnings=$(mktemp)
+trap 'rm -f "$warnings"' EXIT
 for program in "$@"; do
   name=$(basename "$program")
   page=$man_dir/$name.1
-  rendered=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$page" 2>"$man_dir/$name.warnings") || {
+  rendered=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$page" 2>"$warnings") || {
     echo "FAIL: man cannot render $page"; status=1; continue; }
-  if [ -s "$man_dir/$name.warnings" ]; then
-    echo "FAIL: $page: $(head -3 "$man_dir/$name.warnings")"; status=1
+  if [ -s "$warnings" ]; then
+    echo "FAIL: $page: $(head -3 "$warnings")"; status=1
   fi
   grep -q "^NAME" <<<"$rendered" || { echo "FAIL: $page has no NAME section"; status=1; }
   help=$("$program" --help)
