@@ -33,6 +33,8 @@ struct VideoFormat {
   bool lossless;  // RGB as the frames are; otherwise 4:2:0
 };
 
+// These three are defined in the video module (host/video_encoder.cpp), which alone uses them;
+// the executables' libraries do not hold them.
 // The format for path by its extension (case-insensitive), or null.
 const VideoFormat* video_format_for(const std::string& path);
 // The extensions there are, for messages: ".mp4, .webm or .mkv".
