@@ -25,7 +25,7 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/web-site/ DESTINATION ${DOSSHOWS_INSTALL_D
 # from its --help.
 set(summary_scrollshow "a picture with a scrolling strip and colour cycles, on an emulated DOS PC")
 set(summary_scrollshow-demo "scrollshow with content that uses every effect, on an emulated DOS PC")
-set(summary_zoomshow "zooming pictures, a stamp, a rising sunset and a flapping bird with sound, on an emulated DOS PC")
+set(summary_zoomshow "zooming pictures, a stamp, a sunset and a bird with sound, on an emulated DOS PC")
 set(man_dir ${CMAKE_BINARY_DIR}/man)
 set(man_pages)
 foreach(show IN LISTS shows)
@@ -64,9 +64,10 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "scrollshow and zoomshow, two DOS presentation programs, on an emulated PC")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two full-screen presentation programs of the early 1990s PC scene, run on an emulated PC
-(VGA, Sound Blaster): in a window with sound, or headless for recording. show-import makes
-new content from photos and sounds, and --export-dos writes a show as a DOS executable.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two full-screen presentation programs of the early 1990s PC
+scene, run on an emulated PC (VGA, Sound Blaster): in a window with sound, or headless for
+recording. show-import makes new content from photos and sounds; --export-dos writes a show
+as a DOS executable, --export-web as a web site.")
 set(CPACK_PACKAGE_CONTACT "dosshows developers <dosshows@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -89,6 +89,18 @@ class PageWriter {
   int row_ = 0;
 };
 
+// The title row; a directory too long for it keeps its end, where its own name is.
+std::string title(const char* program_name, const std::string& directory) {
+  const std::string before = std::string(" ") + program_name + ": the content of ";
+  const std::string after = " is refused";
+  const size_t room = kColumns - before.size() - after.size();
+  if (directory.size() <= room || room <= 3) return before + directory + after;
+  size_t cut = directory.size() - (room - 3);
+  // Not inside a character of more than one byte.
+  while (cut < directory.size() && (static_cast<uint8_t>(directory[cut]) & 0xC0) == 0x80) ++cut;
+  return before + "..." + directory.substr(cut) + after;
+}
+
 }  // namespace
 
 FaultPage::FaultPage(const char* program_name, const std::string& directory,
@@ -106,8 +118,7 @@ FaultPage::FaultPage(const char* program_name, const std::string& directory,
   for (size_t i = 0; i < kCellBytes; i += 2) cells_[i + 1] = kTextAttribute;
   PageWriter page(cells_);
   page.fill_row(kTitleAttribute);
-  page.line(std::string(" ") + program_name + ": the content of " + directory + " is refused",
-            kTitleAttribute, 0);
+  page.line(title(program_name, directory), kTitleAttribute, 0);
   page.skip();
   // The last row says what happens next.
   const int last_message_row = kRows - 3;

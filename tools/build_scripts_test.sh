@@ -41,5 +41,12 @@ grep -qx 'scrollshow: content from content/scrollshow' "$work/plain.log" ||
   fail "the plain run does not say the shipped content: $(head -5 "$work/plain.log")"
 cmp -s "$work/fresh/SCROLL.EXE" "$work/dos/SCROLL.EXE" ||
   fail "the plain run did not build the shipped scrollshow"
+# run-show.sh runs the show where it was started: relative paths of its options mean the
+# caller's directory.
+mkdir "$work/caller" && cp -r content/scrollshow-demo "$work/caller/my show"
+(cd "$work/caller" && ../../run-show.sh scrollshow-demo --headless --keys 3s:esc --text-dump=none \
+   --content "my show" --screenshot 100:shot.png >"$work/run-show.log" 2>&1) ||
+  fail "run-show.sh with paths of the caller's directory failed: $(tail -3 "$work/run-show.log")"
+[ -s "$work/caller/shot.png" ] || fail "run-show.sh did not write the screenshot where it was run"
 [ "$failed" -eq 0 ] && echo "build scripts: the plain run builds the shipped shows again"
 exit $failed

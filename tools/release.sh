@@ -52,8 +52,10 @@ DOS and under EMM386. On an older processor it says so and ends.
 
 In DOSBox: put the files in a directory, then
   dosbox -c "mount c DIRECTORY" -c "c:" -c "SCROLL.EXE"
-For zoomshow's sound DOSBox's default card will do (sbbase=220 irq=7 dma=1 in
-the [sblaster] section of its configuration): answer y, 2, 7.
+For zoomshow's sound give DOSBox the card the dialogue will name, in the
+[sblaster] section of its configuration:
+  sbtype=sb16 sbbase=220 irq=7 dma=1
+and answer y, 2, 7.
 TEXT
 find "$work/$dos" -exec touch -h -d "@$epoch" {} +
 (cd "$work" && zip -q -X -r "$out/$dos.zip" "$dos")

@@ -41,6 +41,17 @@ TEST(FaultPage, NamesEachFileWithinTheDirectoryAndWhatHappensNext) {
   EXPECT_EQ(page.program().image_bytes, 4000u);
 }
 
+// A directory too long for the title row keeps its end, where its own name is.
+TEST(FaultPage, ALongDirectoryIsCutAtItsStart) {
+  const std::string dir = "/home/someone/shows/" + std::string(60, 'x') + "/my-show";
+  const FaultPage page("scrollshow-demo", dir, faults_in(dir, 1), {});
+  const std::string title = row_text(page, 0);
+  EXPECT_EQ(title.size(), 80u) << title;
+  EXPECT_EQ(title.substr(0, 36), " scrollshow-demo: the content of ...") << title;
+  EXPECT_TRUE(title.ends_with("xxx/my-show is refused")) << title;
+  EXPECT_EQ(row_text(page, 2), "show.txt:1: fault 1");
+}
+
 TEST(FaultPage, MoreFaultsThanRowsAreCounted) {
   const FaultPage page("scrollshow", "d", faults_in("d", 40), {});
   EXPECT_EQ(row_text(page, 22), "show.txt:21: fault 21");
