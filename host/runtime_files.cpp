@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "host/video_writer.h"
+
 namespace host {
 
 std::vector<std::string> runtime_file_places(std::string_view relative) {
@@ -17,6 +19,20 @@ std::string find_runtime_file(std::string_view relative) {
   for (const std::string& place : runtime_file_places(relative)) {
     std::error_code error;
     if (std::filesystem::is_regular_file(place, error)) return place;
+  }
+  return {};
+}
+
+std::string find_video_module() {
+  const std::vector<std::string> beside = runtime_file_places(kVideoModuleName);
+  if (beside.empty()) return {};
+  const std::filesystem::path bin = std::filesystem::path(beside.front()).parent_path();
+  for (const std::filesystem::path& place :
+       {std::filesystem::path(beside.front()), bin / DOSSHOWS_LIB_FROM_BIN / kVideoModuleName}) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(place.lexically_normal(), error)) {
+      return place.lexically_normal().string();
+    }
   }
   return {};
 }

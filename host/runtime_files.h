@@ -1,7 +1,7 @@
-// The files an executable reads at run time (the DOS programs that --export-dos writes from),
-// found from the executable's own place: beside it in a build tree, or in share/dosshows/ of
-// the prefix it is installed in. No path of the building machine is kept, so a copied build
-// tree or a moved prefix finds its own files.
+// The files an executable reads at run time (the DOS programs that --export-dos writes from, the
+// video module), found from the executable's own place: beside it in a build tree, or in
+// share/dosshows/ (lib/dosshows/ for the module) of the prefix it is installed in. No path of
+// the building machine is kept, so a copied build tree or a moved prefix finds its own files.
 #pragma once
 
 #include <string>
@@ -16,5 +16,9 @@ std::vector<std::string> runtime_file_places(std::string_view relative);
 
 // The first of those places that holds a file; empty when none does.
 std::string find_runtime_file(std::string_view relative);
+
+// The video module (--video): beside the executable in a build tree, or in lib/dosshows/ of
+// the prefix; empty when neither holds it.
+std::string find_video_module();
 
 }  // namespace host

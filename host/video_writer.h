@@ -33,6 +33,8 @@ struct VideoFormat {
   bool lossless;  // RGB as the frames are; otherwise 4:2:0
 };
 
+// These three are defined in the video module (host/video_encoder.cpp), which alone uses them;
+// the executables' libraries do not hold them.
 // The format for path by its extension (case-insensitive), or null.
 const VideoFormat* video_format_for(const std::string& path);
 // The extensions there are, for messages: ".mp4, .webm or .mkv".
@@ -54,6 +56,23 @@ struct VideoSettings {
   int64_t text_dot_clock_hz = 28'322'000;
 };
 
+// The encoder the video module makes (host/video_encoder.cpp): the module links FFmpeg, the
+// executables do not, so that only a run with --video loads it.
+class VideoEncoder {
+ public:
+  virtual ~VideoEncoder() = default;  // an unfinished file is removed
+  virtual bool open(const VideoSettings& settings) = 0;
+  virtual bool add_frame(const emulator::DisplayFrame& frame) = 0;
+  virtual bool add_audio(const int16_t* samples, size_t count) = 0;
+  virtual bool finish() = 0;
+  virtual uint64_t frame_count() const = 0;
+  virtual std::string error() const = 0;
+};
+
+// The module's file name and its one function, with C linkage: `VideoEncoder* NAME()`.
+constexpr char kVideoModuleName[] = "dosshows-video.so";
+constexpr char kVideoEncoderFactory[] = "dosshows_make_video_encoder";
+
 class VideoWriter {
  public:
   VideoWriter();
@@ -61,8 +80,9 @@ class VideoWriter {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // Sets up the encoders and creates the file; false with error() set when the format is
-  // unknown, an encoder is missing or the file cannot be created.
+  // Loads the video module, sets up the encoders and creates the file; false with error() set
+  // when the module is missing, the format is unknown, an encoder is missing or the file cannot
+  // be created.
   bool open(const VideoSettings& settings);
   // Takes a copy of the frame (waits while the encoder is too far behind). False once the
   // file has failed: encoding runs behind, so a failure shows at the next frame or sound.
@@ -79,8 +99,8 @@ class VideoWriter {
   std::string error() const;
 
  private:
-  class Encoder;
-  std::unique_ptr<Encoder> encoder_;
+  std::unique_ptr<VideoEncoder> encoder_;
+  std::string error_;  // when the module could not be loaded
 };
 
 }  // namespace host

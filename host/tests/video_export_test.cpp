@@ -415,6 +415,7 @@ struct FailureCase {
   int status;
   std::string line;  // the failure's line
   bool during_run;   // which then stops the run, told in a line before it
+  std::string executable = SCROLLSHOW;
 };
 
 // Each failure is told in one line (after the line that the run stopped, for one during the
@@ -433,13 +434,29 @@ TEST_F(VideoExport, FailuresAreOneLineAndLeaveNoFile) {
        "scrollshow: cannot create " + file("taken.mkv") + ": Is a directory\n", false},
       {"the disk full during the run", file("show.mkv"), "trap '' XFSZ; ulimit -f 16;", 6,
        "scrollshow: cannot write " + file("show.mkv") + ": File too large\n", true},
+      // The executable copied to a directory without the video module beside it.
+      {"the video module missing", file("alone.mkv"), "", 2,
+       "scrollshow: cannot write " + file("alone.mkv") +
+           ": the video module dosshows-video.so is not installed\n",
+       false, file("bin/scrollshow")},
+      // ... or beside a file under the module's name that is no library.
+      {"the video module broken", file("broken.mkv"), "", 2,
+       "scrollshow: cannot write " + file("broken.mkv") + ": the video module cannot be loaded (" +
+           file("broken/dosshows-video.so") + ": file too short)\n",
+       false, file("broken/scrollshow")},
   };
   fs::create_directory(file("taken.mkv"));
+  fs::create_directory(file("bin"));
+  fs::copy_file(SCROLLSHOW, file("bin/scrollshow"));
+  fs::create_directory(file("broken"));
+  fs::copy_file(SCROLLSHOW, file("broken/scrollshow"));
+  std::ofstream(file("broken/dosshows-video.so")) << "not a library\n";
   for (const FailureCase& failure : cases) {
     SCOPED_TRACE(failure.name);
     const RunResult result =
-        run(SCROLLSHOW, {"--keys", "3s:esc", "--video", failure.video, "--video-height", "480"},
-            dir, failure.limits);
+        run(failure.executable,
+            {"--keys", "3s:esc", "--video", failure.video, "--video-height", "480"}, dir,
+            failure.limits);
     EXPECT_EQ(result.status, failure.status);
     std::string line = result.err;
     if (failure.during_run) {
@@ -454,6 +471,28 @@ TEST_F(VideoExport, FailuresAreOneLineAndLeaveNoFile) {
     EXPECT_EQ(line, failure.line);
     EXPECT_EQ(fs::exists(failure.video), failure.video == file("taken.mkv"));
     EXPECT_FALSE(fs::exists(failure.video + ".tmp"));
+  }
+}
+
+// The show executables load FFmpeg only with --video, from the module: linked to them, its
+// libraries made every start slow.
+TEST(VideoModule, ShowExecutablesDoNotLinkFfmpeg) {
+  for (const char* executable : {SCROLLSHOW, ZOOMSHOW}) {
+    SCOPED_TRACE(executable);
+    const std::string command = std::string("readelf -d '") + executable + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string needed;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+      if (std::strstr(line, "(NEEDED)") != nullptr) needed += line;
+    }
+    ASSERT_EQ(::pclose(pipe), 0);
+    // The listing was read: the C library is always there.
+    EXPECT_NE(needed.find("[libc.so"), std::string::npos) << needed;
+    for (const char* library : {"libavformat", "libavcodec", "libavutil", "libswscale"}) {
+      EXPECT_EQ(needed.find(library), std::string::npos) << needed;
+    }
   }
 }
 

@@ -52,6 +52,11 @@ cmp DEMO.EXE "$prefix/share/dosshows/dos-programs/SCRLDEMO.EXE" || fail "exporte
 "$prefix/bin/zoomshow" --export-dos ZOOM.EXE >/dev/null || fail "zoomshow --export-dos failed"
 cmp ZOOM.EXE "$prefix/share/dosshows/dos-programs/ZOOMSHOW.EXE" || fail "exported ZOOMSHOW.EXE differs"
 
+# --video loads the installed video module.
+"$prefix/bin/scrollshow" --headless --text-dump=none --keys 1s:esc --video-tail 0 \
+  --video-height 240 --video show.mkv || fail "--video failed"
+[ -s show.mkv ] || fail "--video wrote no show.mkv"
+
 # Without its files the installed program says where it looked, and fails.
 if "$bare/bin/scrollshow" --export-dos LOST.EXE 2>lost.txt; then fail "export without files succeeded"; fi
 grep -qF "$bare/share/dosshows/dos-programs/SCROLL.EXE" lost.txt || fail "the fault was: $(cat lost.txt)"
