@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/content/content_files.h"
+
 namespace host {
 namespace {
 
@@ -19,24 +21,6 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The file that a name stands for, through symbolic links (/dev/stdout is one): the file
-// renamed into place must be the one a link points at, or the link would become a plain file.
-// A device, a pipe or a directory is kept as named.
-std::string file_behind(const std::string& path) {
-  std::string name = path;
-  for (int hops = 0; hops < 16; ++hops) {
-    struct stat status;
-    if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return name;
-    char target[4096];
-    const ssize_t size = ::readlink(name.c_str(), target, sizeof target - 1);
-    if (size <= 0) return name;
-    std::string next(target, static_cast<size_t>(size));
-    const size_t slash = name.rfind('/');
-    if (next[0] != '/' && slash != std::string::npos) next = name.substr(0, slash + 1) + next;
-    name = next;
-  }
-  return name;
-}
 
 // A pipe or a device under the name (/dev/stdout, /dev/null) is written as it is: a file
 // renamed over it would take the place of the system's device.
@@ -71,7 +55,7 @@ std::string temporary_name(const std::string& path) {
 }
 
 std::string write_whole_file(const std::string& path, const void* bytes, size_t size) {
-  const std::string file = file_behind(path);
+  const std::string file = content_tools::file_behind(path);
   // Said at once: the rename would name it otherwise ("Not a directory" for "DIR/").
   if (is_directory(file)) return failure("cannot write", path, EISDIR);
   if (is_special(file)) {
@@ -95,7 +79,7 @@ std::string write_whole_file(const std::string& path, const void* bytes, size_t 
 }
 
 std::string check_creatable(const std::string& path) {
-  const std::string file = file_behind(path);
+  const std::string file = content_tools::file_behind(path);
   // A directory under the name would only fail at the rename, after the run.
   if (is_directory(file)) return failure("cannot create", path, EISDIR);
   if (is_special(file)) {
