@@ -21,8 +21,10 @@ for library in libsdl2 libpng16 libdeflate libavcodec libjpeg libsndfile; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library"
 done
 
-# The dependencies and everything they depend on, every alternative included.
-names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g' | grep .)
+# The dependencies and everything they depend on, every alternative included; with them the two
+# Essential packages that every Debian system has and the package's scripts run on: dash for
+# /bin/sh and libc-bin for ldconfig (the video module in /usr/lib/dosshows makes CPack add one).
+names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g' | grep .) dash libc-bin"
 closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
             --no-replaces --no-enhances $names | grep -v '^[[:space:]<]' | grep -v ':' | sort -u)
 cache=$build/deb-check/cache
@@ -39,6 +41,8 @@ for package in $closure; do
   file=$(ls "$cache/${package}_"*.deb | tail -1)
   dpkg-deb -x "$file" "$root"
 done
+# A Debian system has its library cache already; the package's ldconfig only brings it up to date.
+chroot "$root" /sbin/ldconfig
 before=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o -print | sort)
 # Registered in the root's own database, the dependencies only unpacked there.
 dpkg --root="$root" --force-depends -i "$deb" >/dev/null 2>"$build/deb-check/dpkg.log" ||
@@ -57,6 +61,11 @@ done <"$root/usr/share/doc/dosshows/examples/scrollshow/end_screen.txt"
 for program in scrollshow-demo zoomshow show-import; do
   in_root "/usr/bin/$program" --version | grep -q "^$program " || fail "$program --version"
 done
+# The video module, loaded only for --video, with the FFmpeg libraries its dependencies name.
+in_root /usr/bin/scrollshow --headless --keys 1s:esc --text-dump none --video /tmp/v.mp4 ||
+  fail "scrollshow --video in the root ended with $?"
+[ -s "$root/tmp/v.mp4" ] || fail "--video wrote nothing"
+rm "$root/tmp/v.mp4"
 in_root /usr/bin/zoomshow --export-dos /tmp/Z.EXE >/dev/null || fail "zoomshow --export-dos"
 cmp "$root/tmp/Z.EXE" "$root/usr/share/dosshows/dos-programs/ZOOMSHOW.EXE" || fail "export differs"
 rm "$root/tmp/Z.EXE"
