@@ -245,14 +245,7 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
                static_cast<int>(palette.size()), rows.data());
     if (std::fflush(file.get()) != 0 && fault.empty()) fault = std::strerror(errno);
   }
-  if (fault.empty() && temporary != out.file &&
-      std::rename(temporary.c_str(), out.file.c_str()) != 0) {
-    fault = std::strerror(errno);
-  }
-  if (!fault.empty()) {
-    if (temporary != out.file) std::remove(temporary.c_str());
-    throw WriteError(path + ": cannot be written (" + fault + ")");
-  }
+  finish_output(out, path, fault);
 }
 
 }  // namespace show_import

@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "tools/content/content_files.h"
 #include "tools/import/import_error.h"
 
@@ -15,6 +19,17 @@ OutputFile output_file(const std::string& path) {
   // Said at once: the rename would name it otherwise ("Not a directory" for "DIR/").
   if (S_ISDIR(status.st_mode)) throw WriteError(path + ": cannot be written (Is a directory)");
   return {file, file};
+}
+
+void finish_output(const OutputFile& out, const std::string& path, std::string fault) {
+  if (fault.empty() && out.written != out.file &&
+      std::rename(out.written.c_str(), out.file.c_str()) != 0) {
+    fault = std::strerror(errno);
+  }
+  if (!fault.empty()) {
+    if (out.written != out.file) std::remove(out.written.c_str());
+    throw WriteError(path + ": cannot be written (" + fault + ")");
+  }
 }
 
 }  // namespace show_import

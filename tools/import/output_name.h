@@ -16,4 +16,8 @@ struct OutputFile {
 // followed, so that they stay links. A directory under the name is a WriteError.
 OutputFile output_file(const std::string& path);
 
+// Ends the writing of out: renames the written file over the file when the writing went well
+// (fault empty), or removes what was written and throws the WriteError that names path and fault.
+void finish_output(const OutputFile& out, const std::string& path, std::string fault);
+
 }  // namespace show_import

@@ -134,14 +134,7 @@ void write_sample_wav(const std::string& path, const std::vector<uint8_t>& sampl
       }
     }
   }
-  if (fault.empty() && temporary != out.file &&
-      std::rename(temporary.c_str(), out.file.c_str()) != 0) {
-    fault = std::strerror(errno);
-  }
-  if (!fault.empty()) {
-    if (temporary != out.file) std::remove(temporary.c_str());
-    throw WriteError(path + ": cannot be written (" + fault + ")");
-  }
+  finish_output(out, path, fault);
 }
 
 }  // namespace show_import

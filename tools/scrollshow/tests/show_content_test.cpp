@@ -14,26 +14,13 @@
 
 #include "tools/scrollshow/end_screen.h"
 #include "tools/scrollshow/show_content.h"
+#include "tools/scrollshow/tests/content_loading.h"
 #include "tools/scrollshow/show_description.h"
 
 namespace {
 
-// Every message of faults, one a line.
-std::string text_of(const content_tools::ContentFaults& faults) {
-  std::string text;
-  for (const auto& fault : faults) text += fault.message() + "\n";
-  return text;
-}
-
-// The directory as --content and the packer load it.
-bool load_dir(const std::string& dir, std::vector<uint8_t>& bytes,
-              content_tools::ContentFaults& faults) {
-  content_tools::LoadedContent loaded =
-      content_tools::load_directory(scrollshow_tools::kShowFormat, dir);
-  bytes = loaded.image_bytes;
-  faults = loaded.faults;
-  return faults.empty();
-}
+using scrollshow_tools_test::load_dir;
+using scrollshow_tools_test::text_of;
 
 using scrollshow::ShowDescription;
 using scrollshow_tools::parse_end_screen;
