@@ -1,7 +1,8 @@
-// The web page's front-end: the show runs on the emulated PC inside the browser's main thread.
-// A browser cannot block, so at each displayed frame that is due later the run is suspended
-// (the module is built with Asyncify) and the page resumes it at a later display refresh; the
-// emulated PC itself is the one that every other front-end runs.
+// The web page's front-end: the show runs on the emulated PC inside the page's worker, which
+// must go on taking the page's messages (its keys), so it cannot block: at each displayed frame
+// that is due later the run is suspended (the module is built with Asyncify) and the worker
+// resumes it at a later display refresh; the emulated PC itself is the one that every other
+// front-end runs.
 #include <emscripten.h>
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// The sound card's output on the audio thread: chunks of samples from the page, played in order
-// once a lead of sound has arrived. A quantum that runs short after that is a gap: the rest of
-// it is silent and it is counted, so the page knows it is not keeping up.
+// The sound card's output on the audio thread: chunks of samples from the show's worker, through
+// a port the page hands over ({feed}), played in order once a lead of sound has arrived. A
+// quantum that runs short after that is a gap: the rest of it is silent and it is counted, so the
+// worker knows it is not keeping up.
 const kReportEvery = 16;  // render quanta (of 128 samples) between reports to the page
 const kBatch = 8192;      // samples of a recording handed to the page at once
 
@@ -41,21 +42,27 @@ class ShowSound extends AudioWorkletProcessor {
     this.consumed = 0;
     this.gaps = 0;
     this.quanta = 0;
-    this.port.onmessage = (event) => {
-      if (event.data === 'clear') {
-        if (this.recorder && this.queued > 0) {
-          (this.recorder.notes.drops ||= []).push([this.consumed, this.queued]);
-        }
-        // Dropped sound counts as taken, so that the page's count of what waits stays right.
-        this.consumed += this.queued;
-        this.chunks = [];
-        this.offset = 0;
-        this.queued = 0;
-      } else {
-        this.chunks.push(event.data);
-        this.queued += event.data.length;
-      }
+    this.feed = null;
+    this.port.onmessage = ({data}) => {
+      this.feed = data.feed;
+      this.feed.onmessage = (event) => this.take(event.data);
     };
+  }
+
+  take(data) {
+    if (data === 'clear') {
+      if (this.recorder && this.queued > 0) {
+        (this.recorder.notes.drops ||= []).push([this.consumed, this.queued]);
+      }
+      // Dropped sound counts as taken, so that the worker's count of what waits stays right.
+      this.consumed += this.queued;
+      this.chunks = [];
+      this.offset = 0;
+      this.queued = 0;
+    } else {
+      this.chunks.push(data);
+      this.queued += data.length;
+    }
   }
 
   process(inputs, outputs) {
@@ -90,11 +97,10 @@ class ShowSound extends AudioWorkletProcessor {
     this.rendered += out.length;
     this.consumed += filled;
     this.queued -= filled;
-    if (++this.quanta % kReportEvery === 0) {
-      // With the context's time of the report, so that the page can tell what has been taken
-      // since without waiting for the next; nothing is taken before the lead has come.
-      const at = this.playing ? currentFrame + 128 : Infinity;
-      this.port.postMessage({consumed: this.consumed, gaps: this.gaps, at});
+    if (++this.quanta % kReportEvery === 0 && this.feed) {
+      // Whether it plays, so that the worker can tell what has been taken since without
+      // waiting for the next; nothing is taken before the lead has come.
+      this.feed.postMessage({consumed: this.consumed, gaps: this.gaps, playing: this.playing});
     }
     return true;
   }

@@ -1,8 +1,8 @@
-// Loads a show's module, name.js with name.wasm beside it, for any page that runs one. A failure
-// says in plain words which file is missing or wrong.
+// Loads a show's module, name.js with name.wasm beside it, for the show's worker and the studio.
+// A failure says in plain words which file is missing or wrong.
 
 // What the server said of a file that would not load, or otherwise.
-async function whyNotLoaded(file, otherwise) {
+export async function whyNotLoaded(file, otherwise) {
   try {
     const response = await fetch(file, {method: 'HEAD'});
     if (response.status === 404) return `${file} is missing on the server.`;

@@ -26,19 +26,10 @@ async function imageFile(file) {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-// Writes the show's image and name into the module, before its start.
-export async function giveImage(module, showName) {
+// The show's image, its name and the file it came from, for the worker that runs it.
+export async function showImage(showName) {
   const preview = studioPreview();
   const file = `${showName}.image`;
   const bytes = preview ? preview.image : await imageFile(file);
-  const expected = module._web_image_bytes();
-  if (bytes.length !== expected) {
-    throw new Error(`${file} holds ${bytes.length} bytes, not the ${expected} of this program's ` +
-                    'image: it belongs to another program or another build.');
-  }
-  module.HEAPU8.set(bytes, module._web_image_area());
-  const name = new TextEncoder().encode(preview ? preview.name : showName).subarray(0, 63);
-  const at = module._web_name_area();
-  module.HEAPU8.set(name, at);
-  module.HEAPU8[at + name.length] = 0;
+  return {bytes, name: preview ? preview.name : showName, file};
 }

@@ -51,6 +51,7 @@ describe('a page that cannot run its show', () => {
 
   const missing = [
     ['show.js', /could not load its script, show\.js, from the server/],
+    ['show_worker.js', /show_worker\.js is missing on the server/],
     ['zoomshow.js', /zoomshow\.js is missing on the server/],
     ['zoomshow.wasm', /zoomshow\.wasm is missing on the server/],
     ['zoomshow.image', /zoomshow\.image is missing on the server/],

@@ -17,21 +17,59 @@ describe('keeping up', () => {
     site.close();
   });
 
-  test('with the CPU 50 times slower the page says so', async () => {
-    const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
+  const speedLine = (page) => page.evaluate(
+      () => ({said: document.getElementById('speed').textContent, ...window.show.stats}));
+
+  // DevTools' CPU throttle reaches the page's own thread only; slow=N slows the show's worker.
+  // The worker has less to do than the page had when the show ran there, hence a factor of 200.
+  test('on a device 200 times slower the page says so', async () => {
+    const page =
+        await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7&slow=200');
     const session = await page.createCDPSession();
-    await session.send('Emulation.setCPUThrottlingRate', {rate: 50});
+    await session.send('Emulation.setCPUThrottlingRate', {rate: 200});
     await page.keyboard.press('Space');
-    await page.waitForFunction(() => !document.getElementById('speed').hidden, {timeout: 30000});
+    // Once its sound has begun to play, with the gaps it then has.
+    await page.waitForFunction(
+        () => !document.getElementById('speed').hidden && window.show.stats.gaps > 0,
+        {timeout: 30000});
     // Read at once: the line and the figure change every two seconds.
-    const {said, speed, gaps} = await page.evaluate(
-        () => ({said: document.getElementById('speed').textContent, ...window.show.stats}));
+    const {said, speed, gaps} = await speedLine(page);
     const percent = Number(/runs at (\d+)% of its speed/.exec(said)?.[1]);
     assert.ok(percent < 97, `"${said}"`);
     assert.ok(Math.abs(percent - speed * 100) <= 1, `"${said}" at a speed of ${speed}`);
-    assert.ok(gaps > 0, 'no gap counted in the sound of a page this slow');
+    assert.ok(gaps > 0);
+    await page.close();
+  });
 
-    await session.send('Emulation.setCPUThrottlingRate', {rate: 1});
+  test('with the page\'s own thread 20 times slower the show keeps time', async () => {
+    const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setCPUThrottlingRate', {rate: 20});
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.show.stats.frames > 70, {timeout: 20000});
+    const at = () =>
+        page.evaluate(() => ({frames: window.show.stats.frames, ms: performance.now()}));
+    const from = await at();
+    await new Promise((done) => setTimeout(done, 6000));
+    const to = await at();
+    const speed = (to.frames - from.frames) / 70.086 / ((to.ms - from.ms) / 1000);
+    assert.ok(speed > 0.97, `the show ran at ${speed} of real time`);
+    assert.ok(await page.evaluate(() => document.getElementById('speed').hidden));
+    await page.close();
+  });
+
+  test('after the show\'s worker stalls the line comes and goes', async () => {
+    const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
+    const worker = new Promise((found) => page.once('workercreated', found));
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.show.stats.frames > 140);
+    const {client} = page.workers()[0] || (await worker);
+    await client.send('Debugger.enable');
+    await client.send('Debugger.pause');
+    await new Promise((done) => setTimeout(done, 3000));
+    await client.send('Debugger.resume');
+    await page.waitForFunction(() => !document.getElementById('speed').hidden, {timeout: 10000});
+    assert.match((await speedLine(page)).said, /too slow for the show/);
     await page.waitForFunction(() => document.getElementById('speed').hidden, {timeout: 20000});
     await page.close();
   });
