@@ -66,6 +66,19 @@ std::string option_lines(const OptionRow& row) {
   return out;
 }
 
+// The first option that writes an output of a run, or nullptr.
+const char* run_output_option(const Options& options) {
+  if (!options.screenshots.empty()) return "--screenshot";
+  if (!options.record_dir.empty()) return "--record";
+  if (!options.trace_file.empty()) return "--trace";
+  if (!options.wav_file.empty()) return "--wav";
+  if (!options.video_file.empty()) return "--video";
+  if (options.text_dump == TextDumpMode::ansi || options.text_dump == TextDumpMode::plain) {
+    return "--text-dump";
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<int64_t> parse_time_ns(std::string_view text) {
@@ -129,6 +142,16 @@ std::string conflicting_options(const Options& options) {
   }
   if (options.watch && options.headless) {
     return "--watch: starts the show again in its window, so not with --headless";
+  }
+  // An export ends without running the show, so an output of the run would never be written.
+  const char* output = run_output_option(options);
+  if (output && !options.export_dos_file.empty()) {
+    return std::string("--export-dos writes the DOS program instead of running the show, so ") +
+           output + " has nothing to record";
+  }
+  if (output && !options.export_web_dir.empty()) {
+    return std::string("--export-web writes the web site instead of running the show, so ") +
+           output + " has nothing to record";
   }
   return "";
 }

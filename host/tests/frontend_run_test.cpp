@@ -320,6 +320,63 @@ TEST_F(FrontendRun, OutputPathsAreCheckedBeforeTheRun) {
   EXPECT_EQ(read_file(file("plain")), "a file");
 }
 
+// An export ends without running the show, so an output of the run beside it is refused before
+// anything is written: one line naming both, the usage, status 2, and neither file made.
+TEST_F(FrontendRun, AnExportTakesNoOutputOfTheRun) {
+  const std::string dos = file("SHOW.EXE");
+  const std::string web = file("site");
+  const std::string output = file("out");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"--export-dos", dos, "--wav", output},
+       "--export-dos writes the DOS program instead of running the show, so --wav has nothing "
+       "to record"},
+      {{"--video", output + ".mkv", "--export-dos", dos},
+       "--export-dos writes the DOS program instead of running the show, so --video has nothing "
+       "to record"},
+      {{"--export-dos", dos, "--trace", output},
+       "--export-dos writes the DOS program instead of running the show, so --trace has nothing "
+       "to record"},
+      {{"--export-dos", dos, "--record", output},
+       "--export-dos writes the DOS program instead of running the show, so --record has "
+       "nothing to record"},
+      {{"--export-dos", dos, "--screenshot", "3:" + output},
+       "--export-dos writes the DOS program instead of running the show, so --screenshot has "
+       "nothing to record"},
+      {{"--export-dos", dos, "--text-dump=plain"},
+       "--export-dos writes the DOS program instead of running the show, so --text-dump has "
+       "nothing to record"},
+      {{"--export-web", web, "--wav", output},
+       "--export-web writes the web site instead of running the show, so --wav has nothing to "
+       "record"},
+      {{"--export-web", web, "--record", output},
+       "--export-web writes the web site instead of running the show, so --record has nothing "
+       "to record"},
+      {{"--export-web", web, "--export-dos", dos, "--trace", output},
+       "--export-dos writes the DOS program instead of running the show, so --trace has nothing "
+       "to record"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const RunOutput r = run(PRINT_AND_EXIT, c.arguments);
+    EXPECT_EQ(r.status, 2);
+    const std::vector<std::string> lines = lines_of(r.err);
+    ASSERT_GE(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0], "PRINTEXIT: " + c.line);
+    EXPECT_EQ(lines[1], "usage: PRINTEXIT [options]");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "only stderr.txt";
+  }
+  // Asking for no text screen is no output: the export goes ahead (this program has no DOS
+  // build to write from).
+  const RunOutput alone = run(PRINT_AND_EXIT, {"--export-dos", dos, "--text-dump=none"});
+  EXPECT_EQ(alone.status, 6);
+  EXPECT_EQ(alone.err, "PRINTEXIT: PRINTEXIT has no DOS program\n");
+}
+
 // The directory that --record creates can take a screenshot too.
 TEST_F(FrontendRun, AScreenshotMayGoIntoTheDirectoryThatRecordCreates) {
   const RunOutput r =
