@@ -52,9 +52,22 @@ void write_template(const fs::path& bin) {
   }
 }
 
-TEST(WebExport, WritesTheShowsPageImageAndModuleFromTheTemplate) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "web_export";
-  fs::remove_all(dir);
+// A directory of each test's own, which concurrent runs of the suite do not share.
+class WebExport : public ::testing::Test {
+ protected:
+  WebExport() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() /
+          ("web_export_" + std::to_string(getpid()) + "_" + test->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~WebExport() override { fs::remove_all(dir); }
+
+  fs::path dir;
+};
+
+TEST_F(WebExport, WritesTheShowsPageImageAndModuleFromTheTemplate) {
   const struct {
     const char* executable;
     const char* arguments;
@@ -99,14 +112,10 @@ TEST(WebExport, WritesTheShowsPageImageAndModuleFromTheTemplate) {
         << refused.errors;
     EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1);
   }
-  fs::remove_all(dir);
 }
 
 // Both exports at once, the DOS program into the site's new directory: all is written.
-TEST(WebExport, TakesTheDosProgramIntoTheSitesNewDirectory) {
-  const fs::path dir =
-      fs::path(::testing::TempDir()) / ("web_and_dos_export_" + std::to_string(getpid()));
-  fs::remove_all(dir);
+TEST_F(WebExport, TakesTheDosProgramIntoTheSitesNewDirectory) {
   const fs::path bin = dir / "bin";
   fs::create_directories(bin / "dos-programs");
   const fs::path exe = bin / fs::path(ZOOMSHOW).filename();
@@ -122,7 +131,6 @@ TEST(WebExport, TakesTheDosProgramIntoTheSitesNewDirectory) {
   EXPECT_TRUE(fs::exists(site / "zoomshow.html"));
   // The built-in show's executable is the DOS program as the build made it.
   EXPECT_TRUE(read(site / "ZOOM.EXE") == read(dos_program));
-  fs::remove_all(dir);
 }
 
 }  // namespace
