@@ -85,7 +85,7 @@ EMSCRIPTEN_KEEPALIVE double web_largest_content_file() {
 
 EMSCRIPTEN_KEEPALIVE int web_content_load() {
   const content_tools::ShowFormat& format = *web::kWebProgram.format;
-  const content_tools::LoadedContent loaded = format.load(web::files);
+  const content_tools::LoadedContent loaded = content_tools::load_files(format, web::files);
   web::messages.clear();
   for (const content_tools::ContentFault& fault : loaded.faults) {
     web::messages += std::string(format.show) + " content: " + fault.message() + "\n";

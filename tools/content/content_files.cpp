@@ -100,6 +100,7 @@ bool ContentFiles::read_directory(const std::string& directory,
     faults.push_back({directory, 0, "", "is not a directory"});
     return false;
   }
+  directory_ = directory;
   prefix_ = directory.empty() || directory.back() == '/' ? directory : directory + "/";
   for (const std::string& name : names) {
     std::string bytes, fault;
@@ -115,6 +116,16 @@ bool ContentFiles::read_directory(const std::string& directory,
 
 std::string ContentFiles::path_of(const std::string& name) const {
   return prefix_ + name;
+}
+
+std::string ContentFiles::where() const {
+  return directory_.empty() ? "the content" : directory_;
+}
+
+bool ContentFiles::holds(const std::string& name) const {
+  if (directory_.empty()) return bytes_.contains(name) || unreadable_.contains(name);
+  struct stat status {};
+  return stat((prefix_ + name).c_str(), &status) == 0;
 }
 
 const std::string* ContentFiles::find(const std::string& name, ContentFaults& faults) const {

@@ -46,10 +46,19 @@ class ContentFiles {
   // How messages name the file.
   std::string path_of(const std::string& name) const;
 
+  // How messages name the files together: the directory read, or "the content" for files in
+  // memory.
+  std::string where() const;
+
+  // Whether a file of that name is there, read or not: given in memory, or in the directory
+  // (of any name, not only those read).
+  bool holds(const std::string& name) const;
+
   // The bytes of name, or nullptr after adding the fault that says why there are none.
   const std::string* find(const std::string& name, ContentFaults& faults) const;
 
  private:
+  std::string directory_;  // "" for files in memory
   std::string prefix_;
   std::map<std::string, std::string> bytes_;
   std::map<std::string, std::string> unreadable_;  // name -> fault

@@ -19,13 +19,25 @@ struct LoadedContent {
   ContentFaults faults;
 };
 
+// The other program's content, known by its files: given to this program, it is told apart
+// from content that is merely incomplete.
+struct OtherContent {
+  const char* show;
+  std::vector<std::string> file_names;
+};
+
 struct ShowFormat {
   const char* show;                     // "scrollshow", as messages name the content
   std::vector<std::string> file_names;  // the files of a content directory
   LoadedContent (*load)(const ContentFiles& files);
+  OtherContent other;
 };
 
-// Reads format's files from directory and loads them.
+// Loads files with format's reader; refused files that hold all of the other program's files
+// and fewer than half of this one's get a last fault that names the program to run them with.
+LoadedContent load_files(const ShowFormat& format, const ContentFiles& files);
+
+// Reads format's files from directory and loads them (load_files).
 LoadedContent load_directory(const ShowFormat& format, const std::string& directory);
 
 }  // namespace content_tools

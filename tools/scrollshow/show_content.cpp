@@ -1,12 +1,14 @@
 #include "tools/scrollshow/show_content.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "scrollshow/show_image.h"
 #include "tools/content/indexed_picture.h"
 #include "tools/scrollshow/end_screen.h"
 #include "tools/scrollshow/show_description.h"
+#include "tools/zoomshow/zoomshow_content.h"
 
 namespace scrollshow_tools {
 namespace {
@@ -91,8 +93,10 @@ content_tools::LoadedContent load_show_content(const ContentFiles& files) {
 
 const content_tools::ShowFormat kShowFormat = {
     "scrollshow",
-    {kShowFile, kPictureFile, kFontSheetFile, kEndScreenFile, kEndScreenAttributesFile},
+    {std::begin(kContentFiles), std::end(kContentFiles)},
     load_show_content,
+    {"zoomshow",
+     {std::begin(zoomshow_tools::kContentFiles), std::end(zoomshow_tools::kContentFiles)}},
 };
 
 }  // namespace scrollshow_tools

@@ -12,6 +12,8 @@ constexpr const char* kPictureFile = "picture.png";
 constexpr const char* kFontSheetFile = "font.png";
 constexpr const char* kEndScreenFile = "end_screen.txt";
 constexpr const char* kEndScreenAttributesFile = "end_screen_attributes.txt";
+constexpr const char* kContentFiles[] = {kShowFile, kPictureFile, kFontSheetFile, kEndScreenFile,
+                                         kEndScreenAttributesFile};
 
 // The first kInitialisedBytes of the image: the content and the run-time state's starting
 // values; or a fault for each file that is wrong.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "tools/content/indexed_picture.h"
 #include "tools/content/wav_file.h"
+#include "tools/scrollshow/show_content.h"
 #include "tools/zoomshow/credits_text.h"
 #include "tools/zoomshow/stamp_places.h"
 #include "zoomshow/image.h"
@@ -23,16 +25,7 @@ using zoomshow::ZoomImage;
 constexpr uint32_t kSampleRateHz = 6500;
 constexpr int kScreenHeight = 200;
 
-constexpr const char* kPaletteFile = "palette.png";
-constexpr const char* kStampFile = "stamp.png";
-constexpr const char* kStampPlacesFile = "stamp-places.txt";
-constexpr const char* kFirstZoomFile = "first-zoom.png";
-constexpr const char* kSecondZoomFile = "second-zoom.png";
-constexpr const char* kRisingFile = "rising.png";
-constexpr const char* kFrameFiles[zoomshow::kFrameCount] = {"frame1.png", "frame2.png",
-                                                            "frame3.png"};
-constexpr const char* kSampleFile = "sample.wav";
-constexpr const char* kCreditsFile = "credits.txt";
+static_assert(std::size(kFrameFiles) == zoomshow::kFrameCount);
 
 // 8-bit colour to the DAC's 6 bits, rounded to the nearest level.
 uint8_t to_dac(uint8_t value) {
@@ -153,9 +146,10 @@ content_tools::LoadedContent load_zoomshow_content(const ContentFiles& files) {
 
 const content_tools::ShowFormat kShowFormat = {
     "zoomshow",
-    {kPaletteFile, kStampFile, kStampPlacesFile, kFirstZoomFile, kSecondZoomFile, kRisingFile,
-     kFrameFiles[0], kFrameFiles[1], kFrameFiles[2], kSampleFile, kCreditsFile},
+    {std::begin(kContentFiles), std::end(kContentFiles)},
     load_zoomshow_content,
+    {"scrollshow",
+     {std::begin(scrollshow_tools::kContentFiles), std::end(scrollshow_tools::kContentFiles)}},
 };
 
 }  // namespace zoomshow_tools

@@ -2,7 +2,8 @@
 # Content that the build's packer refuses is refused by --content with the same lines: each case
 # spoils one file of a copy of the shipped content (or takes the packer test's refused_content),
 # then runs the packer (status 1) and the show executable with --content (status 2, nothing
-# run) and compares what they print.
+# run) and compares what they print. The other program's shipped content gets a last line that
+# names that program, and no other case does.
 # Usage: content_option_faults.sh PACK_SCROLLSHOW ZOOMSHOW_PACKER SCROLLSHOW ZOOMSHOW SOURCE_DIR WORK
 set -uo pipefail
 declare -A packer=([scrollshow]=$1 [zoomshow]=$2) show=([scrollshow]=$3 [zoomshow]=$4)
@@ -27,6 +28,10 @@ cases=(
   "frame_not_png|zoomshow|frame2.png|replace not a picture"
   "no_directory|zoomshow|.|rmdir"
   "refused_content|scrollshow|.|refused"
+  "scrollshow_content|zoomshow|.|other scrollshow"
+  "zoomshow_content|scrollshow|.|other zoomshow"
+  "among_scrollshow_files|zoomshow|credits.txt|remove;mix scrollshow"
+  "nearly_empty|zoomshow|stamp.png|remove;remove stamp-places.txt;remove first-zoom.png;remove second-zoom.png;remove rising.png;remove frame1.png;remove frame2.png;remove frame3.png;remove sample.wav;remove credits.txt"
 )
 
 spoil() {  # DIR FILE HOW...
@@ -41,6 +46,8 @@ spoil() {  # DIR FILE HOW...
     replace) printf '%s' "$rest" >"$dir/$file" ;;
     rmdir) rm -r "$dir" ;;
     refused) rm -r "$dir" && cp -r "$source_dir/tools/scrollshow/tests/refused_content" "$dir" ;;
+    other) rm -r "$dir" && cp -r "$source_dir/content/$rest" "$dir" ;;
+    mix) cp "$source_dir/content/$rest"/* "$dir" ;;
   esac
 }
 
@@ -50,9 +57,11 @@ for entry in "${cases[@]}"; do
   cp -r "$source_dir/content/$kind" "$dir"
   # One or more spoilings, split at ";": "VERB ARGUMENT", a later one naming its own file.
   IFS=';' read -r -a steps <<<"$how"
+  hint=
   for step in "${steps[@]}"; do
     verb=${step%% *} argument=${step#* }
     [ "$argument" = "$step" ] && argument=
+    [ "$verb" = other ] && hint="$kind content: $dir: looks like $argument content: run it with $argument"
     if [ "$verb" = remove ] && [ -n "$argument" ]; then spoil "$dir" "$argument" remove
     else spoil "$dir" "$file" "$verb" "$argument"; fi
   done
@@ -73,6 +82,14 @@ for entry in "${cases[@]}"; do
   elif ! cmp -s "$work/$name.packer" "$work/$name.show"; then
     echo "FAIL $name: --content prints other lines than the packer:" >&2
     diff "$work/$name.packer" "$work/$name.show" >&2
+    failed=1
+  elif [ -n "$hint" ] && [ "$(tail -n 1 "$work/$name.packer")" != "$hint" ]; then
+    echo "FAIL $name: the last line is not \"$hint\":" >&2
+    cat "$work/$name.packer" >&2
+    failed=1
+  elif [ -z "$hint" ] && grep -q "looks like" "$work/$name.packer"; then
+    echo "FAIL $name: a hint for content that is not the other program's:" >&2
+    cat "$work/$name.packer" >&2
     failed=1
   fi
 done

@@ -7,7 +7,9 @@
 #include <zlib.h>
 
 #include <string>
+#include <vector>
 
+#include "tools/scrollshow/show_content.h"
 #include "zoomshow/image.h"
 
 namespace zoomshow_tools {
@@ -109,6 +111,41 @@ TEST(ZoomshowContent, FilesInMemoryAreNamedAsTheyWereGiven) {
   EXPECT_TRUE(loaded.image_bytes.empty());
   EXPECT_EQ(text_of(loaded.faults),
             "frame2.png: signature: not a PNG file\ncredits.txt: is missing\n");
+}
+
+// Dropped files that are scrollshow's content end with a line that names scrollshow; files that
+// are merely incomplete, or hold more than a few of zoomshow's beside scrollshow's, do not.
+TEST(ZoomshowContent, ScrollshowContentIsToldWhichProgramRunsIt) {
+  const struct {
+    size_t zoomshow_files;  // the first of kContentFiles, from the shipped content
+    bool scrollshow_files;  // the shipped scrollshow content's files too
+    bool hint;
+  } cases[] = {
+      {0, true, true}, {5, true, true}, {6, true, false}, {10, false, false}, {0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.zoomshow_files) + (c.scrollshow_files ? " and scrollshow's" : ""));
+    content_tools::ContentFiles files;
+    for (size_t i = 0; i < c.zoomshow_files; ++i) files.add(kContentFiles[i], shipped(kContentFiles[i]));
+    if (c.scrollshow_files) {
+      for (const char* name : scrollshow_tools::kContentFiles) {
+        std::string bytes;
+        content_tools::ContentFault fault;
+        ASSERT_TRUE(content_tools::read_content_file(std::string(SCROLLSHOW_CONTENT_DIR) + "/" + name,
+                                                     bytes, fault))
+            << fault.message();
+        files.add(name, bytes);
+      }
+    }
+    const content_tools::ContentFaults faults = load_files(kShowFormat, files).faults;
+    ASSERT_EQ(faults.size(), std::size(kContentFiles) - c.zoomshow_files + c.hint);
+    const std::string last = faults.back().message();
+    if (c.hint) {
+      EXPECT_EQ(last, "the content: looks like scrollshow content: run it with scrollshow");
+    } else {
+      EXPECT_EQ(last, std::string(kContentFiles[std::size(kContentFiles) - 1]) + ": is missing");
+    }
+  }
 }
 
 }  // namespace
