@@ -1,8 +1,9 @@
 // A show of content other than the built-in one, in the page: the site --export-web writes
 // shows it as --content runs it, and the studio, given the files through its file input, starts
 // it at once, restarts it after an edit, lists the faults of bad content as --content prints
-// them, downloads the DOS program that --export-dos writes, the site --export-web writes and
-// the content as it stands, and works offline after one visit.
+// them (the other program's content with the line that names that program), downloads the DOS
+// program that --export-dos writes, the site --export-web writes and the content as it stands,
+// and works offline after one visit.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, truncateSync, writeFileSync} from 'node:fs';
@@ -175,6 +176,28 @@ describe('a show of other content in the page', () => {
     const listed = await page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
     assert.deepEqual(listed, expected);
     assert.equal(await page.$eval('#preview', (frame) => frame.hidden), true);
+    await page.close();
+  });
+
+  test('scrollshow content given to zoomshow ends with the line that --content ends with', async () => {
+    const native = spawnSync(join(nativeDir, 'zoomshow'), ['--content', kDemo], {encoding: 'utf8'});
+    assert.equal(native.status, 2);
+    // The studio names dropped files alone, and the files together as "the content".
+    const expected = native.stderr.trim().split('\n').map((line) =>
+      line.replace(`${kDemo}/`, '').replace(`${kDemo}:`, 'the content:')
+        .replace('cannot be opened (No such file or directory)', 'is missing'));
+    assert.equal(expected.at(-1),
+                 'zoomshow content: the content: looks like scrollshow content: run it with scrollshow');
+
+    const page = await newPage(browser);
+    await page.goto(`${site.url}/studio.html`);
+    await page.waitForFunction(() => window.studio.state === 'empty');
+    await (await page.$('#files')).uploadFile(...readdirSync(kDemo).map((f) => join(kDemo, f)));
+    await page.waitForFunction(() => window.studio.state === 'running');
+    await page.select('#program', 'zoomshow');
+    await page.waitForFunction(() => window.studio.state === 'faulty');
+    const listed = await page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
+    assert.deepEqual(listed, expected);
     await page.close();
   });
 });
