@@ -252,8 +252,8 @@ document.addEventListener('keyup', (event) => {
   }
 });
 window.addEventListener('blur', releaseAll);
-// A hidden page gets no display refreshes, so the run waits; the sound waits with it rather than
-// running dry, and the pacing restarts when the page is seen again.
+// A hidden page's show waits, and its sound with it rather than running dry; the pacing restarts
+// when the page is seen again.
 document.addEventListener('visibilitychange', () => {
   run?.postMessage({visible: !document.hidden});
   if (!sound.context) return;

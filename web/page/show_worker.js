@@ -153,6 +153,8 @@ function postStats(nowMs, force) {
 // --- The module's calls (web/web_library.js).
 
 let lastRefreshMs = 0;  // the time of the last display refresh seen
+let hidden = false;     // the page is not seen: the run waits for it
+let heldRefresh = null;  // the refresh that found the page hidden
 
 // A device slower by this factor, for trying the page on one: after each stretch of work the
 // worker stays busy for that much longer again.
@@ -180,6 +182,10 @@ const page = {
   wait(deadlineMs, resume) {
     flushSound();
     const refresh = (time) => {
+      if (hidden) {
+        heldRefresh = refresh;
+        return;
+      }
       // Half a refresh interval early is closer than half an interval late.
       const interval = Math.min(Math.max(time - lastRefreshMs, 4), 50);
       lastRefreshMs = time;
@@ -275,8 +281,14 @@ self.onmessage = ({data}) => {
   } else if (data.key) {
     sendKey(data.key, data.down);
   } else if (data.visible !== undefined) {
-    // A hidden page gets no display refreshes; the pacing restarts when it is seen again.
+    // The show waits while the page is hidden, as its sound does; the pacing restarts when it is
+    // seen again.
+    hidden = !data.visible;
     pace.sinceMs = -1;
+    if (!hidden && heldRefresh) {
+      requestAnimationFrame(heldRefresh);
+      heldRefresh = null;
+    }
   }
 };
 

@@ -58,6 +58,24 @@ describe('keeping up', () => {
     await page.close();
   });
 
+  test('a hidden page\'s show waits for it to be seen again', async () => {
+    const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.show.stats.frames > 70);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden);
+    const frames = () => page.evaluate(() => window.show.stats.frames);
+    await new Promise((done) => setTimeout(done, 500));
+    const hiddenAt = await frames();
+    await new Promise((done) => setTimeout(done, 2000));
+    assert.equal(await frames(), hiddenAt, 'the show ran on while hidden');
+    await page.bringToFront();
+    await page.waitForFunction((n) => window.show.stats.frames > n + 70, {}, hiddenAt);
+    await other.close();
+    await page.close();
+  });
+
   test('after the show\'s worker stalls the line comes and goes', async () => {
     const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
     const worker = new Promise((found) => page.once('workercreated', found));
