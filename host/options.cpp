@@ -143,6 +143,12 @@ std::string conflicting_options(const Options& options) {
   if (options.watch && options.headless) {
     return "--watch: starts the show again in its window, so not with --headless";
   }
+  if (options.watch && !options.export_dos_file.empty()) {
+    return "--watch: starts the show again in its window, so not with --export-dos";
+  }
+  if (options.watch && !options.export_web_dir.empty()) {
+    return "--watch: starts the show again in its window, so not with --export-web";
+  }
   // An export ends without running the show, so an output of the run would never be written.
   const char* output = run_output_option(options);
   if (output && !options.export_dos_file.empty()) {

@@ -44,6 +44,7 @@ std::string unavailable_option(const host::Options& options) {
                             : !options.wav_file.empty()        ? "--wav"
                             : !options.video_file.empty()      ? "--video"
                             : !options.export_dos_file.empty() ? "--export-dos"
+                            : !options.export_web_dir.empty()  ? "--export-web"
                                                                : nullptr;
   if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";
   if (!options.content_dir.empty()) return "--content reads a directory, which the page cannot";

@@ -255,6 +255,10 @@ TEST(ParseOptions, WatchNeedsAContentDirectoryAndTheWindow) {
       {parse({"--watch"}), "--watch: needs --content DIR, the directory to watch"},
       {parse({"--headless", "--watch", "--content", "x"}),
        "--watch: starts the show again in its window, so not with --headless"},
+      {parse({"--watch", "--content", "x", "--export-dos", "X.EXE"}),
+       "--watch: starts the show again in its window, so not with --export-dos"},
+      {parse({"--export-web", "site", "--watch", "--content", "x"}),
+       "--watch: starts the show again in its window, so not with --export-web"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.parsed.ok) << c.parsed.error;

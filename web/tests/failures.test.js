@@ -75,6 +75,7 @@ describe('a page that cannot run its show', () => {
       ['--keys 5:nosuchkey', /nosuchkey/],
       ['--wav out.wav', /--wav writes a file/],
       ['--video show.mp4', /--video writes a file/],
+      ['--export-web site', /--export-web writes a file/],
       ['--headless', /--headless/],
       ['--no-such-option', /--no-such-option/],
     ];

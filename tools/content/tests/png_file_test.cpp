@@ -5,6 +5,7 @@
 #include "tools/content/indexed_picture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -207,7 +208,9 @@ TEST(IndexedPicture, TheHeaderIsCheckedAgainstTheRuleBeforeDecoding) {
 // A directory names its files under its own name, and says why a file could not be read.
 TEST(ContentFiles, ADirectoryIsReadWholeAndItsFaultsNamed) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "content_files";
+  // Named by the process, so that two runs of the suite at once keep apart.
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("content_files_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "sub.txt");
   std::ofstream(dir / "a.txt", std::ios::binary) << std::string("x\0y", 3);
