@@ -46,7 +46,9 @@ mkdir -p "$out"
   --keys "$keys" --max-time "$max_time"
 
 # Debian's Bochs has no display-less GUI: the VNC one, which waits for no viewer. Virtual time is
-# counted in instructions, so a run is the same however loaded the machine is.
+# counted in instructions, so a run is the same however loaded the machine is. Bochs opens the
+# host's sound output even with no card emulated, and on a host without a sound device its ALSA
+# driver aborts it at the start; the dummy driver plays nothing.
 cat >"$out/bochsrc" <<EOF
 megs: 16
 romimage: file=/usr/share/bochs/BIOS-bochs-latest
@@ -64,10 +66,10 @@ info: action=ignore
 debug: action=ignore
 mouse: enabled=0
 speaker: enabled=0
+sound: waveoutdrv=dummy
 EOF
 if [ -n "$sb16" ]; then
   cat >>"$out/bochsrc" <<EOF
-sound: waveoutdrv=dummy
 sb16: enabled=1, midimode=0, wavemode=2, wavefile="$out/sb16.wav", dmatimer=1000000
 EOF
 fi
