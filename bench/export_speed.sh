@@ -16,7 +16,8 @@ median_ms() {
   local times=()
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
-    "$build_dir/$show" "$@" >/dev/null
+    # The line of what was written (stderr) is not wanted; a fault is.
+    "$build_dir/$show" "$@" 2>"$work/said" || cat "$work/said" >&2
     end=$(date +%s%N)
     times+=($(((end - start) / 1000)))
   done

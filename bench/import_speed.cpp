@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   write_png(png, photo);
   for (const std::string& input : {jpeg, png}) {
     const std::string command =
-        std::string(argv[1]) + " picture " + input + " " + (dir / "picture.png").string() + " >/dev/null";
+        std::string(argv[1]) + " picture " + input + " " + (dir / "picture.png").string() + " 2>/dev/null";
     std::printf("%s (%ju bytes): %.3f s, median of %d\n", input.c_str(),
                 static_cast<uintmax_t>(std::filesystem::file_size(input)),
                 median_seconds(command, runs), runs);

@@ -1,9 +1,11 @@
 #include "host/dos_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "dos/tools/exe_export.h"
 #include "host/runtime_files.h"
@@ -23,7 +25,45 @@ bool read_file(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
+// What makes name no DOS name: a name of at most 8 characters and an extension of at most 3
+// after one dot, of ASCII letters (DOS upper-cases them), digits and DOS's punctuation only.
+std::string dos_name_fault(const std::string& name) {
+  const size_t dot = name.find('.');
+  const size_t base = std::min(dot, name.size());
+  const size_t extension = dot == std::string::npos ? 0 : name.size() - dot - 1;
+  if (const auto dots = std::count(name.begin(), name.end(), '.'); dots > 1) {
+    return "it has " + std::to_string(dots) + " dots";
+  }
+  for (const char c : name) {
+    const bool letter_or_digit =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (letter_or_digit || c == '.' ||
+        std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos) {
+      continue;
+    }
+    if (c == ' ') return "it has a space";
+    if (c > ' ' && c < 127) return std::string("DOS takes no ") + c + " in a name";
+    return "it has a character other than ASCII letters, digits and !#$%&'()-@^_`{}~";
+  }
+  if (base == 0) return "it has no name before the dot";
+  if (base > 8) return "the part before the dot has " + std::to_string(base) + " characters";
+  if (dot != std::string::npos && extension == 0) return "nothing follows the dot";
+  if (extension > 3) {
+    return "the part after the dot has " + std::to_string(extension) + " characters";
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string dos_name_warning(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::string fault = dos_name_fault(name);
+  if (fault.empty()) return "";
+  return "--export-dos: " + name +
+         " is not a DOS name (at most 8 characters, a dot and 3): " + fault +
+         "; a name such as MYSHOW.EXE can be typed in DOS as it is written";
+}
 
 std::string export_dos(const std::string& path, const machine::ProgramInfo& program, bool& ok) {
   ok = false;

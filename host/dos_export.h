@@ -12,4 +12,8 @@ namespace host {
 // was written, or the fault; ok tells which.
 std::string export_dos(const std::string& path, const machine::ProgramInfo& program, bool& ok);
 
+// A warning when the name of path (its last component) is not a DOS name, which a DOS user
+// cannot type as written: "" for a DOS name. DOS takes the file all the same, so it is only said.
+std::string dos_name_warning(const std::string& path);
+
 }  // namespace host

@@ -90,10 +90,11 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
                                                                      : loaded.program;
 
   // The loaded show, the built-in one or that of --content, as a DOS executable or a web site.
+  // What was written is said on stderr as a fault is: stdout may be the file (/dev/stdout).
   if (!options.export_dos_file.empty() || !options.export_web_dir.empty()) {
     int status = 0;
     auto report = [&](const std::string& line, bool written) {
-      std::fprintf(written ? stdout : stderr, "%s: %s\n", program.name, line.c_str());
+      std::fprintf(stderr, "%s: %s\n", program.name, line.c_str());
       if (!written) status = kStatusOutputFailed;
     };
     bool written = false;
@@ -105,6 +106,10 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     if (!options.export_dos_file.empty()) {
       const std::string line = export_dos(options.export_dos_file, program, written);
       report(line, written);
+      const std::string warning = dos_name_warning(options.export_dos_file);
+      if (written && !warning.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program.name, warning.c_str());
+      }
     }
     return status;
   }

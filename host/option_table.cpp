@@ -350,7 +350,9 @@ constexpr OptionRow kOptions[] = {
      "emulated: each frame at its emulated time (default); constant: 70.086 frames a second, "
      "a frame repeated where the display gave none",
      "--video-rate constant", video_rate},
-    {"--export-dos", "FILE", "write the show's DOS executable to FILE instead of running it",
+    {"--export-dos", "FILE",
+     "write the show's DOS executable to FILE instead of running it; a name that DOS cannot "
+     "take as written (more than 8 characters, a dot and 3) is warned of",
      "--export-dos MYSHOW.EXE", export_dos},
     {"--export-web", "DIR",
      "write a static web site of the show to DIR (its page, its image, the program's module) "

@@ -1,7 +1,10 @@
 #include "tools/import/sample_import.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <soxr.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,12 +39,30 @@ std::string format_name(int format) {
   return name;
 }
 
+// The sound file opened, or its fault said as the picture importer says it: the file named,
+// what is wrong in plain words, libsndfile's own words after them where they add to it.
+SoundFile open_sound(const std::string& path, SF_INFO& info) {
+  struct stat status;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ImportError(path + ": cannot be opened (" + std::strerror(errno) + ")");
+  const bool empty = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+  ::close(fd);
+  const std::string unreadable = "not a sound file show-import can read (WAV, FLAC or OGG)";
+  if (empty) throw ImportError(path + ": empty, " + unreadable);
+  SoundFile file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
+  if (!file) {
+    std::string words = sf_strerror(nullptr);
+    if (!words.empty() && words.back() == '.') words.pop_back();
+    throw ImportError(path + ": " + unreadable + ": " + words);
+  }
+  return file;
+}
+
 }  // namespace
 
 SampleImport import_sample(const std::string& path, size_t length, double from_seconds) {
   SF_INFO info{};
-  SoundFile file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
-  if (!file) throw ImportError(path + ": " + sf_strerror(nullptr));
+  const SoundFile file = open_sound(path, info);
   if (info.channels < 1 || info.samplerate < 1 || info.frames < 1) {
     throw ImportError(path + ": holds no sound");
   }

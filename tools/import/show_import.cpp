@@ -53,8 +53,8 @@ constexpr const char* kUsage =
     "  --help                    this text (also -h)\n"
     "  --version                 the version, and the commit it was built from\n"
     "\n"
-    "Each command prints what it did. Exit status: 0 done, 1 the output could not be written,\n"
-    "2 bad input or options.\n";
+    "Each command prints what it did on stderr, so that an OUT of /dev/stdout holds the file\n"
+    "alone. Exit status: 0 done, 1 the output could not be written, 2 bad input or options.\n";
 
 struct Arguments {
   std::string command;
@@ -200,10 +200,11 @@ void import_picture(const Arguments& args) {
   flatten_onto_black(screen);
   const IndexedImage picture = quantise_picture(screen, args.keep_free);
   write_indexed_png(args.files[1], picture);
-  std::printf("%s: 320 x 200, %s; %d colours of 6-bit levels used%s%s; RMS error %.2f of 255\n",
-              args.files[1].c_str(), fit_text(source, plan).c_str(), colours_used(picture),
-              args.keep_free.empty() ? "" : ", entries kept free: ",
-              ranges_text(args.keep_free).c_str(), rms_error(screen, picture));
+  std::fprintf(
+      stderr, "%s: 320 x 200, %s; %d colours of 6-bit levels used%s%s; RMS error %.2f of 255\n",
+      args.files[1].c_str(), fit_text(source, plan).c_str(), colours_used(picture),
+      args.keep_free.empty() ? "" : ", entries kept free: ", ranges_text(args.keep_free).c_str(),
+      rms_error(screen, picture));
 }
 
 // Of entries that hold the same colour (the black of unused and kept-free entries, say), the
@@ -252,10 +253,11 @@ void import_font(const Arguments& args) {
   IndexedImage font{kScreenWidth, kScreenHeight, {}, palette.palette_rgb8};
   font.pixels = remap_onto_palette(page, palette.palette_rgb8, usable, 0.0f);
   write_indexed_png(args.files[1], font);
-  std::printf("%s: 320 x 200 from %d x %d onto the palette of %s, to the nearest colours: %d "
-              "used; RMS error %.2f of 255\n",
-              args.files[1].c_str(), sheet.width, sheet.height, args.palette.c_str(),
-              colours_used(font), rms_error(page, font));
+  std::fprintf(stderr,
+               "%s: 320 x 200 from %d x %d onto the palette of %s, to the nearest colours: %d "
+               "used; RMS error %.2f of 255\n",
+               args.files[1].c_str(), sheet.width, sheet.height, args.palette.c_str(),
+               colours_used(font), rms_error(page, font));
 }
 
 struct ZoomPicture {
@@ -306,11 +308,12 @@ void import_zoom_picture(const Arguments& args) {
     }
   }
   write_indexed_png(args.files[1], picture);
-  std::printf("%s: %d x %d, %s, on the palette of %s: %d colours used, %zu pixels "
-              "transparent; RMS error %.2f of 255\n",
-              args.files[1].c_str(), width, height, fit_text(source, plan).c_str(),
-              args.palette.c_str(), colours_used(picture), transparent_count,
-              rms_error(area, picture));
+  std::fprintf(stderr,
+               "%s: %d x %d, %s, on the palette of %s: %d colours used, %zu pixels "
+               "transparent; RMS error %.2f of 255\n",
+               args.files[1].c_str(), width, height, fit_text(source, plan).c_str(),
+               args.palette.c_str(), colours_used(picture), transparent_count,
+               rms_error(area, picture));
 }
 
 void import_sample_file(const Arguments& args) {
@@ -328,18 +331,18 @@ void import_sample_file(const Arguments& args) {
           std::to_string(sample.fade_samples);
   } else if (size_t(sample.resampled_samples) < sample.samples.size()) {
     fit += "padded with " + std::to_string(sample.samples.size() - sample.resampled_samples) +
-          " of silence";
+           " of silence";
   } else {
     fit += "the length exactly";
   }
-  std::printf("%s: %zu samples, mono, unsigned 8-bit, %d Hz, from %s (%s, %d Hz, %d channel%s, "
-              "%lld frames); resampled by %.5f to %lld, %s\n",
-              args.files[1].c_str(), sample.samples.size(), kSampleRateHz, args.files[0].c_str(),
-              sample.source_format.c_str(), sample.source_rate, sample.source_channels,
-              sample.source_channels == 1 ? "" : "s",
-              static_cast<long long>(sample.source_frames),
-              double{kSampleRateHz} / sample.source_rate,
-              static_cast<long long>(sample.resampled_samples), fit.c_str());
+  std::fprintf(stderr,
+               "%s: %zu samples, mono, unsigned 8-bit, %d Hz, from %s (%s, %d Hz, %d channel%s, "
+               "%lld frames); resampled by %.5f to %lld, %s\n",
+               args.files[1].c_str(), sample.samples.size(), kSampleRateHz, args.files[0].c_str(),
+               sample.source_format.c_str(), sample.source_rate, sample.source_channels,
+               sample.source_channels == 1 ? "" : "s", static_cast<long long>(sample.source_frames),
+               double{kSampleRateHz} / sample.source_rate,
+               static_cast<long long>(sample.resampled_samples), fit.c_str());
 }
 
 }  // namespace

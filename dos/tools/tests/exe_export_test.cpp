@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,31 @@ std::string read_file(const fs::path& path) {
 int run(const std::string& command) {
   const int status = std::system((command + " >/dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Captured {
+  int status = -1;
+  std::string out;
+};
+
+// What a command writes on stdout through a pipe, byte for byte.
+Captured captured(const std::string& command) {
+  Captured result;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  char buffer[1 << 16];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+    result.out.append(buffer, got);
+  }
+  const int status = pclose(pipe.release());
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// A word for the shell, quoted.
+std::string quoted(const std::string& word) {
+  std::string text = "'";
+  for (const char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
 }
 
 class ExeExport : public ::testing::Test {
@@ -88,7 +115,7 @@ class ExeExport : public ::testing::Test {
 
 // What the show executable writes with --export-dos, for content of --content or its own.
 std::string exported(const fs::path& work, const std::string& program, const fs::path& content) {
-  const fs::path out = work / (program + ".exe");
+  const fs::path out = work / "EXPORT.EXE";
   const std::string command = std::string(BUILD_DIR) + "/" + program +
                               (content.empty() ? "" : " --content " + content.string()) +
                               " --export-dos " + out.string();
@@ -143,6 +170,71 @@ TEST_F(ExeExport, OfTheBuiltInShowsEqualsTheirDosBuild) {
     EXPECT_EQ(read_file(work_ / "err.txt"),
               std::string(program) + ": cannot create " + (work_ / "none/X.EXE").string() +
                   ": No such file or directory\n");
+  }
+}
+
+// /dev/stdout as FILE (a pipe here) gets the executable alone: what was written is said on
+// stderr.
+TEST_F(ExeExport, ToDevStdoutGivesTheExecutableAlone) {
+  for (const std::string program : {"scrollshow", "zoomshow"}) {
+    SCOPED_TRACE(program);
+    const fs::path err = work_ / "err.txt";
+    const Captured piped = captured(std::string(BUILD_DIR) + "/" + program +
+                                    " --export-dos /dev/stdout 2>" + err.string());
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_TRUE(piped.out == exported(work_, program, {}));
+    const std::string said = read_file(err);
+    EXPECT_EQ(said.rfind(program + ": wrote /dev/stdout (", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
+
+// A FILE whose name DOS cannot take as written (its last component: at most 8 characters, a dot
+// and 3, of letters, digits and DOS's punctuation) is written all the same, with status 0, and
+// the name is warned of in one line on stderr after the line of what was written.
+TEST_F(ExeExport, ANameThatIsNoDosNameIsWrittenAndWarnedOf) {
+  fs::create_directories(work_ / "a long.directory.name");
+  const struct {
+    std::string file;
+    std::string fault;  // "" for a DOS name
+  } cases[] = {
+      {"MYSHOW.EXE", ""},
+      {"myshow.exe", ""},
+      {"SHOW", ""},
+      {"12345678.123", ""},
+      {"!#$%&'()._-@", ""},
+      {"^`{}~.A", ""},
+      {"a long.directory.name/SHOW.EXE", ""},
+      {"my-long-show.exe", "the part before the dot has 12 characters"},
+      {"SHOW.EXEC", "the part after the dot has 4 characters"},
+      {"show.exe.bak", "it has 2 dots"},
+      {"a long.directory.name/two.dots.exe", "it has 2 dots"},
+      {"my show.exe", "it has a space"},
+      {"A+B.EXE", "DOS takes no + in a name"},
+      {"A[1].EXE", "DOS takes no [ in a name"},
+      {"\xc3\xa9t\xc3\xa9.exe",
+       "it has a character other than ASCII letters, digits and !#$%&'()-@^_`{}~"},
+      {".EXE", "it has no name before the dot"},
+      {"SHOW.", "nothing follows the dot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = work_ / c.file;
+    const fs::path err = work_ / "err.txt";
+    const std::string command = std::string(BUILD_DIR) + "/scrollshow --export-dos " +
+                                quoted(file.string()) + " 2>" + err.string();
+    EXPECT_EQ(run(command), 0);
+    EXPECT_EQ(fs::file_size(file), fs::file_size(fs::path(BUILD_DIR) / "dos-programs/SCROLL.EXE"));
+    const std::string said = read_file(err);
+    const std::string wrote = "scrollshow: wrote " + file.string() + " (";
+    ASSERT_EQ(said.rfind(wrote, 0), 0u) << said;
+    const std::string warning = said.substr(said.find('\n') + 1);
+    EXPECT_EQ(warning, c.fault.empty() ? ""
+                                       : "scrollshow: --export-dos: " + file.filename().string() +
+                                             " is not a DOS name (at most 8 characters, a dot and "
+                                             "3): " + c.fault +
+                                             "; a name such as MYSHOW.EXE can be typed in DOS as "
+                                             "it is written\n");
   }
 }
 

@@ -47,6 +47,27 @@ ImportRun show_import(const std::string& arguments) {
   return run;
 }
 
+// What show-import writes on stdout through a pipe, byte for byte; stderr goes to `errors`.
+ImportRun show_import_stdout(const std::string& arguments, const std::string& errors) {
+  ImportRun run;
+  const std::string command = std::string(SHOW_IMPORT) + " " + arguments + " 2>" + errors;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  char buffer[1 << 16];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+    run.output.append(buffer, got);
+  }
+  const int status = pclose(pipe.release());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string read_bytes(const std::string& file) {
+  std::string bytes;
+  content_tools::ContentFault fault;
+  EXPECT_TRUE(content_tools::read_content_file(file, bytes, fault)) << fault.message();
+  return bytes;
+}
+
 class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -654,6 +675,84 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"wav_from", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 12.0, 6.5},
                       SoundCase{"flac_from", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 32000, 1, 5.0, 3.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// stdout holds the written file alone, the report of what was done goes to stderr: nothing on
+// stdout for an OUT that is a file, and the same bytes for an OUT of /dev/stdout, a pipe for the
+// pictures (libsndfile writes no WAV into a pipe, so the sample's is a file behind it).
+TEST_F(ImportTest, StdoutHoldsTheWrittenFileAlone) {
+  write_png(path("photo.png"), make_photo(40, 30, false), PNG_FORMAT_RGB);
+  write_tone(path("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 1.0, 440);
+  const struct {
+    const char* command;
+    std::string input;
+    const char* options;
+    bool through_a_pipe;
+  } cases[] = {
+      {"picture", path("photo.png"), "", true},
+      {"font", SCROLLSHOW_SHIPPED_CONTENT_DIR "/font.png",
+       " --palette " SCROLLSHOW_SHIPPED_CONTENT_DIR "/picture.png", true},
+      {"zoom-picture", path("photo.png"),
+       " --size 40x30 --palette " ZOOMSHOW_SHIPPED_CONTENT_DIR "/palette.png", true},
+      {"sample", path("tone.wav"), "", false},
+  };
+  const std::string errors = path("errors.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string file = path(std::string("out.") + c.command);
+    const std::string start = std::string(c.command) + " " + c.input + " ";
+    const ImportRun to_file = show_import_stdout(start + file + c.options, errors);
+    ASSERT_EQ(to_file.status, 0) << read_bytes(errors);
+    EXPECT_EQ(to_file.output, "");
+    const std::string said = read_bytes(errors);
+    EXPECT_EQ(said.rfind(file + ": ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    const std::string captured = path("captured");
+    const ImportRun to_stdout = show_import_stdout(
+        start + "/dev/stdout" + c.options + (c.through_a_pipe ? "" : " >" + captured), errors);
+    ASSERT_EQ(to_stdout.status, 0) << read_bytes(errors);
+    EXPECT_TRUE((c.through_a_pipe ? to_stdout.output : read_bytes(captured)) == read_bytes(file));
+    EXPECT_EQ(read_bytes(errors).rfind("/dev/stdout: ", 0), 0u) << read_bytes(errors);
+  }
+}
+
+// A sound that cannot be read: one line naming the file and what is wrong, in show-import's
+// words, libsndfile's after them where they add to it; status 2, nothing written.
+TEST_F(ImportTest, ASoundThatCannotBeReadIsNamedInPlainWords) {
+  std::FILE* text = std::fopen(path("voice.txt").c_str(), "w");
+  std::fputs("hello, this is not a sound\n", text);
+  std::fclose(text);
+  std::fclose(std::fopen(path("empty.wav").c_str(), "w"));
+  write_tone(path("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 0.5, 440);
+  fs::copy_file(path("tone.wav"), path("cut.wav"));
+  fs::resize_file(path("cut.wav"), 30);  // cut in its header, as by a download that stopped
+  // libsndfile's own words for the file, as it says them.
+  auto libsndfile_words = [](const std::string& file) {
+    SF_INFO info{};
+    EXPECT_EQ(sf_open(file.c_str(), SFM_READ, &info), nullptr);
+    std::string words = sf_strerror(nullptr);
+    EXPECT_FALSE(words.empty());
+    if (!words.empty() && words.back() == '.') words.pop_back();
+    return words;
+  };
+  const std::string unreadable = "not a sound file show-import can read (WAV, FLAC or OGG)";
+  const struct {
+    const char* file;
+    std::string message;
+  } cases[] = {
+      {"voice.txt", unreadable + ": " + libsndfile_words(path("voice.txt"))},
+      {"empty.wav", "empty, " + unreadable},
+      {"cut.wav", unreadable + ": " + libsndfile_words(path("cut.wav"))},
+      {"none.wav", "cannot be opened (No such file or directory)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ImportRun run = show_import("sample " + path(c.file) + " " + path("out.wav"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "show-import: " + path(c.file) + ": " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(path("out.wav")));
+  }
+}
 
 struct FaultCase {
   const char* name;

@@ -42,7 +42,7 @@ done <"$examples/scrollshow/end_screen.txt"
 
 # --export-dos writes from the installed DOS programs: the built-in show gives the installed
 # program itself, and the example content of the demo gives the demo's own program.
-"$prefix/bin/scrollshow" --export-dos MINE.EXE >export.txt || fail "--export-dos failed"
+"$prefix/bin/scrollshow" --export-dos MINE.EXE 2>export.txt || fail "--export-dos failed"
 grep -qF "from $prefix/share/dosshows/dos-programs/SCROLL.EXE" export.txt ||
   fail "--export-dos said: $(cat export.txt)"
 cmp MINE.EXE "$prefix/share/dosshows/dos-programs/SCROLL.EXE" || fail "exported SCROLL.EXE differs"
@@ -64,7 +64,7 @@ grep -qF "$bare/share/dosshows/dos-programs/SCROLL.EXE" lost.txt || fail "the fa
 
 # --export-web writes from the installed site template, when the build made one.
 if [ "$web_template" = yes ]; then
-  "$prefix/bin/scrollshow" --export-web site >web.txt || fail "--export-web failed"
+  "$prefix/bin/scrollshow" --export-web site 2>web.txt || fail "--export-web failed"
   grep -qF "$prefix/share/dosshows/web-site" web.txt || fail "--export-web said: $(cat web.txt)"
   cmp site/scrollshow.wasm "$prefix/share/dosshows/web-site/modules/scrollshow.wasm" ||
     fail "the exported module is not the installed one"
