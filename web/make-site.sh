@@ -12,6 +12,9 @@ web_dir=$(dirname "$0")
 page_dir=$web_dir/page
 shows=(scrollshow scrollshow-demo zoomshow)
 dos_programs=(SCROLL.EXE ZOOMSHOW.EXE)
+# The program modules by name, so that a module an older build left in WASM_DIR is not shipped.
+module_files=()
+for program in scrollshow zoomshow; do module_files+=("$wasm_dir/$program.js" "$wasm_dir/$program.wasm"); done
 
 template=$native_dir/web-site
 rm -rf "$template"
@@ -22,7 +25,7 @@ for file in "$page_dir"/*; do
     *) cp "$file" "$template/page/" ;;
   esac
 done
-cp "$wasm_dir"/*.js "$wasm_dir"/*.wasm "$template/modules/"
+cp "${module_files[@]}" "$template/modules/"
 
 rm -rf "$site_dir"
 mkdir -p "$site_dir"
@@ -39,7 +42,7 @@ awk -v links="${links%$'\n'}" '{ if ($0 == "@SHOWS@") print links; else print }'
 cp "$page_dir"/studio* "$site_dir"/
 cp "$web_dir/node_modules/fflate/esm/browser.js" "$site_dir/fflate.js"
 for program in "${dos_programs[@]}"; do cp "$native_dir/dos-programs/$program" "$site_dir"/; done
-cp "$wasm_dir"/*.js "$wasm_dir"/*.wasm "$site_dir"/
+cp "${module_files[@]}" "$site_dir"/
 json_list() { printf '"%s",' "$@" | sed 's/,$//'; }
 page_files=$(cd "$template/page" && ls | grep -vx show.html)
 all_files=$(cd "$site_dir" && ls)
