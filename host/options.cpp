@@ -143,21 +143,24 @@ std::string conflicting_options(const Options& options) {
   if (options.watch && options.headless) {
     return "--watch: starts the show again in its window, so not with --headless";
   }
-  if (options.watch && !options.export_dos_file.empty()) {
-    return "--watch: starts the show again in its window, so not with --export-dos";
-  }
-  if (options.watch && !options.export_web_dir.empty()) {
-    return "--watch: starts the show again in its window, so not with --export-web";
-  }
-  // An export ends without running the show, so an output of the run would never be written.
+  // An export ends without running the show, so neither a watch nor an output of the run has
+  // a run to work on.
   const char* output = run_output_option(options);
-  if (output && !options.export_dos_file.empty()) {
-    return std::string("--export-dos writes the DOS program instead of running the show, so ") +
-           output + " has nothing to record";
-  }
-  if (output && !options.export_web_dir.empty()) {
-    return std::string("--export-web writes the web site instead of running the show, so ") +
-           output + " has nothing to record";
+  const struct {
+    const std::string& target;
+    const char* option;
+    const char* writes;
+  } exports[] = {{options.export_dos_file, "--export-dos", "the DOS program"},
+                 {options.export_web_dir, "--export-web", "the web site"}};
+  for (const auto& e : exports) {
+    if (e.target.empty()) continue;
+    if (options.watch) {
+      return std::string("--watch: starts the show again in its window, so not with ") + e.option;
+    }
+    if (output) {
+      return std::string(e.option) + " writes " + e.writes +
+             " instead of running the show, so " + output + " has nothing to record";
+    }
   }
   return "";
 }

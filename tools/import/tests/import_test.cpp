@@ -36,21 +36,11 @@ struct ImportRun {
   std::string output;  // stdout and stderr
 };
 
-ImportRun show_import(const std::string& arguments) {
+// show-import with the arguments and a redirection of its stderr: its stdout through a pipe, byte
+// for byte, and its status.
+ImportRun run_show_import(const std::string& arguments, const std::string& stderr_to) {
   ImportRun run;
-  const std::string command = std::string(SHOW_IMPORT) + " " + arguments + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe.get())) run.output += buffer;
-  const int status = pclose(pipe.release());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// What show-import writes on stdout through a pipe, byte for byte; stderr goes to `errors`.
-ImportRun show_import_stdout(const std::string& arguments, const std::string& errors) {
-  ImportRun run;
-  const std::string command = std::string(SHOW_IMPORT) + " " + arguments + " 2>" + errors;
+  const std::string command = std::string(SHOW_IMPORT) + " " + arguments + " 2>" + stderr_to;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   char buffer[1 << 16];
   for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
@@ -59,6 +49,15 @@ ImportRun show_import_stdout(const std::string& arguments, const std::string& er
   const int status = pclose(pipe.release());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+ImportRun show_import(const std::string& arguments) {
+  return run_show_import(arguments, "&1");
+}
+
+// What show-import writes on stdout; stderr goes to the file `errors`.
+ImportRun show_import_stdout(const std::string& arguments, const std::string& errors) {
+  return run_show_import(arguments, errors);
 }
 
 std::string read_bytes(const std::string& file) {
