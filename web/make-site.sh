@@ -26,6 +26,8 @@ for file in "$page_dir"/*; do
   esac
 done
 cp "${module_files[@]}" "$template/modules/"
+# The video's muxer (mediabunny, from web/node_modules), loaded only when a video is made.
+cp "$web_dir/node_modules/mediabunny/dist/bundles/mediabunny.min.mjs" "$template/page/mediabunny.js"
 
 rm -rf "$site_dir"
 mkdir -p "$site_dir"
