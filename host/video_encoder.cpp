@@ -131,7 +131,10 @@ class Encoder final : public VideoEncoder {
     constant_ = settings.rate == VideoRate::constant;
     video_time_base_ = constant_ ? av_inv_q(frame_rate_) : AVRational{1, 1'000'000};
 
-    temporary_ = temporary_name(settings.path);
+    std::string refused;
+    target_ = seekable_target(settings.path, refused);
+    if (target_.empty()) return fail_open(refused);
+    temporary_ = temporary_name(target_);
     int result = avformat_alloc_output_context2(&output_, nullptr, format_->muxer,
                                                 temporary_.c_str());
     if (result < 0) return fail_open("cannot write " + settings.path + ": " + av_reason(result));
@@ -222,7 +225,7 @@ class Encoder final : public VideoEncoder {
       if (result < 0) fail_write(result);
     }
     release();
-    if (!failed_ && ::rename(temporary_.c_str(), settings_.path.c_str()) != 0) {
+    if (!failed_ && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       set_error("cannot write " + settings_.path + ": " + std::strerror(errno));
     }
     if (failed_) ::unlink(temporary_.c_str());
@@ -573,6 +576,7 @@ class Encoder final : public VideoEncoder {
   AVRational video_time_base_{0, 1};
   bool constant_ = false;
   bool opened_ = false;
+  std::string target_;  // the file renamed into place: a symbolic link's file
 
   AVFormatContext* output_ = nullptr;
   AVCodecContext* video_ = nullptr;
