@@ -90,10 +90,13 @@ function newWorker() {
 
 // Which containers this browser can encode at the height chosen; one it cannot is said so,
 // naming the missing encoder, and the other is offered.
+let asking = null;  // the worker that asks, apart from the one that makes a video
+
 function checkEncoders() {
   const height = Number(pick('video-height').value);
   const width = 2 * Math.floor((2 * height + 1) / 3);
-  const asking = newWorker();
+  asking?.terminate();
+  asking = new Worker('video_worker.js', {type: 'module'});
   asking.onmessage = ({data}) => {
     if (!data.encoders) return;
     video.encoders = data.encoders;
@@ -193,6 +196,7 @@ pick('video-cancel').addEventListener('click', () => {
 const asked = params.get('video');
 if (asked !== null) {
   panel.hidden = false;
+  checkEncoders();
   if (asked === 'mp4' || asked === 'webm') {
     make(asked, videoArgs(0, 0), true);
   } else {

@@ -8,7 +8,22 @@ import {giveImage, loadModule} from './load.js';
 const kSampleRate = 48000;
 // A frame's length at the mode 13h rate (25.175 MHz / (800 x 449)): the last frame's.
 const kFrameSeconds = 1796 / 125875;
-const kAudioPieceSamples = 4800;
+// The samples of one frame of each sound codec. The encoder pads the sound after its lead (the
+// pre-skip an Opus stream starts with) to whole frames, so the sound is made to end on one, the
+// nearest to its end: no padding outlasts the picture by more than half a codec frame.
+const kCodecFrameSamples = {aac: 1024, opus: 960};
+const kOpusLead = 312;  // libopus's pre-skip at 48 kHz, where the encoder does not say it
+
+// The pre-skip of an Opus stream from the encoder's decoder configuration (its OpusHead).
+function opusLead(meta) {
+  const description = meta?.decoderConfig?.description;
+  if (!description) return null;
+  const bytes = ArrayBuffer.isView(description)
+      ? new Uint8Array(description.buffer, description.byteOffset, description.byteLength)
+      : new Uint8Array(description);
+  if (bytes.length < 12 || new TextDecoder().decode(bytes.subarray(0, 8)) !== 'OpusHead') return null;
+  return bytes[10] | (bytes[11] << 8);
+}
 const kProgressEveryMs = 250;
 // Frames and sound handed to the encoders and not yet taken: past this the run waits.
 const kMaxInFlight = 6;
@@ -75,8 +90,10 @@ const made = {
   inFlight: 0,
   drained: null,  // resolves when the encoders have taken enough
   failure: null,
-  pending: new Int16Array(kAudioPieceSamples),
+  pending: null,  // a few codec frames of sound
   pendingCount: 0,
+  frameSamples: 0,
+  lead: 0,
   samples: 0,
   frames: 0,
   startedMs: 0,
@@ -120,7 +137,16 @@ async function openFile(container, plan) {
     keyFrameInterval: 2,
     latencyMode: 'quality',
   });
-  made.audio = new mb.AudioSampleSource({codec: chosen.audio, bitrate: 128000});
+  made.lead = chosen.audio === 'opus' ? kOpusLead : 0;
+  made.audio = new mb.AudioSampleSource({
+    codec: chosen.audio,
+    bitrate: 128000,
+    onEncodedPacket(packet, meta) {
+      if (chosen.audio === 'opus') made.lead = opusLead(meta) ?? made.lead;
+    },
+  });
+  made.frameSamples = kCodecFrameSamples[chosen.audio];
+  made.pending = new Int16Array(5 * made.frameSamples);
   made.output.addVideoTrack(made.video);
   made.output.addAudioTrack(made.audio);
   await made.output.start();
@@ -176,7 +202,7 @@ const page = {
     for (let i = 0; i < samples.length; i++) {
       made.pending[made.pendingCount++] = samples[i];
       made.samples++;
-      if (made.pendingCount === kAudioPieceSamples) sendSound();
+      if (made.pendingCount === made.pending.length) sendSound();
     }
   },
   audioQueuedMs() { return -1; },
@@ -207,6 +233,15 @@ const page = {
 
 async function finish(result) {
   if (made.held) sendHeld(kFrameSeconds);
+  const over = (made.samples + made.lead) % made.frameSamples;
+  if (over >= made.frameSamples / 2) {
+    made.pending.fill(0, made.pendingCount, made.pendingCount + made.frameSamples - over);
+    made.pendingCount += made.frameSamples - over;
+    made.samples += made.frameSamples - over;
+  } else {
+    made.pendingCount -= over;
+    made.samples -= over;
+  }
   sendSound();
   progress(result.endMs, true);
   await made.output.finalize();
