@@ -351,7 +351,8 @@ async function load() {
 }
 
 if (screen.transferControlToOffscreen) {
-  load();
+  // A one-file page whose module does not inflate says so.
+  load().catch((error) => fail(`The show could not be loaded: ${error.message}`));
 } else {
   fail(kNoWorkerDrawing);
 }
