@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/content/content_files.h"
+#include "host/content/content_files.h"
 #include "tools/import/import_error.h"
 
 namespace show_import {
