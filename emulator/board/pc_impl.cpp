@@ -59,6 +59,7 @@ PcImpl::PcImpl(PcConfig config)
   scheduler_.add(&vga_);
   scheduler_.add(&keyboard_controller_);
   scheduler_.add(&timer_);
+  audio_.set_producing(config_.produce_sound);
   scheduler_.add(&audio_);
   audio_.set_sink([this](const int16_t* samples, size_t count) {
     if (observer_) observer_->on_audio(samples, count);

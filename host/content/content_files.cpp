@@ -59,22 +59,6 @@ bool read_content_file(const std::string& path, std::string& bytes, ContentFault
   return read_whole(path, bytes, fault.fault);
 }
 
-std::string file_behind(const std::string& path) {
-  std::string name = path;
-  for (int hops = 0; hops < 16; ++hops) {
-    struct stat status;
-    if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return name;
-    char target[4096];
-    const ssize_t size = ::readlink(name.c_str(), target, sizeof target - 1);
-    if (size <= 0) return name;
-    std::string next(target, static_cast<size_t>(size));
-    const size_t slash = name.rfind('/');
-    if (next[0] != '/' && slash != std::string::npos) next = name.substr(0, slash + 1) + next;
-    name = next;
-  }
-  return name;
-}
-
 std::string without_byte_order_mark(const std::string& text) {
   return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
 }

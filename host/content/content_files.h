@@ -19,11 +19,6 @@ constexpr uint64_t kLargestContentFile = 16 << 20;
 // naming the path and why.
 bool read_content_file(const std::string& path, std::string& bytes, ContentFault& fault);
 
-// The file that a name stands for, through symbolic links (/dev/stdout is one), for writers
-// that rename a finished file into place: renamed over the link, it would take the link's
-// place. A device, a pipe or a directory is kept as named.
-std::string file_behind(const std::string& path);
-
 // A text file's bytes as its reader takes them: without the byte order mark that some editors
 // write first (Windows Notepad's "UTF-8 with BOM"), which no one sees in the file.
 std::string without_byte_order_mark(const std::string& text);

@@ -18,12 +18,18 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates path, or empties it; false with error() ("cannot create PATH: reason").
+  // Creates path, or empties it; false with error() ("cannot create PATH: reason"). A name of
+  // a descriptor (/dev/stdout) is written through it as it is open, from where it stands; a
+  // write-protected file is refused.
   bool open(const std::string& path);
   // False once a piece could not be written (error(): "cannot write PATH: reason").
   bool append(const void* bytes, size_t size);
-  // Writes over bytes already in the file (a header that gets its sizes at the end).
+  // Writes over bytes already in the file (a header that gets its sizes at the end), offset
+  // counted from where this file's bytes began. Only where can_overwrite().
   bool overwrite(uint64_t offset, const void* bytes, size_t size);
+  // Whether bytes written can be written over: a regular file not opened for appending, so not
+  // a pipe, a terminal or a log the shell appends to.
+  bool can_overwrite() const { return seekable_; }
   // Closes the file, removing it when it was created here and a failure left it empty; false if
   // anything failed.
   bool close();
@@ -41,6 +47,8 @@ class OutputFile {
   int fd_ = -1;
   std::string path_;
   bool created_ = false;
+  bool seekable_ = false;
+  uint64_t start_ = 0;  // where the file's bytes begin in a descriptor the shell opened
   uint64_t size_ = 0;
   std::string error_;
 };

@@ -165,6 +165,10 @@ bool RunOutputs::needs_frames() const {
          !options_.video_file.empty();
 }
 
+bool RunOutputs::needs_sound() const {
+  return !options_.wav_file.empty() || !options_.video_file.empty();
+}
+
 void RunOutputs::on_frame(const emulator::DisplayFrame& frame) {
   for (size_t i = 0; i < options_.screenshots.size(); ++i) {
     const ScreenshotRequest& shot = options_.screenshots[i];

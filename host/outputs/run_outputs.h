@@ -38,6 +38,8 @@ class RunOutputs : public emulator::PcObserver {
 
   // Whether anything here needs the pixels of the displayed frames.
   bool needs_frames() const;
+  // Whether an output takes the sound (--wav, --video).
+  bool needs_sound() const;
 
   void on_frame(const emulator::DisplayFrame& frame) override;
   void on_trace(const emulator::TraceEvent& event) override;

@@ -26,11 +26,15 @@ void put32(uint8_t* at, uint32_t value) {
   put16(at + 2, static_cast<uint16_t>(value >> 16));
 }
 
+// The sizes of a stream whose length no header can be given afterwards (a pipe, a log the
+// shell appends to): the largest, as streamed WAV has them, so readers go on to the end.
+constexpr uint32_t kStreamSize = std::numeric_limits<uint32_t>::max();
+
 void make_header(uint8_t* header, uint32_t data_bytes) {
   const uint8_t tags[][4] = {
       {'R', 'I', 'F', 'F'}, {'W', 'A', 'V', 'E'}, {'f', 'm', 't', ' '}, {'d', 'a', 't', 'a'}};
   for (int i = 0; i < 4; ++i) header[0 + i] = tags[0][i];
-  put32(header + 4, kHeaderBytes - 8 + data_bytes);
+  put32(header + 4, data_bytes == kStreamSize ? kStreamSize : kHeaderBytes - 8 + data_bytes);
   for (int i = 0; i < 4; ++i) header[8 + i] = tags[1][i];
   for (int i = 0; i < 4; ++i) header[12 + i] = tags[2][i];
   put32(header + 16, 16);
@@ -56,7 +60,7 @@ bool WavWriter::open(const std::string& path) {
   buffer_.clear();
   if (!file_.open(path)) return false;
   buffer_.resize(kHeaderBytes);
-  make_header(buffer_.data(), 0);
+  make_header(buffer_.data(), file_.can_overwrite() ? 0 : kStreamSize);
   return true;
 }
 
@@ -82,7 +86,7 @@ bool WavWriter::close() {
   if (!file_.is_open()) return !file_.failed();
   flush();
   // The header tells what the file holds, also when the disk filled up on the way.
-  if (file_.size() >= kHeaderBytes) {
+  if (file_.size() >= kHeaderBytes && file_.can_overwrite()) {
     uint8_t header[kHeaderBytes];
     make_header(header, static_cast<uint32_t>(file_.size() - kHeaderBytes));
     file_.overwrite(0, header, sizeof header);

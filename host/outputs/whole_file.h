@@ -19,4 +19,9 @@ std::string write_whole_file(const std::string& path, const void* bytes, size_t 
 // file: empty when it could, otherwise the message.
 std::string check_creatable(const std::string& path);
 
+// The file that an output written under a temporary name is renamed onto (the video): path's
+// file behind its symbolic links, as for every other output. Empty, with error, for a name of a
+// descriptor, a pipe or a device, which no rename may replace, and for a write-protected file.
+std::string seekable_target(const std::string& path, std::string& error);
+
 }  // namespace host

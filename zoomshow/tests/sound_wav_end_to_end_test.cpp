@@ -207,6 +207,25 @@ TEST(ZoomShowSound, TheSameRunGivesTheSameSamples) {
   EXPECT_TRUE(runs[0].samples == runs[1].samples);
 }
 
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A run that nothing hears makes no samples, and must not play, time or interrupt otherwise.
+TEST(ZoomShowSound, TheTraceIsTheSameWhetherTheSoundIsHeardOrNot) {
+  if (std::string(ZOOMSHOW_EXECUTABLE).empty()) GTEST_SKIP() << "no zoomshow executable built";
+  const std::string run = "--headless --keys 0:y,0:2,0:7,9000:space --trace ";
+  const std::string unheard = temp_path("zoomshow_unheard.jsonl");
+  const std::string heard = temp_path("zoomshow_heard.jsonl");
+  ASSERT_EQ(run_zoomshow(run + unheard), 0);
+  ASSERT_EQ(run_zoomshow(run + heard + " --wav " + temp_path("zoomshow_heard.wav")), 0);
+  const std::string trace = file_bytes(unheard);
+  EXPECT_NE(trace.find(R"("ev":"irq","line":7})"), std::string::npos)
+      << "the card's end of block is in the trace";
+  EXPECT_TRUE(trace == file_bytes(heard)) << "the traces differ";
+}
+
 TEST(ZoomShowSound, WavIsSilentWithoutACard) {
   if (std::string(ZOOMSHOW_EXECUTABLE).empty()) GTEST_SKIP() << "no zoomshow executable built";
   const std::string wav_path = temp_path("zoomshow_silent.wav");
