@@ -138,5 +138,64 @@ TEST(SoundInThePc, ObserverHearsTheBlockInAStreamAsLongAsTheRun) {
       << "silence besides";
 }
 
+// What the program reads of the DMA channel while a block plays, and when the block ends.
+struct ChannelReadings {
+  std::vector<int> counts;  // channel 1's count, read at each step
+  std::vector<int> status;  // the status register, read at each step
+  int64_t end_ns = 0;       // the block's interrupt, from the block's start
+  bool operator==(const ChannelReadings&) const = default;
+};
+
+// A run that nothing hears lets the card's fetches wait until the program looks; what the
+// program sees of the channel, and the block's end, must be those of a run that is heard,
+// also when the channel is masked for a while in the middle of the block.
+TEST(SoundInThePc, TheChannelReadsTheSameWhetherTheSoundIsHeardOrNot) {
+  ChannelReadings readings[2];
+  for (const bool heard : {true, false}) {
+    SCOPED_TRACE(heard ? "heard" : "not heard");
+    PcConfig config = test_config();
+    config.produce_sound = heard;
+    TestPc t(config);
+    g_log = BlockEndLog{0x220};
+    ChannelReadings& r = readings[heard ? 0 : 1];
+    t.call([&] {
+      register_handler(t.image(0x100), block_end_handler);
+      set_vector(7 + 8, t.image(0x100));
+      out8(0x21, in8(0x21) & ~(1 << 7));
+      sti();
+      play_block(t, 0x220);
+      const int64_t start_ns = current_pc().now_ns();
+      auto look = [&] {
+        out8(0x0C, 0);
+        const int low = in8(0x03);
+        r.counts.push_back(low | in8(0x03) << 8);
+        r.status.push_back(in8(0x08));
+      };
+      pass_time_until(start_ns + 1 * kMs);
+      look();
+      pass_time_until(start_ns + 2 * kMs);
+      out8(0x0A, 0x05);  // masked: the card waits for its bytes
+      look();
+      pass_time_until(start_ns + 7 * kMs);
+      look();
+      out8(0x0A, 0x01);
+      pass_time_until(start_ns + 30 * kMs);
+      look();
+      r.end_ns = g_log.last_ns - start_ns;
+    });
+    EXPECT_EQ(g_log.calls, 1);
+    ASSERT_EQ(r.counts.size(), 4u);
+    EXPECT_LT(r.counts[0], 99) << "bytes fetched in the first millisecond";
+    EXPECT_LT(r.counts[1], r.counts[0]);
+    EXPECT_EQ(r.counts[2], r.counts[1]) << "nothing fetched while masked";
+    EXPECT_EQ(r.counts[3], 0xFFFF) << "terminal count";
+    EXPECT_EQ(r.status[3] & 0x02, 0x02) << "channel 1 reached terminal count";
+    // 5 ms of bytes, and the 5 ms the channel was masked.
+    EXPECT_GT(r.end_ns, 10 * kMs - 100000);
+    EXPECT_LT(r.end_ns, 10 * kMs + 100000);
+  }
+  EXPECT_TRUE(readings[0] == readings[1]);
+}
+
 }  // namespace
 }  // namespace emulator::testing
