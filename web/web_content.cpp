@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/tools/exe_export.h"
-#include "host/one_file_page.h"
+#include "dos/exe/exe_export.h"
+#include "host/exports/one_file_page.h"
 #include "web/web_program.h"
 
 namespace web {
