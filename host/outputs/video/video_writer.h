@@ -26,6 +26,7 @@ enum class VideoRate : uint8_t { emulated, constant };
 struct VideoFormat {
   const char* extension;
   const char* muxer;
+  const char* muxer_settings;
   const char* video_encoder;
   const char* video_settings;
   const char* audio_encoder;
