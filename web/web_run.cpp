@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "emulator/pc.h"
-#include "host/key_names.h"
-#include "host/options.h"
-#include "host/run_setup.h"
+#include "host/options/key_names.h"
+#include "host/options/options.h"
+#include "host/run/run_setup.h"
 #include "host/version.h"
-#include "host/picture_geometry.h"
-#include "host/frame_pacer.h"
+#include "host/run/picture_geometry.h"
+#include "host/run/frame_pacer.h"
 #include "machine/program_info.h"
 #include "web/web_program.h"
 #include "web/web_video.h"
@@ -46,6 +46,7 @@ std::string unavailable_option(const host::Options& options) {
                             : !options.video_file.empty()      ? "--video"
                             : !options.export_dos_file.empty() ? "--export-dos"
                             : !options.export_web_dir.empty()  ? "--export-web"
+                            : !options.export_html_file.empty() ? "--export-html"
                                                                : nullptr;
   if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";
   if (!options.content_dir.empty()) return "--content reads a directory, which the page cannot";

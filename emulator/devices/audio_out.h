@@ -23,6 +23,7 @@ class AudioOut : public Device {
   // Off when no one hears the output: the level is still followed, but no sample is made and
   // the output never falls due, so it costs a run nothing. Set before the run.
   void set_producing(bool producing) { producing_ = producing; }
+  bool producing() const { return producing_; }
 
   // The output holds level from at_ns on. Calls come in time order.
   void set_level(int64_t at_ns, int16_t level);

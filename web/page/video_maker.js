@@ -16,6 +16,8 @@ const video = {state: 'idle', message: '', progress: null, encoders: null, blob:
 window.video = video;
 
 const button = document.getElementById('video');
+// The one-file page carries no muxer: its video is the served page's.
+button.hidden = Boolean(window.oneFile);
 const panel = document.createElement('section');
 panel.id = 'video-panel';
 panel.hidden = true;
@@ -192,9 +194,9 @@ pick('video-cancel').addEventListener('click', () => {
   ended();
 });
 
-// From the address, without a pointer: the keys and the end are args=' own (600 s at most).
-const asked = params.get('video');
-if (asked !== null) {
+function start() {
+  const asked = params.get('video');
+  if (asked === null) return;
   panel.hidden = false;
   checkEncoders();
   if (asked === 'mp4' || asked === 'webm') {
@@ -202,4 +204,11 @@ if (asked !== null) {
   } else {
     say(`?video= takes mp4 or webm, not "${asked}".`, 'failed');
   }
+}
+
+// From the address, without a pointer: the keys and the end are args=' own (600 s at most).
+if (window.oneFile) {
+  video.state = 'unavailable';
+} else {
+  start();
 }
