@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "emulator/pc.h"
-#include "host/run_setup.h"
-#include "host/video_progress.h"
+#include "host/run/run_setup.h"
+#include "host/outputs/video/video_progress.h"
 #include "host/window/frame_changes.h"
 #include "host/window/scaler.h"
 #include "web/web_program.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/options.h"
+#include "host/options/options.h"
 
 namespace web {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/options.h"
+#include "host/options/options.h"
 
 namespace host {
 namespace {
