@@ -76,15 +76,6 @@ bool FfmpegEncoder::open_video() {
   if (!open_encoder(video_, codec, format_->video_settings)) return false;
   video_stream_ = add_stream(video_);
   if (video_stream_ == nullptr) return fail_open("cannot write " + settings_.path);
-  if (!format_->lossless) {
-    row_pair_to_yuv_ = sws_getContext(width_, 2, AV_PIX_FMT_BGR0, width_, 2,
-                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                      nullptr);
-    if (row_pair_to_yuv_ == nullptr) return fail_open("cannot write " + settings_.path);
-    // Full-range RGB to limited-range BT.709, as the stream is tagged.
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(row_pair_to_yuv_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-  }
   return true;
 }
 
@@ -114,8 +105,6 @@ bool FfmpegEncoder::open_audio() {
 }
 
 void FfmpegEncoder::release() {
-  sws_freeContext(row_pair_to_yuv_);
-  row_pair_to_yuv_ = nullptr;
   avcodec_free_context(&video_);
   avcodec_free_context(&audio_);
   if (output_ != nullptr) {
