@@ -21,6 +21,10 @@ namespace host {
 // defaults), a frame repeated where the display gave none.
 enum class VideoRate : uint8_t { emulated, constant };
 
+// The encoder's trade of speed for size: good (the default), or fast, for MP4 the fastest
+// preset at a quality that looks the same when magnified, about 1.5 to 2 times the size.
+enum class VideoSpeed : uint8_t { good, fast };
+
 // What a file name's extension asks for: libavformat's muxer and libavcodec's encoders with
 // their settings (as FFmpeg names them, NAME=VALUE:...).
 struct VideoFormat {
@@ -29,6 +33,7 @@ struct VideoFormat {
   const char* muxer_settings;
   const char* video_encoder;
   const char* video_settings;
+  const char* fast_video_settings;  // for --video-speed fast
   const char* audio_encoder;
   const char* audio_settings;
   bool lossless;  // RGB as the frames are; otherwise 4:2:0
@@ -44,15 +49,19 @@ std::string video_extensions();
 constexpr int kMinVideoHeight = 100;
 constexpr int kMaxVideoHeight = 4320;
 constexpr int kDefaultVideoHeight = 1080;
+// The PC's own pixels: mode 13h as 320 x 200 (its 400 scan lines with --scanlines), text mode
+// reduced to that, shown 4:3 by the pixels' shape (the sample aspect ratio).
+constexpr int kNativeVideoHeight = 0;
 
 // The width of a 4:3 picture of that height, even, as 4:2:0 chroma needs.
 int video_width_for(int height);
 
 struct VideoSettings {
   std::string path;
-  int height = kDefaultVideoHeight;  // even, kMinVideoHeight to kMaxVideoHeight
+  int height = kDefaultVideoHeight;  // even, kMinVideoHeight to kMaxVideoHeight, or native
   bool scanlines = false;            // mode 13h as its 400 scan lines, as --record takes them
   VideoRate rate = VideoRate::emulated;
+  VideoSpeed speed = VideoSpeed::good;
   int64_t graphics_dot_clock_hz = 25'175'000;
   int64_t text_dot_clock_hz = 28'322'000;
 };

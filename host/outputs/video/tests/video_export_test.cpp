@@ -99,6 +99,8 @@ struct Decoded {
   AVRational video_time_base{0, 1};
   AVRational frame_rate{0, 1};
   AVRational real_frame_rate{0, 1};  // what ffprobe reads as r_frame_rate
+  AVRational sample_aspect_ratio{0, 1};
+  std::string colour;  // range, matrix, primaries and transfer as FFmpeg names them
   double video_start_s = 0;
   std::vector<double> frame_times_s;  // presentation times, in order
   std::vector<int64_t> frame_pts;
@@ -137,6 +139,11 @@ Decoded decode(const fs::path& path, bool keep_pixels) {
       decoded.video_time_base = input->streams[i]->time_base;
       decoded.frame_rate = input->streams[i]->avg_frame_rate;
       decoded.real_frame_rate = input->streams[i]->r_frame_rate;
+      decoded.sample_aspect_ratio = av_guess_sample_aspect_ratio(input, input->streams[i], nullptr);
+      decoded.colour = std::string(av_color_range_name(parameters->color_range)) + " " +
+                       av_color_space_name(parameters->color_space) + " " +
+                       av_color_primaries_name(parameters->color_primaries) + " " +
+                       av_color_transfer_name(parameters->color_trc);
       const AVStream* stream = input->streams[i];
       decoded.video_start_s = stream->start_time == AV_NOPTS_VALUE
                                   ? 0
@@ -357,6 +364,39 @@ INSTANTIATE_TEST_SUITE_P(Rows, LosslessExport, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "ScanLines" : "PixelRows";
                          });
+
+// The lossless file at the PC's own pixels is the recording itself, mode 13h frame for frame
+// (text mode reduced to its size), shown 4:3 by the pixels' shape, its colour tagged as the
+// RGB it is.
+TEST_F(VideoExport, NativeLosslessIsTheRecording) {
+  const RunResult result =
+      run(SCROLLSHOW, {"--keys", "1s:esc", "--video", file("show.mkv"), "--video-height", "native",
+                       "--video-tail", "0", "--record", file("frames")},
+          dir);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Decoded video = decode(file("show.mkv"), true);
+  ASSERT_EQ(video.width, 320);
+  ASSERT_EQ(video.height, 200);
+  EXPECT_EQ(av_cmp_q(video.sample_aspect_ratio, AVRational{5, 6}), 0)
+      << video.sample_aspect_ratio.num << ":" << video.sample_aspect_ratio.den;
+  EXPECT_EQ(video.colour, "pc gbr bt709 iec61966-2-1");
+
+  std::vector<fs::path> recorded;
+  for (const auto& entry : fs::directory_iterator(file("frames"))) recorded.push_back(entry.path());
+  std::sort(recorded.begin(), recorded.end());
+  ASSERT_EQ(video.frames.size(), recorded.size());
+  int mode13h_frames = 0;
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    const Picture frame = read_png(recorded[i]);
+    if (frame.width == 320) {
+      ++mode13h_frames;
+      ASSERT_TRUE(video.frames[i] == frame) << "frame " << i;
+    } else {
+      ASSERT_TRUE(video.frames[i] == scaled(frame, 320, 200)) << "frame " << i;
+    }
+  }
+  EXPECT_GT(mode13h_frames, 20);
+}
 
 // The sample starts in the video within one frame of the frame the display showed when the
 // program started the card's playback.
