@@ -45,6 +45,7 @@ std::string unavailable_option(const host::Options& options) {
                             : !options.video_file.empty()      ? "--video"
                             : !options.export_dos_file.empty() ? "--export-dos"
                             : !options.export_web_dir.empty()  ? "--export-web"
+                            : !options.export_html_file.empty() ? "--export-html"
                                                                : nullptr;
   if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";
   if (!options.content_dir.empty()) return "--content reads a directory, which the page cannot";

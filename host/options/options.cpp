@@ -151,7 +151,8 @@ std::string conflicting_options(const Options& options) {
     const char* option;
     const char* writes;
   } exports[] = {{options.export_dos_file, "--export-dos", "the DOS program"},
-                 {options.export_web_dir, "--export-web", "the web site"}};
+                 {options.export_web_dir, "--export-web", "the web site"},
+                 {options.export_html_file, "--export-html", "the one-file page"}};
   for (const auto& e : exports) {
     if (e.target.empty()) continue;
     if (options.watch) {
