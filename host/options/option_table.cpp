@@ -273,6 +273,10 @@ std::string export_web(Options& options, std::string_view value) {
   return kTaken;
 }
 
+std::string export_html(Options& options, std::string_view value) {
+  return file_name(value, options.export_html_file);
+}
+
 std::string scale(Options& options, std::string_view value) {
   const std::optional<int> scale = parse_number<int>(value);
   if (!scale || *scale < 1 || *scale > 16) return quoted(value) + " is not 1 to 16";
@@ -369,6 +373,11 @@ constexpr OptionRow kOptions[] = {
      "instead of running it",
      "--export-web my-site", export_web, OptionKind::export_file,
      [](const Options& o) { return !o.export_web_dir.empty(); }, "the web site"},
+    {"--export-html", "FILE",
+     "write the show as one HTML file to FILE (the page, its image and the program's module "
+     "inside it, playing opened from disk) instead of running it",
+     "--export-html myshow.html", export_html, OptionKind::export_file,
+     [](const Options& o) { return !o.export_html_file.empty(); }, "the one-file page"},
     {"--scale", "N", "window size as N times 320x240 (default 3)", "--scale 2", scale,
      OptionKind::window},
     {"--fullscreen", "", "open the window full screen (Alt+Enter toggles)", "", fullscreen,

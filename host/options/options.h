@@ -65,6 +65,7 @@ struct Options {
   std::string content_dir;  // empty: the built-in show
   bool watch = false;       // start the show again on every save to content_dir
   std::string export_dos_file;  // write the show's DOS executable there instead of running it
+  std::string export_html_file;  // write the show as one HTML file there instead of running it
   std::string export_web_dir;   // write the show's web site there instead of running it
   WindowOptions window;
 };

@@ -20,14 +20,17 @@ extern "C" {
 namespace host {
 namespace {
 
-// H.264 at quantiser 0 in RGB for the lossless file: a block that did not change costs next to
-// nothing, which makes it 4 times as fast as FFV1 here, and smaller; a slower preset would only
-// make it smaller still.
+// MP4 with its index first, so that playback starts before the whole file is there, and without
+// edit lists, which video sites ask for: both tracks start at 0, the B-frames' reordering kept
+// in negative composition offsets. H.264 at quantiser 0 in RGB for the lossless file: a block
+// that did not change costs next to nothing, which makes it 4 times as fast as FFV1 here, and
+// smaller; a slower preset would only make it smaller still.
 constexpr VideoFormat kFormats[] = {
-    {".mp4", "mp4", "libx264", "preset=veryfast:crf=18", "aac", "b=128000", false},
-    {".webm", "webm", "libvpx-vp9", "deadline=realtime:cpu-used=8:row-mt=1:crf=30:b=0",
+    {".mp4", "mp4", "movflags=+faststart+negative_cts_offsets:use_editlist=0", "libx264",
+     "preset=veryfast:crf=18", "aac", "b=128000", false},
+    {".webm", "webm", "", "libvpx-vp9", "deadline=realtime:cpu-used=8:row-mt=1:crf=30:b=0",
      "libopus", "b=128000", false},
-    {".mkv", "matroska", "libx264rgb", "preset=ultrafast:qp=0", "flac", "", true},
+    {".mkv", "matroska", "", "libx264rgb", "preset=ultrafast:qp=0", "flac", "", true},
 };
 
 // Frames queued for the worker: enough to ride out an encoder's burst (a key frame).
@@ -106,7 +109,14 @@ bool FfmpegEncoder::open(const VideoSettings& settings) {
   av_reduce(&frame_rate_.num, &frame_rate_.den, settings.graphics_dot_clock_hz, frame_dots,
             INT32_MAX);
   constant_ = settings.rate == VideoRate::constant;
-  video_time_base_ = constant_ ? av_inv_q(frame_rate_) : AVRational{1, 1'000'000};
+  // The grid's own tick at the constant rate. Otherwise MP4 keeps the times in the frame
+  // rate's 1/125875 s, so that tools read the rate from them (they read a microsecond base as
+  // a million frames a second); Matroska keeps milliseconds of them.
+  const bool mp4 = std::strcmp(format_->muxer, "mp4") == 0;
+  video_time_base_ = constant_ ? av_inv_q(frame_rate_)
+                     : mp4     ? AVRational{1, frame_rate_.num}
+                               : AVRational{1, 1'000'000};
+  steady_decode_times_ = !constant_ && mp4;
 
   std::string refused;
   target_ = seekable_target(settings.path, refused);
@@ -125,8 +135,17 @@ bool FfmpegEncoder::open(const VideoSettings& settings) {
   // Matroska keeps a cluster in memory until it is closed: a second each, so that a full disk
   // stops the run soon and an interrupted export loses little.
   av_opt_set_int(output_->priv_data, "cluster_time_limit", 1000, AV_OPT_SEARCH_CHILDREN);
-  result = avformat_write_header(output_, nullptr);
+  AVDictionary* muxer_options = nullptr;
+  result = av_dict_parse_string(&muxer_options, format_->muxer_settings, "=", ":", 0);
+  if (result >= 0) result = avformat_write_header(output_, &muxer_options);
+  const AVDictionaryEntry* unknown = av_dict_get(muxer_options, "", nullptr, AV_DICT_IGNORE_SUFFIX);
+  const std::string unknown_name = unknown ? unknown->key : "";
+  av_dict_free(&muxer_options);
   if (result < 0) return fail_open("cannot write " + settings.path + ": " + av_reason(result));
+  if (!unknown_name.empty()) {
+    return fail_open("cannot write " + settings.path + ": " + format_->muxer +
+                     " has no setting " + unknown_name);
+  }
   packet_ = av_packet_alloc();
   picture_ = av_frame_alloc();
   rgb_.assign(static_cast<size_t>(width_) * height_, 0);
@@ -263,7 +282,10 @@ void FfmpegEncoder::work() {
     lock.unlock();
     if (!failed) {
       if (job.pixels.empty()) {
-        audio_fifo_.insert(audio_fifo_.end(), job.samples.begin(), job.samples.end());
+        const size_t skipped = std::min(audio_skip_, job.samples.size());
+        audio_skip_ -= skipped;
+        audio_fifo_.insert(audio_fifo_.end(), job.samples.begin() + static_cast<ptrdiff_t>(skipped),
+                           job.samples.end());
         flush_audio(false);
       } else {
         encode_picture(job);

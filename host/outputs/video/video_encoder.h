@@ -37,6 +37,7 @@ inline constexpr int64_t kTextDotsPerLine = 900;
 struct VideoFormat {
   const char* extension;
   const char* muxer;
+  const char* muxer_settings;
   const char* video_encoder;
   const char* video_settings;
   const char* audio_encoder;
@@ -94,6 +95,9 @@ class FfmpegEncoder final : public VideoEncoder {
   void release();
   // Writes the packets the encoder has ready; at the end, everything it still holds.
   void drain(AVCodecContext* context, AVStream* stream, bool last);
+  // Decoding times one frame of the mode 13h rate apart, for a picture at the emulated times:
+  // MP4 keeps the decoding times as the frames' durations, from which tools read the rate.
+  void steady_decode_time(AVPacket* packet);
 
   // The picture (host/outputs/video/video_picture.cpp).
   // The frame scaled into picture_; only the lines that changed are scaled (and converted)
@@ -119,6 +123,10 @@ class FfmpegEncoder final : public VideoEncoder {
   AVRational frame_rate_{0, 1};
   AVRational video_time_base_{0, 1};
   bool constant_ = false;
+  bool steady_decode_times_ = false;
+  int64_t video_packets_ = 0;
+  int64_t first_decode_time_ = 0;
+  int64_t video_end_ = 0;
   bool opened_ = false;
 
   AVFormatContext* output_ = nullptr;
@@ -139,6 +147,7 @@ class FfmpegEncoder final : public VideoEncoder {
   std::vector<int16_t> audio_fifo_;
   int audio_frame_size_ = 0;
   int64_t audio_pts_ = 0;
+  size_t audio_skip_ = 0;  // the PC's first samples, in place of the encoder's priming
 
   std::atomic<uint64_t> frame_count_{0};
   mutable std::mutex mutex_;

@@ -54,7 +54,8 @@ bool FfmpegEncoder::writable_picture() {
 void FfmpegEncoder::encode_picture(const Job& job) {
   if (!draw_picture(job)) return;
   if (!constant_) {
-    send_picture((job.start_ns + 500) / 1000);
+    send_picture(av_rescale(job.start_ns, video_time_base_.den,
+                            int64_t{video_time_base_.num} * 1'000'000'000));
     return;
   }
   // The grid slot nearest the frame's time; a slot the display skipped shows the frame before.

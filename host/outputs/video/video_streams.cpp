@@ -2,7 +2,9 @@
 // streams for them, and the packets written to the file.
 #include "host/outputs/video/video_encoder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -102,6 +104,12 @@ bool FfmpegEncoder::open_audio() {
   audio_stream_ = add_stream(audio_);
   if (audio_stream_ == nullptr) return fail_open("cannot write " + settings_.path);
   audio_frame_size_ = audio_->frame_size > 0 ? audio_->frame_size : 4096;
+  // Without an edit list to skip the encoder's priming, its first samples take the place of
+  // as many of the PC's (silence at power-on), so that the sound keeps its time.
+  if (std::strcmp(format_->muxer, "mp4") == 0) {
+    audio_skip_ = audio_->initial_padding;
+    audio_pts_ = audio_->initial_padding;
+  }
   return true;
 }
 
@@ -119,6 +127,16 @@ void FfmpegEncoder::release() {
   av_frame_free(&picture_);
 }
 
+void FfmpegEncoder::steady_decode_time(AVPacket* packet) {
+  const int64_t tick = av_rescale_q(1, av_inv_q(frame_rate_), video_time_base_);
+  // A frame behind the encoder's first, so that the grid keeps below its times.
+  if (video_packets_ == 0) first_decode_time_ = packet->dts - tick;
+  const int64_t grid = first_decode_time_ + video_packets_ * tick;
+  ++video_packets_;
+  // The encoder's own time should the grid ever overtake it (text mode is a little faster).
+  packet->dts = std::min(packet->dts, grid);
+}
+
 void FfmpegEncoder::drain(AVCodecContext* context, AVStream* stream, bool last) {
   if (last) avcodec_send_frame(context, nullptr);
   while (!failed_) {
@@ -131,6 +149,7 @@ void FfmpegEncoder::drain(AVCodecContext* context, AVStream* stream, bool last) 
     if (context == video_ && packet_->duration == 0) {
       packet_->duration = av_rescale_q(1, av_inv_q(frame_rate_), context->time_base);
     }
+    if (context == video_ && steady_decode_times_) steady_decode_time(packet_);
     av_packet_rescale_ts(packet_, context->time_base, stream->time_base);
     packet_->stream_index = stream->index;
     const int written = av_interleaved_write_frame(output_, packet_);

@@ -95,6 +95,8 @@ struct Decoded {
   double duration_s = 0;
   AVRational video_time_base{0, 1};
   AVRational frame_rate{0, 1};
+  AVRational real_frame_rate{0, 1};  // what ffprobe reads as r_frame_rate
+  double video_start_s = 0;
   std::vector<double> frame_times_s;  // presentation times, in order
   std::vector<int64_t> frame_pts;
   std::vector<Picture> frames;        // when asked for, and the frames are RGB
@@ -131,6 +133,11 @@ Decoded decode(const fs::path& path, bool keep_pixels) {
       decoded.pixel_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(parameters->format));
       decoded.video_time_base = input->streams[i]->time_base;
       decoded.frame_rate = input->streams[i]->avg_frame_rate;
+      decoded.real_frame_rate = input->streams[i]->r_frame_rate;
+      const AVStream* stream = input->streams[i];
+      decoded.video_start_s = stream->start_time == AV_NOPTS_VALUE
+                                  ? 0
+                                  : static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
     } else if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {
       audio = static_cast<int>(i);
       decoded.audio_codec = codec->name;
@@ -188,6 +195,44 @@ Decoded decode(const fs::path& path, bool keep_pixels) {
   av_packet_free(&packet);
   avformat_close_input(&input);
   return decoded;
+}
+
+// The boxes of an MP4 file: the top level's types in order, and whether any track has an edit
+// list.
+struct Mp4Boxes {
+  std::vector<std::string> top;
+  bool edit_list = false;
+};
+
+void walk_boxes(const std::string& bytes, size_t from, size_t end, bool top, Mp4Boxes& boxes) {
+  while (from + 8 <= end) {
+    uint64_t size = 0;
+    for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<uint8_t>(bytes[from + i]);
+    size_t header = 8;
+    if (size == 1 && from + 16 <= end) {
+      size = 0;
+      for (int i = 8; i < 16; ++i) size = size << 8 | static_cast<uint8_t>(bytes[from + i]);
+      header = 16;
+    }
+    if (size == 0) size = end - from;
+    if (size < header || size > end - from) {
+      ADD_FAILURE() << "a box runs past its end at " << from;
+      return;
+    }
+    const std::string type = bytes.substr(from + 4, 4);
+    if (top) boxes.top.push_back(type);
+    if (type == "edts" || type == "elst") boxes.edit_list = true;
+    if (type == "moov" || type == "trak") walk_boxes(bytes, from + header, from + size, false, boxes);
+    from += size;
+  }
+}
+
+Mp4Boxes read_boxes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(file), {});
+  Mp4Boxes boxes;
+  walk_boxes(bytes, 0, bytes.size(), true, boxes);
+  return boxes;
 }
 
 std::vector<int16_t> read_wav(const fs::path& path) {
@@ -405,6 +450,53 @@ TEST_F(VideoExport, FormatsProbeWithTheirStreams) {
       ASSERT_EQ(video.frame_pts[i], video.frame_pts[0] + static_cast<int64_t>(i) * tick)
           << "frame " << i;
     }
+  }
+}
+
+struct SiteCase {
+  const char* name;
+  const char* executable;
+  std::vector<std::string> options;
+};
+
+// The MP4 that video sites and editors take as it is: its index before the media data, no edit
+// lists, both tracks from 0, and the mode 13h rate read by tools, so that a trim with FFmpeg's
+// command line gives the frames of the rate (not a million a second). scrollshow's mode sets
+// leave the display's frames off the grid; zoomshow's are all on it.
+TEST_F(VideoExport, Mp4StartsFastAtTheDisplaysRate) {
+  const SiteCase cases[] = {
+      {"scrollshow", SCROLLSHOW, {"--keys", "1s:esc", "--video-tail", "0.5s"}},
+      {"zoomshow", ZOOMSHOW, {"--keys", "0:y,0:2,0:7", "--max-time", "1.5s"}},
+      {"at the constant rate", SCROLLSHOW,
+       {"--keys", "1s:esc", "--video-tail", "0.5s", "--video-rate", "constant"}},
+  };
+  for (const SiteCase& site : cases) {
+    SCOPED_TRACE(site.name);
+    std::vector<std::string> options = site.options;
+    options.insert(options.end(), {"--video", file("show.mp4"), "--video-height", "240"});
+    const RunResult result = run(site.executable, options, dir);
+    ASSERT_TRUE(result.status == 0 || result.status == 3) << result.err;
+
+    const Mp4Boxes boxes = read_boxes(file("show.mp4"));
+    const auto index = std::find(boxes.top.begin(), boxes.top.end(), "moov") - boxes.top.begin();
+    const auto media = std::find(boxes.top.begin(), boxes.top.end(), "mdat") - boxes.top.begin();
+    ASSERT_LT(media, static_cast<ptrdiff_t>(boxes.top.size()));
+    EXPECT_LT(index, media) << "the index after the media data";
+    EXPECT_FALSE(boxes.edit_list);
+
+    const Decoded video = decode(file("show.mp4"), false);
+    EXPECT_EQ(av_cmp_q(video.real_frame_rate, AVRational{125875, 1796}), 0)
+        << video.real_frame_rate.num << "/" << video.real_frame_rate.den;
+    EXPECT_EQ(video.video_start_s, 0.0);
+    EXPECT_EQ(video.audio_start_s, 0.0);
+    ASSERT_FALSE(video.frame_times_s.empty());
+    EXPECT_EQ(video.frame_times_s.front(), 0.0);
+
+    const std::string trim = "ffmpeg -nostdin -v error -y -i '" + file("show.mp4") +
+                             "' -t 0.5 '" + file("trim.mp4") + "' 2>'" + file("ffmpeg.txt") + "'";
+    ASSERT_EQ(std::system(trim.c_str()), 0);
+    const Decoded trimmed = decode(file("trim.mp4"), false);
+    EXPECT_NEAR(static_cast<double>(trimmed.frame_times_s.size()), 0.5 / kFramePeriodS, 1.5);
   }
 }
 
