@@ -236,10 +236,14 @@ std::string video(Options& options, std::string_view value) {
 }
 
 std::string video_height(Options& options, std::string_view value) {
+  if (value == "native") {
+    options.video_height = kNativeVideoHeight;
+    return kTaken;
+  }
   const std::optional<int> height = parse_number<int>(value);
   if (!height || *height < kMinVideoHeight || *height > kMaxVideoHeight || *height % 2 != 0) {
-    return quoted(value) + " is not an even number from " + std::to_string(kMinVideoHeight) +
-           " to " + std::to_string(kMaxVideoHeight);
+    return quoted(value) + " is not native or an even number from " +
+           std::to_string(kMinVideoHeight) + " to " + std::to_string(kMaxVideoHeight);
   }
   options.video_height = *height;
   return kTaken;
@@ -249,6 +253,17 @@ std::string video_tail(Options& options, std::string_view value) {
   const std::optional<int64_t> time_ns = parse_time_ns(value);
   if (!time_ns) return quoted(value) + " is not a time (ms, or seconds as 3s)";
   options.video_tail_ns = *time_ns;
+  return kTaken;
+}
+
+std::string video_speed(Options& options, std::string_view value) {
+  if (value == "good") {
+    options.video_speed = VideoSpeed::good;
+  } else if (value == "fast") {
+    options.video_speed = VideoSpeed::fast;
+  } else {
+    return quoted(value) + " is not good or fast";
+  }
   return kTaken;
 }
 
@@ -355,7 +370,9 @@ constexpr OptionRow kOptions[] = {
      "(lossless H.264 in RGB, FLAC)",
      "--video show.mp4", video, OptionKind::run_output,
      [](const Options& o) { return !o.video_file.empty(); }},
-    {"--video-height", "N", "the video's height, 4:3 with sharp pixels (default 1080)",
+    {"--video-height", "N",
+     "the video's height, 4:3 with sharp pixels (default 1080); native: the PC's 320 x 200 "
+     "pixels, shown 4:3",
      "--video-height 720", video_height, OptionKind::output_setting},
     {"--video-tail", "T", "how long the video holds the end screen after the program (default 3s)",
      "--video-tail 5s", video_tail, OptionKind::output_setting},
@@ -363,6 +380,9 @@ constexpr OptionRow kOptions[] = {
      "emulated: each frame at its emulated time (default); constant: 70.086 frames a second, "
      "a frame repeated where the display gave none",
      "--video-rate constant", video_rate, OptionKind::output_setting},
+    {"--video-speed", "SPEED",
+     "good (default) or fast: an MP4 encoded about twice as fast, and about twice the size",
+     "--video-speed fast", video_speed, OptionKind::output_setting},
     {"--export-dos", "FILE",
      "write the show's DOS executable to FILE instead of running it; a name that DOS cannot "
      "take as written (more than 8 characters, a dot and 3) is warned of",

@@ -196,6 +196,7 @@ class Video final : public RunOutput {
     settings.height = options_.video_height;
     settings.scanlines = options_.scanlines;
     settings.rate = options_.video_rate;
+    settings.speed = options_.video_speed;
     settings.graphics_dot_clock_hz = options_.timing.mode13h_dot_clock_hz;
     settings.text_dot_clock_hz = options_.timing.mode03h_dot_clock_hz;
     video_ = std::make_unique<VideoWriter>();

@@ -18,9 +18,10 @@ namespace host {
 
 struct VideoSettings {
   std::string path;
-  int height = kDefaultVideoHeight;  // even, kMinVideoHeight to kMaxVideoHeight
+  int height = kDefaultVideoHeight;  // even, kMinVideoHeight to kMaxVideoHeight, or native
   bool scanlines = false;            // mode 13h as its 400 scan lines, as --record takes them
   VideoRate rate = VideoRate::emulated;
+  VideoSpeed speed = VideoSpeed::good;
   int64_t graphics_dot_clock_hz = 25'175'000;
   int64_t text_dot_clock_hz = 28'322'000;
 };
