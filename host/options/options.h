@@ -11,7 +11,7 @@
 #include "emulator/pc.h"
 #include "emulator/core/timing_model.h"
 #include "emulator/core/trace_event.h"
-#include "host/outputs/video/video_writer.h"
+#include "host/options/video_options.h"
 
 namespace host {
 

@@ -31,6 +31,27 @@ inline constexpr int64_t kLinesPerFrame = 449;
 inline constexpr int64_t kGraphicsDotsPerLine = 800;
 inline constexpr int64_t kTextDotsPerLine = 900;
 
+// What a file name's extension asks for: libavformat's muxer and libavcodec's encoders with
+// their settings (as FFmpeg names them, NAME=VALUE:...).
+struct VideoFormat {
+  const char* extension;
+  const char* muxer;
+  const char* muxer_settings;
+  const char* video_encoder;
+  const char* video_settings;
+  const char* fast_video_settings;  // for --video-speed fast
+  const char* audio_encoder;
+  const char* audio_settings;
+  bool lossless;  // RGB as the frames are; otherwise 4:2:0
+};
+
+// The format for path by its extension (case-insensitive), or null.
+const VideoFormat* video_format_for(const std::string& path);
+// The extensions there are, for messages: ".mp4, .webm or .mkv".
+std::string video_extensions();
+// The width of a 4:3 picture of that height, even, as 4:2:0 chroma needs.
+int video_width_for(int height);
+
 // FFmpeg's words for an error code.
 std::string av_reason(int error);
 

@@ -12,49 +12,9 @@
 #include <string>
 
 #include "emulator/pc.h"
+#include "host/options/video_options.h"
 
 namespace host {
-
-// How frames are placed in time: each at the emulated time its picture began to be drawn
-// (mode 13h and text rates as they are, a frame missing around a mode set as a longer frame),
-// or on the constant grid of the mode 13h frame rate from the dot clock (70.086 Hz with the
-// defaults), a frame repeated where the display gave none.
-enum class VideoRate : uint8_t { emulated, constant };
-
-// The encoder's trade of speed for size: good (the default), or fast, for MP4 the fastest
-// preset at a quality that looks the same when magnified, about 1.5 to 2 times the size.
-enum class VideoSpeed : uint8_t { good, fast };
-
-// What a file name's extension asks for: libavformat's muxer and libavcodec's encoders with
-// their settings (as FFmpeg names them, NAME=VALUE:...).
-struct VideoFormat {
-  const char* extension;
-  const char* muxer;
-  const char* muxer_settings;
-  const char* video_encoder;
-  const char* video_settings;
-  const char* fast_video_settings;  // for --video-speed fast
-  const char* audio_encoder;
-  const char* audio_settings;
-  bool lossless;  // RGB as the frames are; otherwise 4:2:0
-};
-
-// These three are defined in the video module (host/outputs/video/video_encoder.cpp), which alone uses them;
-// the executables' libraries do not hold them.
-// The format for path by its extension (case-insensitive), or null.
-const VideoFormat* video_format_for(const std::string& path);
-// The extensions there are, for messages: ".mp4, .webm or .mkv".
-std::string video_extensions();
-
-constexpr int kMinVideoHeight = 100;
-constexpr int kMaxVideoHeight = 4320;
-constexpr int kDefaultVideoHeight = 1080;
-// The PC's own pixels: mode 13h as 320 x 200 (its 400 scan lines with --scanlines), text mode
-// reduced to that, shown 4:3 by the pixels' shape (the sample aspect ratio).
-constexpr int kNativeVideoHeight = 0;
-
-// The width of a 4:3 picture of that height, even, as 4:2:0 chroma needs.
-int video_width_for(int height);
 
 struct VideoSettings {
   std::string path;
