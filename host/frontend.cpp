@@ -128,6 +128,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   }
   config.compose_frames = !options.headless || outputs.needs_frames();
   config.produce_sound = !options.headless || outputs.needs_sound();
+  config.compose_colours = !options.headless || outputs.needs_colours();
 
   emulator::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);

@@ -165,6 +165,10 @@ bool RunOutputs::needs_frames() const {
          !options_.video_file.empty();
 }
 
+bool RunOutputs::needs_colours() const {
+  return !options_.screenshots.empty() || !options_.video_file.empty();
+}
+
 bool RunOutputs::needs_sound() const {
   return !options_.wav_file.empty() || !options_.video_file.empty();
 }
