@@ -101,7 +101,7 @@ class Pc {
 //   scroll_step();   // in8, block_copy, int86 ... now act on pc
 //
 // A run end (exit, fault, time limit) inside such a call arrives as an emulator::RunEnd
-// exception (emulator/core/run_end.h). Pc::run binds its PC the same way for the length of the
+// exception (emulator/board/run_end.h). Pc::run binds its PC the same way for the length of the
 // run.
 class PcSession {
  public:

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/content/png_pixels.h"
+#include "host/content/formats/png_pixels.h"
 #include "tools/import/import_error.h"
 #include "tools/import/output_name.h"
 
