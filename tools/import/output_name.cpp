@@ -33,3 +33,17 @@ void finish_output(const OutputFile& out, const std::string& path, std::string f
 }
 
 }  // namespace show_import
+
+namespace show_import {
+
+void write_output_bytes(const std::string& path, const std::string& bytes) {
+  const OutputFile out = output_file(path);
+  std::string fault;
+  std::FILE* file = std::fopen(out.written.c_str(), "wb");
+  if (!file) throw WriteError(path + ": cannot be written (" + std::strerror(errno) + ")");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) fault = std::strerror(errno);
+  if (std::fclose(file) != 0 && fault.empty()) fault = std::strerror(errno);
+  finish_output(out, path, fault);
+}
+
+}  // namespace show_import

@@ -21,3 +21,10 @@ OutputFile output_file(const std::string& path);
 void finish_output(const OutputFile& out, const std::string& path, std::string fault);
 
 }  // namespace show_import
+
+namespace show_import {
+
+// Writes bytes to path as output_file and finish_output have it; throws the WriteError.
+void write_output_bytes(const std::string& path, const std::string& bytes);
+
+}  // namespace show_import
