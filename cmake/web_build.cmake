@@ -12,6 +12,9 @@ add_subdirectory(tools/content)
 add_subdirectory(tools/scrollshow)
 add_subdirectory(tools/zoomshow)
 add_subdirectory(dos/tools)
+# The studio's import: show-import's library and the import module.
+add_subdirectory(tools/import)
+add_subdirectory(web/import)
 add_subdirectory(host)
 add_subdirectory(web)
 # The show executables go to the top of the build directory (build/scrollshow), so their

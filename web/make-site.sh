@@ -37,12 +37,14 @@ done
 awk -v links="${links%$'\n'}" '{ if ($0 == "@SHOWS@") print links; else print }' \
   "$page_dir/index.html" >"$site_dir/index.html"
 
-# The studio: its page, zip support (fflate, from web/node_modules), the DOS programs, and the
+# The studio: its page, zip support (fflate, from web/node_modules), the import module, the DOS programs, and the
 # list of files it writes a stand-alone page from and keeps for offline use.
 cp "$page_dir"/studio* "$site_dir"/
 cp "$web_dir/node_modules/fflate/esm/browser.js" "$site_dir/fflate.js"
 for program in "${dos_programs[@]}"; do cp "$native_dir/dos-programs/$program" "$site_dir"/; done
 cp "${module_files[@]}" "$site_dir"/
+# The import module, which the studio alone loads.
+cp "$wasm_dir/import.js" "$wasm_dir/import.wasm" "$site_dir"/
 json_list() { printf '"%s",' "$@" | sed 's/,$//'; }
 page_files=$(cd "$template/page" && ls | grep -vx show.html)
 all_files=$(cd "$site_dir" && ls)
