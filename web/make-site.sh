@@ -43,8 +43,13 @@ cp "$page_dir"/studio* "$site_dir"/
 cp "$web_dir/node_modules/fflate/esm/browser.js" "$site_dir/fflate.js"
 for program in "${dos_programs[@]}"; do cp "$native_dir/dos-programs/$program" "$site_dir"/; done
 cp "${module_files[@]}" "$site_dir"/
-# The import module, which the studio alone loads.
+# The import module, which the studio alone loads, and the shipped shows' content that the
+# studio starts from (NAME-content.zip, as its own download names a show's content).
 cp "$wasm_dir/import.js" "$wasm_dir/import.wasm" "$site_dir"/
+site_path=$(realpath "$site_dir")
+for show in "${shows[@]}"; do
+  (cd "$web_dir/../content/$show" && zip -q -X -r "$site_path/$show-content.zip" .)
+done
 json_list() { printf '"%s",' "$@" | sed 's/,$//'; }
 page_files=$(cd "$template/page" && ls | grep -vx show.html)
 all_files=$(cd "$site_dir" && ls)

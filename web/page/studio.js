@@ -8,7 +8,7 @@
 // The query string goes on to the preview (args=..., capture=...: docs/web.md), and
 // window.studio tells a test or a curious user the state, the faults and the restarts.
 import {unzipSync, zipSync} from './fflate.js';
-import {importFiles, setUpImport, sortOut} from './studio_import.js';
+import {importFiles, setUpImport, setUpPhotoStart, sortOut} from './studio_import.js';
 
 const programSelect = document.getElementById('program');
 const fileInput = document.getElementById('files');
@@ -297,6 +297,7 @@ async function start() {
     navigator.serviceWorker.register('studio_offline.js').catch(() => {});
   }
   setUpImport(document.getElementById('import'));
+  setUpPhotoStart(document.getElementById('photo-start'), addFiles);
   setState('empty', 'Pick or drop a show\'s content files to start.');
 }
 

@@ -392,3 +392,55 @@ export function setUpImport(container) {
   controls = {aspect, zoomTarget, from, report};
   importModule().catch(() => {});  // loaded while the user chooses; a fault shows at the import
 }
+
+// --- The start from a photo and a sound: a shipped show's content (NAME-content.zip beside the
+// studio) with the photo, and in zoomshow the sound, imported into it.
+
+const kPhotoStarts = {
+  'zoomshow': 'zoomshow: the photo rises into the sunset, the sound plays',
+  'scrollshow-demo': 'scrollshow (the demo): the photo is the picture, its colours cycling',
+};
+
+// The choice in the element given; start(files) takes the content zip and the files to import
+// as if they had been picked together.
+export function setUpPhotoStart(container, start) {
+  const show = document.createElement('select');
+  show.id = 'photo-start-show';
+  for (const [value, label] of Object.entries(kPhotoStarts)) show.append(new Option(label, value));
+  const input = (id, accept, label) => {
+    const element = Object.assign(document.createElement('input'), {id, type: 'file', accept});
+    const wrap = document.createElement('label');
+    wrap.append(`${label} `, element);
+    return [element, wrap];
+  };
+  const [photo, photoLabel] = input('photo-start-photo', 'image/*', 'Photo');
+  const [sound, soundLabel] = input('photo-start-sound', 'audio/*,.wav,.mp3,.ogg,.flac,.m4a', 'Sound');
+  const make = Object.assign(document.createElement('button'),
+                             {id: 'photo-start-make', type: 'button', textContent: 'Make the show'});
+  const note = Object.assign(document.createElement('p'), {id: 'photo-start-note'});
+  const showLabel = document.createElement('label');
+  showLabel.append('Show ', show);
+  container.append(showLabel, photoLabel, soundLabel, make, note);
+  const update = () => {
+    soundLabel.hidden = show.value !== 'zoomshow';
+    make.disabled = !photo.files.length;
+  };
+  show.addEventListener('change', update);
+  photo.addEventListener('change', update);
+  update();
+  make.addEventListener('click', async () => {
+    const name = `${show.value}-content.zip`;
+    note.textContent = '';
+    try {
+      const response = await fetch(name);
+      if (!response.ok) throw new Error(`${name}: the server answered ${response.status}`);
+      const zip = new File([await response.arrayBuffer()], name, {type: 'application/zip'});
+      const picked = [zip, photo.files[0]];
+      if (show.value === 'zoomshow' && sound.files.length) picked.push(sound.files[0]);
+      await start(picked);
+    } catch (error) {
+      note.textContent = error.message;
+      note.classList.add('failed');
+    }
+  });
+}

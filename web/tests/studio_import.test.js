@@ -168,4 +168,31 @@ describe('the studio imports as show-import does', () => {
     }
     await page.close();
   });
+
+  test('the start from a photo and a sound makes zoomshow\'s show of the two', async () => {
+    const work = join(dir, 'photo-start');
+    cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
+    for (const f of ['photo.png', 'voice.wav']) cpSync(join(dir, f), join(work, f));
+    const report = [
+      showImport(work, ['zoom-picture', 'photo.png', 'rising.png', '--palette', 'palette.png']),
+      showImport(work, ['sample', 'voice.wav', 'sample.wav']),
+    ];
+
+    const page = await openStudio(browser, site);
+    await page.click('.photo-start summary');
+    await (await page.$('#photo-start-photo')).uploadFile(join(dir, 'photo.png'));
+    await (await page.$('#photo-start-sound')).uploadFile(join(dir, 'voice.wav'));
+    await page.click('#photo-start-make');
+    await page.waitForFunction(() => window.studio.state !== 'empty', {timeout: 30000});
+    assert.equal(await page.evaluate(() => window.studio.state), 'running');
+    assert.equal(await page.evaluate(() => window.studio.program), 'zoomshow');
+    assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
+    const zip = await contentZip(page, 'zoomshow-content.zip');
+    assert.deepEqual(Object.keys(zip).sort(), kZoomshowFiles.toSorted());
+    for (const file of kZoomshowFiles) {
+      assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
+                `${file} differs from the content show-import makes`);
+    }
+    await page.close();
+  });
 });
