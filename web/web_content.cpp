@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/tools/exe_export.h"
+#include "dos/exe/exe_export.h"
 #include "web/web_program.h"
 
 namespace web {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "emulator/pc.h"
-#include "host/key_names.h"
-#include "host/options.h"
-#include "host/run_setup.h"
+#include "host/options/key_names.h"
+#include "host/options/options.h"
+#include "host/run/run_setup.h"
 #include "host/version.h"
-#include "host/picture_geometry.h"
-#include "host/frame_pacer.h"
+#include "host/run/picture_geometry.h"
+#include "host/run/frame_pacer.h"
 #include "machine/program_info.h"
 #include "web/web_program.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/content/png_pixels.h"
+#include "host/content/formats/png_pixels.h"
 #include "tools/import/import_error.h"
 #include "tools/import/indexed_png.h"
 #include "tools/import/output_name.h"
@@ -197,7 +197,8 @@ RgbaImage read_image(const std::string& path) {
 }
 
 void write_indexed_png(const std::string& path, const IndexedImage& image) {
-  write_output_bytes(path, indexed_png_bytes(image));
+  const std::string bytes = indexed_png_bytes(image);
+  write_output(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
 }
 
 }  // namespace show_import

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/content/png_file.h"
+#include "host/content/formats/png_file.h"
 #include "tools/import/image_files.h"
 #include "tools/import/screen_fit.h"
 #include "tools/import/six_bit_palette.h"

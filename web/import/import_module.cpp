@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/content/content_fault.h"
-#include "tools/content/png_file.h"
+#include "host/content/content_fault.h"
+#include "host/content/formats/png_file.h"
 #include "tools/import/import_error.h"
 #include "tools/import/indexed_png.h"
 #include "tools/import/picture_import.h"
