@@ -3,7 +3,7 @@
 // with show-import's report lines; the show then runs with them.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {cpSync, mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -166,6 +166,37 @@ describe('the studio imports as show-import does', () => {
       assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
                 `${file} differs from show-import's`);
     }
+    await page.close();
+  });
+
+  test('a JPEG is turned upright as its EXIF orientation says, as show-import turns it', async () => {
+    const page = await openStudio(browser, site);
+    // A 640 x 400 JPEG from the browser's encoder, with an EXIF block that says "turned 90
+    // degrees clockwise" (orientation 6) put in after its start marker.
+    const jpeg = Buffer.from(await page.evaluate(async () => {
+      const canvas = new OffscreenCanvas(640, 400);
+      const context = canvas.getContext('2d');
+      context.fillStyle = '#357';
+      context.fillRect(0, 0, 640, 400);
+      context.fillStyle = '#fc3';
+      context.fillRect(0, 0, 200, 100);
+      const blob = await canvas.convertToBlob({type: 'image/jpeg', quality: 0.9});
+      return window.base64(new Uint8Array(await blob.arrayBuffer()));
+    }), 'base64');
+    const tiff = Buffer.from('49492a000800000001001201030001000000060000000000', 'hex');
+    const exif = Buffer.concat([Buffer.from('Exif\0\0'), tiff]);
+    const segment = Buffer.concat([Buffer.from([0xFF, 0xE1, 0, exif.length + 2]), exif]);
+    const work = join(dir, 'turned');
+    mkdirSync(work);
+    writeFileSync(join(work, 'turned.jpg'), Buffer.concat([jpeg.subarray(0, 2), segment, jpeg.subarray(2)]));
+    const keep = ['--keep-free', '48-55', '--keep-free', '72-103', '--keep-free', '184-215'];
+    const native = showImport(work, ['picture', 'turned.jpg', 'picture.png', ...keep]);
+    assert.match(native, /400 x 640 .* \(turned 90 degrees clockwise as its EXIF orientation says\)/);
+    await pick(page, ...kScrollshowFiles.map((f) => join(kContent, 'scrollshow-demo', f)));
+    await pick(page, join(work, 'turned.jpg'));
+    // The browser's JPEG decoder may round otherwise than libjpeg-turbo: the placement is the same.
+    const [line] = await page.evaluate(() => window.studio.imports);
+    assert.equal(line.split(';')[0], native.split(';')[0]);
     await page.close();
   });
 
