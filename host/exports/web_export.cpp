@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/exports/one_file_page.h"
 #include "host/run/runtime_files.h"
 #include "host/outputs/whole_file.h"
 
@@ -95,6 +96,30 @@ std::string export_web(const std::string& directory, const machine::ProgramInfo&
   ok = true;
   return "wrote " + page_path + " and " + image_path + " (" + std::to_string(program.image_bytes) +
          " bytes) with " + std::to_string(files) + " files of " + site.string();
+}
+
+std::string export_html(const std::string& file, const machine::ProgramInfo& program, bool& ok) {
+  ok = false;
+  if (kWebModule == nullptr) return std::string(program.name) + " has no web module";
+  const fs::path site = web_site_template_dir();
+  const fs::path template_file = site / "one-file" / (std::string(kWebModule) + ".html");
+  std::string page_template;
+  {
+    std::ifstream in(template_file, std::ios::binary);
+    if (in) {
+      page_template.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!in || page_template.empty()) {
+      return "--export-html: the one-file page " + template_file.string() +
+             " is missing; ./build-web.sh makes it";
+    }
+  }
+  std::string fault;
+  const std::string page = one_file_page(page_template, program, fault);
+  if (!fault.empty()) return "--export-html: " + template_file.string() + ": " + fault;
+  if (fault = write_whole_file(file, page.data(), page.size()); !fault.empty()) return fault;
+  ok = true;
+  return "wrote " + file + " (" + std::to_string(page.size()) + " bytes), the show in one page";
 }
 
 }  // namespace host

@@ -91,7 +91,8 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
 
   // The loaded show, the built-in one or that of --content, as a DOS executable or a web site.
   // What was written is said on stderr as a fault is: stdout may be the file (/dev/stdout).
-  if (!options.export_dos_file.empty() || !options.export_web_dir.empty()) {
+  if (!options.export_dos_file.empty() || !options.export_web_dir.empty() ||
+      !options.export_html_file.empty()) {
     int status = 0;
     auto report = [&](const std::string& line, bool written) {
       std::fprintf(stderr, "%s: %s\n", program.name, line.c_str());
@@ -101,6 +102,10 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     // The site first: it makes its directory, where the DOS program may go as well.
     if (!options.export_web_dir.empty()) {
       const std::string line = export_web(options.export_web_dir, program, written);
+      report(line, written);
+    }
+    if (!options.export_html_file.empty()) {
+      const std::string line = export_html(options.export_html_file, program, written);
       report(line, written);
     }
     if (!options.export_dos_file.empty()) {

@@ -1,6 +1,7 @@
-// --export-web of a show executable copied beside a site template of its own: the show's page
-// with its name and module filled in, its image as --content loads it, the page's files and the
-// program's module; a missing template is one line and status 6.
+// --export-web and --export-html of a show executable copied beside a site template of its own:
+// the show's page with its name and module filled in, its image as --content loads it, the
+// page's files and the program's module, or the one-file page with the name and the deflated
+// image in it; a missing template is one line and status 6.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <zlib.h>
 
 #include "machine/program_info.h"
 
@@ -49,7 +52,44 @@ void write_template(const fs::path& bin) {
   for (const char* module : {"scrollshow", "zoomshow"}) {
     write(bin / "web-site/modules" / (std::string(module) + ".js"), module);
     write(bin / "web-site/modules" / (std::string(module) + ".wasm"), module);
+    write(bin / "web-site/one-file" / (std::string(module) + ".html"),
+          std::string("<title>@SHOW@</title><p>") + module + "</p><p>@SHOW@</p><img>@IMAGE@</img>");
   }
+}
+
+// The bytes of base64 text, which must be whole groups of its 64 digits.
+std::string from_base64(const std::string& text) {
+  static const std::string kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const size_t digit = kDigits.find(c);
+    if (digit == std::string::npos) return "not base64";
+    bits = (bits << 6) | static_cast<unsigned>(digit);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+// zlib data inflated, as the page's DecompressionStream("deflate") inflates it; empty if it is
+// not zlib data or does not inflate to exactly size bytes.
+std::string inflated(const std::string& deflated, size_t size) {
+  std::string bytes(size + 1, '\0');
+  uLongf length = bytes.size();
+  if (uncompress(reinterpret_cast<Bytef*>(bytes.data()), &length,
+                 reinterpret_cast<const Bytef*>(deflated.data()), deflated.size()) != Z_OK ||
+      length != size) {
+    return "";
+  }
+  bytes.resize(length);
+  return bytes;
 }
 
 // A directory of each test's own, which concurrent runs of the suite do not share.
@@ -131,6 +171,72 @@ TEST_F(WebExport, TakesTheDosProgramIntoTheSitesNewDirectory) {
   EXPECT_TRUE(fs::exists(site / "zoomshow.html"));
   // The built-in show's executable is the DOS program as the build made it.
   EXPECT_TRUE(read(site / "ZOOM.EXE") == read(dos_program));
+}
+
+// The one file: the program's one-file page with the show's name in each place and its image,
+// deflated, in base64; written through a descriptor as given; a missing one-file page is one
+// line and status 6.
+TEST_F(WebExport, WritesTheOneFilePageWithTheShowsNameAndImage) {
+  const struct {
+    const char* executable;
+    const char* arguments;
+    const char* show;
+    const char* module;
+  } cases[] = {
+      {SCROLLSHOW, "--content " SCROLLSHOW_DEMO_CONTENT_DIR, "scrollshow", "scrollshow"},
+      {SCROLLSHOW_DEMO, "", "scrollshow-demo", "scrollshow"},
+      {ZOOMSHOW, "", "zoomshow", "zoomshow"},
+  };
+  const std::string demo_image(reinterpret_cast<const char*>(kProgram.image), kProgram.image_bytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.show);
+    const fs::path bin = dir / c.show / "bin";
+    fs::create_directories(bin);
+    const fs::path exe = bin / fs::path(c.executable).filename();
+    fs::copy_file(c.executable, exe);
+    write_template(bin);
+    const fs::path out = dir / c.show / "one file.html";
+    const std::string command = exe.string() + " " + c.arguments + " --export-html '" +
+                                out.string() + "'";
+    const Outcome exported = run(command, dir / c.show / "errors");
+    ASSERT_EQ(exported.status, 0) << exported.errors;
+    EXPECT_EQ(exported.errors, std::string(c.show) + ": wrote " + out.string() + " (" +
+                                   std::to_string(fs::file_size(out)) +
+                                   " bytes), the show in one page\n");
+    const std::string page = read(out);
+    const std::string head = std::string("<title>") + c.show + "</title><p>" + c.module +
+                             "</p><p>" + c.show + "</p><img>";
+    ASSERT_EQ(page.substr(0, head.size()), head);
+    const size_t end = page.rfind("</img>");
+    ASSERT_EQ(end, page.size() - 6);
+    // The image that --export-web writes beside its page (checked above), deflated here.
+    const fs::path site = dir / c.show / "site";
+    ASSERT_EQ(run(exe.string() + " " + c.arguments + " --export-web " + site.string(),
+                  dir / c.show / "errors").status, 0);
+    const std::string image = read(site / (std::string(c.show) + ".image"));
+    if (std::string(c.module) == "scrollshow") {
+      EXPECT_TRUE(image == demo_image);
+    }
+    const std::string deflated = from_base64(page.substr(head.size(), end - head.size()));
+    EXPECT_TRUE(inflated(deflated, image.size()) == image) << "the image differs";
+    EXPECT_LT(deflated.size(), image.size() / 3);
+
+    // Through the descriptor a user names: the same page, nothing renamed onto it.
+    const Outcome piped = run("{ " + exe.string() + " " + c.arguments +
+                                  " --export-html /dev/stdout | cat >'" +
+                                  (dir / c.show / "piped").string() + "'; }",
+                              dir / c.show / "errors");
+    EXPECT_EQ(piped.errors, std::string(c.show) + ": wrote /dev/stdout (" +
+                                std::to_string(page.size()) + " bytes), the show in one page\n");
+    EXPECT_TRUE(read(dir / c.show / "piped") == page) << "the page written to /dev/stdout differs";
+
+    fs::remove_all(bin / "web-site" / "one-file");
+    const Outcome refused = run(command, dir / c.show / "errors");
+    EXPECT_EQ(refused.status, 6);
+    EXPECT_EQ(refused.errors, std::string(c.show) + ": --export-html: the one-file page " +
+                                  (bin / "web-site/one-file" / (std::string(c.module) + ".html")).string() +
+                                  " is missing; ./build-web.sh makes it\n");
+  }
 }
 
 }  // namespace

@@ -259,6 +259,8 @@ TEST(ParseOptions, WatchNeedsAContentDirectoryAndTheWindow) {
        "--watch: starts the show again in its window, so not with --export-dos"},
       {parse({"--export-web", "site", "--watch", "--content", "x"}),
        "--watch: starts the show again in its window, so not with --export-web"},
+      {parse({"--export-html", "show.html", "--watch", "--content", "x"}),
+       "--watch: starts the show again in its window, so not with --export-html"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.parsed.ok) << c.parsed.error;

@@ -20,6 +20,9 @@ extern "C" {
 namespace host {
 namespace {
 
+// VP9 and the lossless H.264 are at their fastest already: fast is the same for them.
+constexpr char kVp9Settings[] = "deadline=realtime:cpu-used=8:row-mt=1:crf=30:b=0";
+
 // MP4 with its index first, so that playback starts before the whole file is there, and without
 // edit lists, which video sites ask for: both tracks start at 0, the B-frames' reordering kept
 // in negative composition offsets. H.264 at quantiser 0 in RGB for the lossless file: a block
@@ -27,10 +30,10 @@ namespace {
 // smaller; a slower preset would only make it smaller still.
 constexpr VideoFormat kFormats[] = {
     {".mp4", "mp4", "movflags=+faststart+negative_cts_offsets:use_editlist=0", "libx264",
-     "preset=veryfast:crf=18", "aac", "b=128000", false},
-    {".webm", "webm", "", "libvpx-vp9", "deadline=realtime:cpu-used=8:row-mt=1:crf=30:b=0",
-     "libopus", "b=128000", false},
-    {".mkv", "matroska", "", "libx264rgb", "preset=ultrafast:qp=0", "flac", "", true},
+     "preset=veryfast:crf=18", "preset=ultrafast:crf=23", "aac", "b=128000", false},
+    {".webm", "webm", "", "libvpx-vp9", kVp9Settings, kVp9Settings, "libopus", "b=128000", false},
+    {".mkv", "matroska", "", "libx264rgb", "preset=ultrafast:qp=0", "preset=ultrafast:qp=0",
+     "flac", "", true},
 };
 
 // Frames queued for the worker: enough to ride out an encoder's burst (a key frame).
@@ -103,8 +106,13 @@ bool FfmpegEncoder::open(const VideoSettings& settings) {
   if (is_directory(settings.path)) {
     return fail_open("cannot create " + settings.path + ": " + std::strerror(EISDIR));
   }
-  width_ = video_width_for(settings.height);
-  height_ = settings.height;
+  if (settings.height == kNativeVideoHeight) {
+    width_ = 320;
+    height_ = settings.scanlines ? 400 : 200;
+  } else {
+    width_ = video_width_for(settings.height);
+    height_ = settings.height;
+  }
   const int64_t frame_dots = kGraphicsDotsPerLine * kLinesPerFrame;
   av_reduce(&frame_rate_.num, &frame_rate_.den, settings.graphics_dot_clock_hz, frame_dots,
             INT32_MAX);

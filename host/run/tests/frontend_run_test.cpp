@@ -354,6 +354,9 @@ TEST_F(FrontendRun, AnExportTakesNoOutputOfTheRun) {
       {{"--export-web", web, "--record", output},
        "--export-web writes the web site instead of running the show, so --record has nothing "
        "to record"},
+      {{"--export-html", file("show.html"), "--wav", output},
+       "--export-html writes the one-file page instead of running the show, so --wav has "
+       "nothing to record"},
       {{"--export-web", web, "--export-dos", dos, "--trace", output},
        "--export-dos writes the DOS program instead of running the show, so --trace has nothing "
        "to record"},
