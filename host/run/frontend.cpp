@@ -154,7 +154,9 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     result = *window_result;
   }
   if (result.outcome == emulator::RunOutcome::exited && stop_signals.received() == 0) {
-    outputs.hold_end_screen(pc);
+    // A signal in the tail interrupts the run as one before it does; so does an output that
+    // fails there.
+    if (const auto tail = outputs.hold_end_screen(pc)) result = *tail;
   }
   pc.set_observer(nullptr);
   stop_signals.stop(nullptr);
