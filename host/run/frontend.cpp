@@ -182,6 +182,7 @@ int run_show(const Options& options, const machine::ProgramInfo& program, Conten
   }
   config.compose_frames = !options.headless || outputs.needs_frames();
   config.produce_sound = !options.headless || outputs.needs_sound();
+  config.compose_colours = !options.headless || outputs.needs_colours();
 
   emulator::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);
