@@ -65,6 +65,7 @@ struct Arguments {
   int width = 0;
   int height = 0;
   double from_seconds = 0;
+  bool pad_cut = false;
 };
 
 IndexRange parse_range(const std::string& text) {
@@ -103,6 +104,8 @@ Arguments parse(int argc, char** argv) {
       if (from.empty() || *end != 0 || !(args.from_seconds >= 0) || args.from_seconds > 1e7) {
         throw ImportError("--from " + from + ": expected seconds, 0 or more (as 12.5)");
       }
+    } else if (arg == "--pad-cut") {
+      args.pad_cut = true;
     } else if (arg == "--size") {
       const std::string size = value();
       char extra = 0;
@@ -318,13 +321,17 @@ void import_zoom_picture(const Arguments& args) {
 
 void import_sample_file(const Arguments& args) {
   const SampleImport sample =
-      import_sample(args.files[0], zoomshow::kSampleBytes, args.from_seconds);
+      import_sample(args.files[0], zoomshow::kSampleBytes, args.from_seconds, args.pad_cut);
   write_sample_wav(args.files[1], sample.samples);
   std::string fit;
   if (args.from_seconds > 0) {
     char from[48];
     std::snprintf(from, sizeof from, "from %.3f s on, ", args.from_seconds);
     fit = from;
+  }
+  if (sample.decoded_frames >= 0) {
+    fit += "cut short in the file at frame " + std::to_string(sample.decoded_frames) +
+           " and padded from there with silence (--pad-cut), ";
   }
   if (sample.fade_samples > 0) {
     fit += "cut to " + std::to_string(sample.samples.size()) + " with a fade-out over the last " +
@@ -337,10 +344,12 @@ void import_sample_file(const Arguments& args) {
   }
   std::fprintf(stderr,
                "%s: %zu samples, mono, unsigned 8-bit, %d Hz, from %s (%s, %d Hz, %d channel%s, "
-               "%lld frames); resampled by %.5f to %lld, %s\n",
+               "%s frames); resampled by %.5f to %lld, %s\n",
                args.files[1].c_str(), sample.samples.size(), kSampleRateHz, args.files[0].c_str(),
                sample.source_format.c_str(), sample.source_rate, sample.source_channels,
-               sample.source_channels == 1 ? "" : "s", static_cast<long long>(sample.source_frames),
+               sample.source_channels == 1 ? "" : "s",
+               sample.source_frames < 0 ? "an unknown number of"
+                                        : std::to_string(sample.source_frames).c_str(),
                double{kSampleRateHz} / sample.source_rate,
                static_cast<long long>(sample.resampled_samples), fit.c_str());
 }
