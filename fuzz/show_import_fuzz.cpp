@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fail("a picture whose pixels are not of its size");
       }
     } else {
-      const show_import::SampleImport sample =
-          show_import::import_sample_bytes(name, bytes, kSampleLength, 0, (data[0] & 2) != 0);
+      show_import::SoundSource source;
+      const show_import::SampleImport sample = show_import::import_sample_bytes(
+          name, bytes, kSampleLength, 0, source, (data[0] & 2) != 0);
       if (sample.samples.size() != kSampleLength) fail("a sample of another length");
     }
   } catch (const show_import::ImportError& e) {

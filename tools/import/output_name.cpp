@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tools/content/output_path.h"
+#include "host/content/output_path.h"
 #include "tools/import/import_error.h"
 
 namespace show_import {
@@ -16,3 +16,4 @@ void write_output(const std::string& path, const std::vector<unsigned char>& byt
 }
 
 }  // namespace show_import
+

@@ -2,12 +2,14 @@
 // own module with the reader of the native --content, and the show they make starts at once in
 // the preview, the show's page in a frame; every fault is listed with its file and line. The
 // text files can be edited here, each change checked and the show restarted; the DOS program,
-// the content as a zip and a stand-alone page of the show are made here too, as
-// --export-dos and --export-web make them. After one visit it works offline (studio_offline.js).
+// the content as a zip, a stand-alone page and one file of the show are made here too, as
+// --export-dos, --export-web and --export-html make them. After one visit it works offline (studio_offline.js).
 //
 // The query string goes on to the preview (args=..., capture=...: docs/web.md), and
 // window.studio tells a test or a curious user the state, the faults and the restarts.
 import {unzipSync, zipSync} from './fflate.js';
+import {importFiles, setUpImport, setUpPhotoStart, sortOut} from './studio_import.js';
+import {oneFilePage} from './studio_one_file.js';
 
 const programSelect = document.getElementById('program');
 const fileInput = document.getElementById('files');
@@ -22,6 +24,7 @@ const downloads = {
   dos: document.getElementById('download-dos'),
   content: document.getElementById('download-content'),
   page: document.getElementById('download-page'),
+  oneFile: document.getElementById('download-one-file'),
 };
 
 const kEditPauseMs = 300;  // a change is checked once typing pauses this long
@@ -76,7 +79,9 @@ function leaveUnread(name, size) {
   unread.set(name, size);
 }
 
-async function addFiles(list) {
+async function addFiles(picked) {
+  // Photos and sounds to import are made into content files once the content files are in.
+  const {content: list, imports} = await sortOut(picked);
   // A file larger than any content file is not read, nor a zip entry unpacked, so that a wrong
   // file or a zip bomb costs no memory; the check names it with its size.
   const largest = (await checker(programSelect.value))._web_largest_content_file();
@@ -124,6 +129,7 @@ async function addFiles(list) {
   }
   if (files.has('show.txt')) programSelect.value = 'scrollshow';
   else if (files.has('credits.txt')) programSelect.value = 'zoomshow';
+  if (imports.length) await importFiles(imports, {files, program: programSelect.value});
   await check();
 }
 
@@ -279,6 +285,12 @@ downloads.page.addEventListener('click', () => guarded(async () => {
   save(`${program}-page.zip`, zipSync(site));
 }));
 
+// The show as one HTML file that plays opened from disk, as --export-html writes it.
+downloads.oneFile.addEventListener('click', () => guarded(async () => {
+  const program = studio.program;
+  save(`${program}.html`, await oneFilePage(await checker(program), program, program));
+}));
+
 // --- Start.
 
 async function start() {
@@ -292,6 +304,8 @@ async function start() {
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('studio_offline.js').catch(() => {});
   }
+  setUpImport(document.getElementById('import'));
+  setUpPhotoStart(document.getElementById('photo-start'), addFiles);
   setState('empty', 'Pick or drop a show\'s content files to start.');
 }
 
