@@ -174,8 +174,11 @@ std::string timing(Options& options, std::string_view list) {
         break;
       case TimingFigureResult::unknown_name:
         return "unknown figure " + quoted(name) + " (known: " + all_timing_names() + ")";
-      case TimingFigureResult::out_of_range:
-        return quoted(entry) + " is out of range";
+      case TimingFigureResult::out_of_range: {
+        const TimingFigureRange range = timing_figure_range(name);
+        return quoted(entry) + " is out of range: " + std::string(name) + " is " +
+               std::to_string(range.least) + " to " + std::to_string(range.most);
+      }
     }
   }
   return kTaken;

@@ -86,6 +86,13 @@ bool RunOutputs::needs_frames() const {
   return false;
 }
 
+bool RunOutputs::needs_colours() const {
+  for (const auto& output : outputs_) {
+    if (output->takes_colours()) return true;
+  }
+  return false;
+}
+
 bool RunOutputs::needs_sound() const {
   for (const auto& output : outputs_) {
     if (output->takes_sound()) return true;
