@@ -37,6 +37,9 @@ class RunOutputs : public emulator::PcObserver {
   bool needs_frames() const;
   // Whether an output takes the sound (--wav, --video).
   bool needs_sound() const;
+  // Whether an output takes the frames' colours (--screenshot, --video); --record writes the
+  // colour numbers of a frame drawn with one palette as they are.
+  bool needs_colours() const;
 
   void on_frame(const emulator::DisplayFrame& frame) override;
   void on_trace(const emulator::TraceEvent& event) override;

@@ -11,23 +11,19 @@
 #include <cstring>
 #include <memory>
 
+#include "host/content/content_files.h"
 #include "host/content/formats/png_pixels.h"
 #include "tools/import/import_error.h"
+#include "tools/import/indexed_png.h"
 #include "tools/import/output_name.h"
 
 namespace show_import {
 namespace {
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 // Larger inputs than this are refused before their pixels take memory.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
-
-File open_file(const std::string& path, const char* mode) {
-  File file(std::fopen(path.c_str(), mode), std::fclose);
-  if (!file) throw ImportError(path + ": cannot be opened (" + std::strerror(errno) + ")");
-  return file;
-}
+// Larger files than this are refused unread: more than any photo of kMaxPixels holds.
+constexpr uint64_t kLargestPicture = uint64_t{1} << 28;
 
 void check_size(const std::string& path, uint64_t width, uint64_t height) {
   if (width == 0 || height == 0 || width * height > kMaxPixels) {
@@ -36,10 +32,10 @@ void check_size(const std::string& path, uint64_t width, uint64_t height) {
   }
 }
 
-RgbaImage read_png(const std::string& path) {
+RgbaImage read_png(const std::string& path, const std::string& bytes) {
   content_tools::PngPixelReader png;
   RgbaImage image;
-  if (png.open(path)) {
+  if (png.open_memory(bytes.data(), bytes.size())) {
     check_size(path, png.width(), png.height());
     image.width = png.width();
     image.height = png.height();
@@ -114,7 +110,7 @@ void jpeg_warned(j_common_ptr info, int level) {
 
 // Everything that must outlive a jump is set up before the setjmp, so the jump skips no
 // destructor: the decoder writes into memory that the caller owns.
-bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& info,
+bool decode_jpeg(const std::string& file, JpegErrors& errors, jpeg_decompress_struct& info,
                  RgbaImage& image, std::vector<uint8_t>& row, std::string& fault) {
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jpeg_failed;
@@ -125,7 +121,7 @@ bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& in
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), file.size());
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   image.exif_orientation = exif_orientation(info);
@@ -168,7 +164,7 @@ bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& in
   return true;
 }
 
-RgbaImage read_jpeg(const std::string& path, std::FILE* file) {
+RgbaImage read_jpeg(const std::string& path, const std::string& file) {
   JpegErrors errors{};
   jpeg_decompress_struct info{};
   RgbaImage image;
@@ -181,77 +177,30 @@ RgbaImage read_jpeg(const std::string& path, std::FILE* file) {
   return image;
 }
 
-struct PngWriter {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngWriter() { png_destroy_write_struct(&png, &info); }
-};
-
-void png_write_failed(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
-}
-
-void png_append(png_structp png, png_bytep bytes, png_size_t size) {
-  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-  out->insert(out->end(), bytes, bytes + size);
-}
-
-void png_no_flush(png_structp) {}
-
-// Only plain values live in the frame of the setjmp, so the jump skips no destructor. The
-// picture is made in memory and written whole, so a fault of the disk is the system's own.
-void encode_png(png_structp png, png_infop info, std::vector<unsigned char>* out,
-                const IndexedImage& image, const png_color* palette, int entries,
-                png_bytep* rows) {
-  if (setjmp(png_jmpbuf(png)) != 0) return;
-  png_set_write_fn(png, out, png_append, png_no_flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, entries);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-}
-
 }  // namespace
 
 RgbaImage read_image(const std::string& path) {
-  File file = open_file(path, "rb");
-  uint8_t signature[8] = {};
-  const size_t got = std::fread(signature, 1, sizeof signature, file.get());
-  std::rewind(file.get());
-  if (got == 8 && png_sig_cmp(signature, 0, 8) == 0) return read_png(path);
-  if (got >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
-    return read_jpeg(path, file.get());
+  // Read once, so that a pipe (/dev/stdin) serves as well as a file.
+  std::string bytes, fault;
+  if (!content_tools::read_input_file(path, kLargestPicture,
+                                      content_tools::InputKinds::files_and_pipes, bytes, fault)) {
+    throw ImportError(path + ": " + fault);
+  }
+  return decode_image(path, bytes);
+}
+
+RgbaImage decode_image(const std::string& path, const std::string& bytes) {
+  const auto* signature = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (bytes.size() >= 8 && png_sig_cmp(signature, 0, 8) == 0) return read_png(path, bytes);
+  if (bytes.size() >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
+    return read_jpeg(path, bytes);
   }
   throw ImportError(path + ": neither a PNG nor a JPEG file");
 }
 
 void write_indexed_png(const std::string& path, const IndexedImage& image) {
-  std::string fault;
-  std::vector<unsigned char> bytes;
-  {
-    PngWriter writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &fault, png_write_failed, nullptr);
-    if (writer.png) writer.info = png_create_info_struct(writer.png);
-    if (!writer.info) throw ImportError(path + ": out of memory");
-    std::vector<png_color> palette(image.palette_rgb8.size() / 3);
-    for (size_t i = 0; i < palette.size(); ++i) {
-      palette[i] = {image.palette_rgb8[3 * i], image.palette_rgb8[3 * i + 1],
-                    image.palette_rgb8[3 * i + 2]};
-    }
-    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
-      rows[static_cast<size_t>(y)] =
-          const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * image.width]);
-    }
-    encode_png(writer.png, writer.info, &bytes, image, palette.data(),
-               static_cast<int>(palette.size()), rows.data());
-  }
-  if (!fault.empty()) throw WriteError(path + ": cannot be written (" + fault + ")");
-  write_output(path, bytes);
+  const std::string bytes = indexed_png_bytes(image);
+  write_output(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
 }
 
 }  // namespace show_import
