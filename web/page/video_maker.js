@@ -28,7 +28,7 @@ panel.innerHTML = `
   <label>Height <select id="video-height">${
     kHeights.map((h) => `<option${h === 1080 ? ' selected' : ''}>${h}</option>`).join('')}
   </select></label>
-  <label id="video-end">Length (s) <input id="video-seconds" type="number" min="1" max="600"
+  <label id="video-end">At most (s) <input id="video-seconds" type="number" min="1" max="600"
     value="${kDefaultSeconds}"></label>
   <button id="video-make" type="button">Make the video</button>
   <button id="video-cancel" type="button" hidden>Cancel</button>
