@@ -23,7 +23,8 @@ const kSeconds = 60;
 
 async function browserToUse() {
   if (process.env.BROWSER !== 'firefox') return launchBrowser();
-  return puppeteer.launch({browser: 'firefox', executablePath: 'firefox-esr', headless: true});
+  const executablePath = execFileSync('sh', ['-c', 'command -v firefox-esr'], {encoding: 'utf8'}).trim();
+  return puppeteer.launch({browser: 'firefox', executablePath, headless: true});
 }
 
 function nativeSpeed(show, args, height, container, dir) {
@@ -45,8 +46,10 @@ async function pageSpeed(browser, site, show, args, height, container) {
   const page = await newPage(browser);
   const line = `${args} --max-time ${kSeconds}s --video-height ${height}`.trim();
   await page.goto(`${site.url}/${show}.html?video=${container}&args=${encodeURIComponent(line)}`);
-  await page.waitForFunction(() => ['done', 'failed'].includes(window.video.state),
-                             {timeout: 0, polling: 500});
+  // Polled from here: a wait in the page as long as a slow export outlasts the protocol's time.
+  while (!['done', 'failed'].includes(await page.evaluate(() => window.video.state))) {
+    await new Promise((done) => setTimeout(done, 1000));
+  }
   const made = await page.evaluate(() => ({state: window.video.state, message: window.video.message,
                                            result: window.video.result,
                                            bytes: window.video.blob?.size}));
@@ -67,13 +70,13 @@ try {
     for (const height of heights) {
       for (const container of ['webm', 'mp4']) {
         const inPage = await pageSpeed(browser, site, show, args, height, container);
+        const run = `${show.padEnd(16)} ${String(height).padStart(4)}p .${container.padEnd(4)}:`;
         if (inPage.failed) {
-          console.log(`${show.padEnd(16)} ${height}p .${container}: page: ${inPage.failed}`);
+          console.log(`${run} page: ${inPage.failed}`);
           continue;
         }
         const native = nativeSpeed(show, args, height, container, dir);
-        console.log(`${show.padEnd(16)} ${String(height).padStart(4)}p .${container.padEnd(4)}: ` +
-                    `page ${inPage.speed.toFixed(2)} x (${inPage.wall.toFixed(1)} s, ` +
+        console.log(`${run} page ${inPage.speed.toFixed(2)} x (${inPage.wall.toFixed(1)} s, ` +
                     `${inPage.frames} frames, ${(inPage.bytes / 1e6).toFixed(1)} MB), ` +
                     `native ${native.speed.toFixed(2)} x (${native.wall.toFixed(1)} s, ` +
                     `${(native.bytes / 1e6).toFixed(1)} MB)`);
