@@ -236,10 +236,14 @@ std::string video(Options& options, std::string_view value) {
 }
 
 std::string video_height(Options& options, std::string_view value) {
+  if (value == "native") {
+    options.video_height = kNativeVideoHeight;
+    return kTaken;
+  }
   const std::optional<int> height = parse_number<int>(value);
   if (!height || *height < kMinVideoHeight || *height > kMaxVideoHeight || *height % 2 != 0) {
-    return quoted(value) + " is not an even number from " + std::to_string(kMinVideoHeight) +
-           " to " + std::to_string(kMaxVideoHeight);
+    return quoted(value) + " is not native or an even number from " +
+           std::to_string(kMinVideoHeight) + " to " + std::to_string(kMaxVideoHeight);
   }
   options.video_height = *height;
   return kTaken;
@@ -249,6 +253,17 @@ std::string video_tail(Options& options, std::string_view value) {
   const std::optional<int64_t> time_ns = parse_time_ns(value);
   if (!time_ns) return quoted(value) + " is not a time (ms, or seconds as 3s)";
   options.video_tail_ns = *time_ns;
+  return kTaken;
+}
+
+std::string video_speed(Options& options, std::string_view value) {
+  if (value == "good") {
+    options.video_speed = VideoSpeed::good;
+  } else if (value == "fast") {
+    options.video_speed = VideoSpeed::fast;
+  } else {
+    return quoted(value) + " is not good or fast";
+  }
   return kTaken;
 }
 
@@ -303,9 +318,11 @@ std::string watch(Options& options, std::string_view) {
   return kTaken;
 }
 
-// name, value, help, example, handler
+// name, value, help, example, handler, kind; for the kinds asked about, whether it was given;
+// for an export, what it writes
 constexpr OptionRow kOptions[] = {
-    {"--headless", "", "run without a window, as fast as the host allows", "", headless},
+    {"--headless", "", "run without a window, as fast as the host allows", "", headless,
+     OptionKind::no_window, [](const Options& o) { return o.headless; }},
     {"--max-time", "T",
      "end the run after T of virtual time (default 600s headless; a window run has no bound of "
      "its own)",
@@ -315,21 +332,27 @@ constexpr OptionRow kOptions[] = {
      "alone (key names below)",
      "--keys 0:y,0:2,0:7,20000:space,21s:down:lshift", keys},
     {"--screenshot", "FRAME:FILE", "write displayed frame FRAME (from 0) as PNG; repeatable",
-     "--screenshot 140:title.png", screenshot},
-    {"--record", "DIR", "write every displayed frame as DIR/NNNNNN.png", "--record frames",
-     record},
-    {"--scanlines", "", "mode 13h frames as 320x400 scan lines, not 320x200", "", scanlines},
-    {"--trace", "FILE", "write machine events as JSON Lines", "--trace run.jsonl", trace},
+     "--screenshot 140:title.png", screenshot, OptionKind::run_output,
+     [](const Options& o) { return !o.screenshots.empty(); }},
+    {"--record", "DIR", "write every displayed frame as DIR/NNNNNN.png", "--record frames", record,
+     OptionKind::run_output, [](const Options& o) { return !o.record_dir.empty(); }},
+    {"--scanlines", "", "mode 13h frames as 320x400 scan lines, not 320x200", "", scanlines,
+     OptionKind::output_setting},
+    {"--trace", "FILE", "write machine events as JSON Lines", "--trace run.jsonl", trace,
+     OptionKind::run_output, [](const Options& o) { return !o.trace_file.empty(); }},
     {"--trace-events", "LIST",
      "event kinds to trace: out,in,int,irq,frame,key,exit or all (default: all but in)",
-     "--trace-events int,frame,exit", trace_events},
+     "--trace-events int,frame,exit", trace_events, OptionKind::output_setting},
     {"--trace-ports", "LIST",
      "trace only these ports' in and out events (decimal, or hex as 0x3DA or 3DAh)",
-     "--trace-ports 3C8h,3C9h", trace_ports},
+     "--trace-ports 3C8h,3C9h", trace_ports, OptionKind::output_setting},
     {"--text-dump", "MODE",
      "the final text screen on stdout: ansi, plain or none (default: ansi on a terminal, plain "
      "otherwise)",
-     "--text-dump=plain", text_dump},
+     "--text-dump=plain", text_dump, OptionKind::terminal_output,
+     [](const Options& o) {
+       return o.text_dump == TextDumpMode::ansi || o.text_dump == TextDumpMode::plain;
+     }},
     {"--timing", "NAME=VALUE,...", "change figures of the timing model (figures below)",
      "--timing port_read_ns=500,vram_write_ns_per_byte=100", timing},
     {"--sb", "PORT,IRQ",
@@ -338,54 +361,76 @@ constexpr OptionRow kOptions[] = {
      "--sb 240,5", sound_blaster},
     {"--sb-fault", "FAULT", "a faulty card: none, no-reset, busy or no-irq", "--sb-fault no-irq",
      sound_blaster_fault},
-    {"--load-segment", "SEG", "hex segment the program image is loaded at",
-     "--load-segment 1000", load_segment},
-    {"--wav", "FILE", "write the sound card's output (16-bit mono, 48,000 Hz)",
-     "--wav sound.wav", wav},
+    {"--load-segment", "SEG", "hex segment the program image is loaded at", "--load-segment 1000",
+     load_segment},
+    {"--wav", "FILE", "write the sound card's output (16-bit mono, 48,000 Hz)", "--wav sound.wav",
+     wav, OptionKind::run_output, [](const Options& o) { return !o.wav_file.empty(); }},
     {"--video", "FILE",
      "the show as a video file with its sound: .mp4 (H.264, AAC), .webm (VP9, Opus) or .mkv "
      "(lossless H.264 in RGB, FLAC)",
-     "--video show.mp4", video},
-    {"--video-height", "N", "the video's height, 4:3 with sharp pixels (default 1080)",
-     "--video-height 720", video_height},
+     "--video show.mp4", video, OptionKind::run_output,
+     [](const Options& o) { return !o.video_file.empty(); }},
+    {"--video-height", "N",
+     "the video's height, 4:3 with sharp pixels (default 1080); native: the PC's 320 x 200 "
+     "pixels, shown 4:3",
+     "--video-height 720", video_height, OptionKind::output_setting},
     {"--video-tail", "T", "how long the video holds the end screen after the program (default 3s)",
-     "--video-tail 5s", video_tail},
+     "--video-tail 5s", video_tail, OptionKind::output_setting},
     {"--video-rate", "RATE",
      "emulated: each frame at its emulated time (default); constant: 70.086 frames a second, "
      "a frame repeated where the display gave none",
-     "--video-rate constant", video_rate},
+     "--video-rate constant", video_rate, OptionKind::output_setting},
+    {"--video-speed", "SPEED",
+     "good (default) or fast: an MP4 encoded about twice as fast, and about twice the size",
+     "--video-speed fast", video_speed, OptionKind::output_setting},
     {"--export-dos", "FILE",
      "write the show's DOS executable to FILE instead of running it; a name that DOS cannot "
      "take as written (more than 8 characters, a dot and 3) is warned of",
-     "--export-dos MYSHOW.EXE", export_dos},
+     "--export-dos MYSHOW.EXE", export_dos, OptionKind::export_file,
+     [](const Options& o) { return !o.export_dos_file.empty(); }, "the DOS program"},
     {"--export-web", "DIR",
      "write a static web site of the show to DIR (its page, its image, the program's module) "
      "instead of running it",
-     "--export-web my-site", export_web},
+     "--export-web my-site", export_web, OptionKind::export_file,
+     [](const Options& o) { return !o.export_web_dir.empty(); }, "the web site"},
     {"--export-html", "FILE",
      "write the show as one HTML file to FILE (the page, its image and the program's module "
      "inside it, playing opened from disk) instead of running it",
-     "--export-html myshow.html", export_html},
-    {"--scale", "N", "window size as N times 320x240 (default 3)", "--scale 2", scale},
-    {"--fullscreen", "", "open the window full screen (Alt+Enter toggles)", "", fullscreen},
-    {"--close-at-end", "", "close the window when the program ends", "", close_at_end},
+     "--export-html myshow.html", export_html, OptionKind::export_file,
+     [](const Options& o) { return !o.export_html_file.empty(); }, "the one-file page"},
+    {"--scale", "N", "window size as N times 320x240 (default 3)", "--scale 2", scale,
+     OptionKind::window},
+    {"--fullscreen", "", "open the window full screen (Alt+Enter toggles)", "", fullscreen,
+     OptionKind::window},
+    {"--close-at-end", "", "close the window when the program ends", "", close_at_end,
+     OptionKind::window},
     {"--content", "DIR",
      "run the show of the content directory DIR instead of the built-in one, checked as the "
      "build checks it",
-     "--content content/scrollshow-demo", content},
+     "--content content/scrollshow-demo", content, OptionKind::content,
+     [](const Options& o) { return !o.content_dir.empty(); }},
     {"--watch", "",
      "with --content, in the window: start the show again whenever a file of DIR is saved; "
      "refused content is shown on screen until the next save",
-     "--content my-show --watch", watch},
-    {"--help", "", "this text (also -h)", "", help},
-    {"--version", "", "print the program's version and the commit it was built from", "",
-     version},
+     "--content my-show --watch", watch, OptionKind::window},
+    {"--help", "", "this text (also -h)", "", help, OptionKind::info},
+    {"--version", "", "print the program's version and the commit it was built from", "", version,
+     OptionKind::info},
 };
 
 }  // namespace
 
 std::span<const OptionRow> option_table() {
   return kOptions;
+}
+
+const OptionRow* first_given(const Options& options, std::initializer_list<OptionKind> kinds) {
+  for (OptionKind kind : kinds) {
+    for (const OptionRow& row : kOptions) {
+      if (row.kind == kind && row.given && row.given(options)) return &row;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace host

@@ -68,15 +68,9 @@ std::string option_lines(const OptionRow& row) {
 
 // The first option that writes an output of a run, or nullptr.
 const char* run_output_option(const Options& options) {
-  if (!options.screenshots.empty()) return "--screenshot";
-  if (!options.record_dir.empty()) return "--record";
-  if (!options.trace_file.empty()) return "--trace";
-  if (!options.wav_file.empty()) return "--wav";
-  if (!options.video_file.empty()) return "--video";
-  if (options.text_dump == TextDumpMode::ansi || options.text_dump == TextDumpMode::plain) {
-    return "--text-dump";
-  }
-  return nullptr;
+  const OptionRow* row =
+      first_given(options, {OptionKind::run_output, OptionKind::terminal_output});
+  return row ? row->name.data() : nullptr;
 }
 
 }  // namespace
@@ -146,20 +140,13 @@ std::string conflicting_options(const Options& options) {
   // An export ends without running the show, so neither a watch nor an output of the run has
   // a run to work on.
   const char* output = run_output_option(options);
-  const struct {
-    const std::string& target;
-    const char* option;
-    const char* writes;
-  } exports[] = {{options.export_dos_file, "--export-dos", "the DOS program"},
-                 {options.export_web_dir, "--export-web", "the web site"},
-                 {options.export_html_file, "--export-html", "the one-file page"}};
-  for (const auto& e : exports) {
-    if (e.target.empty()) continue;
+  for (const OptionRow& row : option_table()) {
+    if (row.kind != OptionKind::export_file || !row.given(options)) continue;
     if (options.watch) {
-      return std::string("--watch: starts the show again in its window, so not with ") + e.option;
+      return "--watch: starts the show again in its window, so not with " + std::string(row.name);
     }
     if (output) {
-      return std::string(e.option) + " writes " + e.writes +
+      return std::string(row.name) + " writes " + std::string(row.writes) +
              " instead of running the show, so " + output + " has nothing to record";
     }
   }

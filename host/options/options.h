@@ -11,7 +11,7 @@
 #include "emulator/pc.h"
 #include "emulator/core/timing_model.h"
 #include "emulator/core/trace_event.h"
-#include "host/outputs/video/video_writer.h"
+#include "host/options/video_options.h"
 
 namespace host {
 
@@ -62,6 +62,7 @@ struct Options {
   int video_height = kDefaultVideoHeight;
   int64_t video_tail_ns = kDefaultVideoTailNs;  // the end screen held after the program's end
   VideoRate video_rate = VideoRate::emulated;
+  VideoSpeed video_speed = VideoSpeed::good;
   std::string content_dir;  // empty: the built-in show
   bool watch = false;       // start the show again on every save to content_dir
   std::string export_dos_file;  // write the show's DOS executable there instead of running it

@@ -1,20 +1,17 @@
-// What a run writes while it goes: screenshots, the recording, the trace and the WAV. The same
-// observer serves headless and window runs, so the two give the same files. The first output
-// that cannot be written stops the run: every other output is then completed as at any end.
+// What a run writes while it goes: the outputs (host/outputs/run_output.h) whose options are
+// given. The same observer serves headless and window runs, so the two give the same files. The
+// first output that cannot be written stops the run: every other output is then completed as at
+// any end.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "emulator/pc.h"
-#include "host/outputs/frame_recorder.h"
 #include "host/options/options.h"
-#include "host/outputs/png_writer.h"
-#include "host/outputs/trace_writer.h"
-#include "host/outputs/video/video_progress.h"
-#include "host/outputs/video/video_writer.h"
-#include "host/outputs/wav_writer.h"
+#include "host/outputs/run_output.h"
 
 namespace host {
 
@@ -40,6 +37,9 @@ class RunOutputs : public emulator::PcObserver {
   bool needs_frames() const;
   // Whether an output takes the sound (--wav, --video).
   bool needs_sound() const;
+  // Whether an output takes the frames' colours (--screenshot, --video); --record writes the
+  // colour numbers of a frame drawn with one palette as they are.
+  bool needs_colours() const;
 
   void on_frame(const emulator::DisplayFrame& frame) override;
   void on_trace(const emulator::TraceEvent& event) override;
@@ -49,41 +49,31 @@ class RunOutputs : public emulator::PcObserver {
   // for --video-tail from the end. Null without --video.
   emulator::PcObserver* held_screen();
   // Runs the PC at the DOS prompt until the video holds the end screen for its whole tail (a
-  // window may have shown part of it already).
-  void hold_end_screen(emulator::Pc& pc);
+  // window may have shown part of it already). The tail's run when it did not reach its end
+  // (a signal stopped it), so that the run ends as that says.
+  std::optional<emulator::RunResult> hold_end_screen(emulator::Pc& pc);
 
  private:
-  // Hands the display and sound after the program's end to the video, up to the tail's end,
-  // which it reckons from the sound so far: the run's sound ends exactly at the program's end.
+  // Hands the display and sound after the program's end to the output that holds the end
+  // screen, up to the end of its hold.
   class HeldScreen : public emulator::PcObserver {
    public:
     explicit HeldScreen(RunOutputs& outputs) : outputs_(outputs) {}
-    int64_t until_ns();
     void on_frame(const emulator::DisplayFrame& frame) override;
     void on_audio(const int16_t* samples, size_t count) override;
 
    private:
     RunOutputs& outputs_;
-    int64_t until_ns_ = -1;
   };
 
-  std::string create_record_dir();
-  // Records the error and removes what open() created: false, for open() to return.
-  bool fail_to_open(const std::string& error);
+  // Records the error and abandons what open() opened and created: false, for open() to return.
+  bool fail_to_open(const std::string& error, size_t opened);
   // An output failed during the run (close() tells which): the run stops.
   void stop_run();
 
-  const Options& options_;
-  PngWriter screenshot_writer_{PngPacking::small};
-  std::unique_ptr<FrameRecorder> recorder_;  // with --record
-  TraceWriter trace_;
-  WavWriter wav_;
-  std::unique_ptr<VideoWriter> video_;  // with --video
-  std::unique_ptr<VideoProgress> progress_;
+  std::vector<std::unique_ptr<RunOutput>> outputs_;  // those given, in the order they open
+  RunOutput* holder_ = nullptr;                       // the one that holds the end screen
   HeldScreen held_screen_{*this};
-  uint64_t audio_samples_ = 0;  // taken so far
-  std::vector<bool> screenshot_done_;
-  std::vector<bool> port_traced_;     // by port number; empty when every port is traced
   std::vector<std::string> created_;  // by open(), in order
   std::vector<std::string> errors_;
   emulator::Pc* stopped_pc_ = nullptr;

@@ -8,6 +8,7 @@
 // The query string goes on to the preview (args=..., capture=...: docs/web.md), and
 // window.studio tells a test or a curious user the state, the faults and the restarts.
 import {unzipSync, zipSync} from './fflate.js';
+import {importFiles, setUpImport, setUpPhotoStart, sortOut} from './studio_import.js';
 import {oneFilePage} from './studio_one_file.js';
 
 const programSelect = document.getElementById('program');
@@ -78,7 +79,9 @@ function leaveUnread(name, size) {
   unread.set(name, size);
 }
 
-async function addFiles(list) {
+async function addFiles(picked) {
+  // Photos and sounds to import are made into content files once the content files are in.
+  const {content: list, imports} = await sortOut(picked);
   // A file larger than any content file is not read, nor a zip entry unpacked, so that a wrong
   // file or a zip bomb costs no memory; the check names it with its size.
   const largest = (await checker(programSelect.value))._web_largest_content_file();
@@ -126,6 +129,7 @@ async function addFiles(list) {
   }
   if (files.has('show.txt')) programSelect.value = 'scrollshow';
   else if (files.has('credits.txt')) programSelect.value = 'zoomshow';
+  if (imports.length) await importFiles(imports, {files, program: programSelect.value});
   await check();
 }
 
@@ -300,6 +304,8 @@ async function start() {
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('studio_offline.js').catch(() => {});
   }
+  setUpImport(document.getElementById('import'));
+  setUpPhotoStart(document.getElementById('photo-start'), addFiles);
   setState('empty', 'Pick or drop a show\'s content files to start.');
 }
 

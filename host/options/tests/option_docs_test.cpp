@@ -79,6 +79,36 @@ TEST(OptionTable, ParserTakesEveryRow) {
   }
 }
 
+// What others ask of an option by its kind (an export's conflicts, the run's outputs, the page's
+// refusals) is whether it was given: each such row says so, true for its example (or the flag
+// alone) and false without it; an export says what it writes.
+TEST(OptionTable, RowsAskedAboutTellWhetherTheyWereGiven) {
+  const Options defaults;
+  int asked = 0;
+  for (const OptionRow& row : option_table()) {
+    const bool asked_about = row.kind == OptionKind::run_output ||
+                             row.kind == OptionKind::export_file ||
+                             row.kind == OptionKind::terminal_output ||
+                             row.kind == OptionKind::content || row.kind == OptionKind::no_window;
+    if (!asked_about) continue;
+    ++asked;
+    const std::string name(row.name);
+    ASSERT_NE(row.given, nullptr) << name;
+    EXPECT_FALSE(row.given(defaults)) << name;
+    std::vector<std::string> words{"show"};
+    for (std::string_view word : text::split(row.example.empty() ? row.name : row.example, ' ')) {
+      words.emplace_back(word);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    const ParsedOptions parsed = parse_options(static_cast<int>(argv.size()), argv.data());
+    ASSERT_TRUE(parsed.ok) << name << ": " << parsed.error;
+    EXPECT_TRUE(row.given(parsed.options)) << name << " from " << row.example;
+    if (row.kind == OptionKind::export_file) EXPECT_FALSE(row.writes.empty()) << name;
+  }
+  EXPECT_GT(asked, 0);
+}
+
 TEST(Usage, EachRowWithItsHelpAndExampleWithinTheWidth) {
   const std::string usage = usage_text("scrollshow");
   for (const OptionRow& row : option_table()) {

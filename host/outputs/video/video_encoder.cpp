@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -20,6 +23,9 @@ extern "C" {
 namespace host {
 namespace {
 
+// VP9 and the lossless H.264 are at their fastest already: fast is the same for them.
+constexpr char kVp9Settings[] = "deadline=realtime:cpu-used=8:row-mt=1:crf=30:b=0";
+
 // MP4 with its index first, so that playback starts before the whole file is there, and without
 // edit lists, which video sites ask for: both tracks start at 0, the B-frames' reordering kept
 // in negative composition offsets. H.264 at quantiser 0 in RGB for the lossless file: a block
@@ -27,10 +33,10 @@ namespace {
 // smaller; a slower preset would only make it smaller still.
 constexpr VideoFormat kFormats[] = {
     {".mp4", "mp4", "movflags=+faststart+negative_cts_offsets:use_editlist=0", "libx264",
-     "preset=veryfast:crf=18", "aac", "b=128000", false},
-    {".webm", "webm", "", "libvpx-vp9", "deadline=realtime:cpu-used=8:row-mt=1:crf=30:b=0",
-     "libopus", "b=128000", false},
-    {".mkv", "matroska", "", "libx264rgb", "preset=ultrafast:qp=0", "flac", "", true},
+     "preset=veryfast:crf=18", "preset=ultrafast:crf=23", "aac", "b=128000", false},
+    {".webm", "webm", "", "libvpx-vp9", kVp9Settings, kVp9Settings, "libopus", "b=128000", false},
+    {".mkv", "matroska", "", "libx264rgb", "preset=ultrafast:qp=0", "preset=ultrafast:qp=0",
+     "flac", "", true},
 };
 
 // Frames queued for the worker: enough to ride out an encoder's burst (a key frame).
@@ -46,6 +52,18 @@ std::string lower(std::string text) {
 bool is_directory(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// FFmpeg's warnings and errors on stderr as it prints them, but for the one the MP4 muxer gives
+// for the edit lists left out by choice: the times are kept without them (negative composition
+// offsets and the priming in place of the first samples).
+void log_line(void* context, int level, const char* format, va_list arguments) {
+  if (level > av_log_get_level()) return;
+  static int print_prefix = 1;
+  char line[1024];
+  av_log_format_line2(context, level, format, arguments, line, sizeof line, &print_prefix);
+  if (std::strstr(line, "Not writing any edit list") != nullptr) return;
+  std::fputs(line, stderr);
 }
 
 int64_t dots_per_line(bool text_mode) {
@@ -92,8 +110,10 @@ FfmpegEncoder::~FfmpegEncoder() {
 }
 
 bool FfmpegEncoder::open(const VideoSettings& settings) {
-  // Every failure is told once, in the writer's own line.
-  av_log_set_level(AV_LOG_QUIET);
+  // Every failure is told once, in the writer's own line; FFmpeg's own warnings are shown, as
+  // they may tell of something the file lacks.
+  av_log_set_level(AV_LOG_WARNING);
+  av_log_set_callback(log_line);
   settings_ = settings;
   format_ = video_format_for(settings.path);
   if (format_ == nullptr) {
@@ -103,8 +123,13 @@ bool FfmpegEncoder::open(const VideoSettings& settings) {
   if (is_directory(settings.path)) {
     return fail_open("cannot create " + settings.path + ": " + std::strerror(EISDIR));
   }
-  width_ = video_width_for(settings.height);
-  height_ = settings.height;
+  if (settings.height == kNativeVideoHeight) {
+    width_ = 320;
+    height_ = settings.scanlines ? 400 : 200;
+  } else {
+    width_ = video_width_for(settings.height);
+    height_ = settings.height;
+  }
   const int64_t frame_dots = kGraphicsDotsPerLine * kLinesPerFrame;
   av_reduce(&frame_rate_.num, &frame_rate_.den, settings.graphics_dot_clock_hz, frame_dots,
             INT32_MAX);

@@ -16,7 +16,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include "host/outputs/video/video_writer.h"
@@ -31,6 +30,27 @@ inline constexpr int64_t kLinesBeforeRetrace = 412;
 inline constexpr int64_t kLinesPerFrame = 449;
 inline constexpr int64_t kGraphicsDotsPerLine = 800;
 inline constexpr int64_t kTextDotsPerLine = 900;
+
+// What a file name's extension asks for: libavformat's muxer and libavcodec's encoders with
+// their settings (as FFmpeg names them, NAME=VALUE:...).
+struct VideoFormat {
+  const char* extension;
+  const char* muxer;
+  const char* muxer_settings;
+  const char* video_encoder;
+  const char* video_settings;
+  const char* fast_video_settings;  // for --video-speed fast
+  const char* audio_encoder;
+  const char* audio_settings;
+  bool lossless;  // RGB as the frames are; otherwise 4:2:0
+};
+
+// The format for path by its extension (case-insensitive), or null.
+const VideoFormat* video_format_for(const std::string& path);
+// The extensions there are, for messages: ".mp4, .webm or .mkv".
+std::string video_extensions();
+// The width of a 4:3 picture of that height, even, as 4:2:0 chroma needs.
+int video_width_for(int height);
 
 // FFmpeg's words for an error code.
 std::string av_reason(int error);
@@ -89,6 +109,8 @@ class FfmpegEncoder final : public VideoEncoder {
   // Sends the picture as it stands, for display from pts on; the previous content of
   // picture_ for a repeat.
   void send_picture(int64_t pts);
+  // Converts a pair of rows of rgb_ into picture_'s 4:2:0 planes.
+  void convert_row_pair(int pair);
 
   // The sound (host/outputs/video/video_sound.cpp).
   void flush_audio(bool last);
@@ -114,7 +136,6 @@ class FfmpegEncoder final : public VideoEncoder {
   AVCodecContext* audio_ = nullptr;
   AVStream* video_stream_ = nullptr;
   AVStream* audio_stream_ = nullptr;
-  SwsContext* row_pair_to_yuv_ = nullptr;  // two rows of RGB to a row pair of 4:2:0
   AVPacket* packet_ = nullptr;
   AVFrame* picture_ = nullptr;
 

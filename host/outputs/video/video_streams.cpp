@@ -25,6 +25,7 @@ AVStream* FfmpegEncoder::add_stream(AVCodecContext* context) {
   if (stream == nullptr) return nullptr;
   stream->time_base = context->time_base;
   if (context->codec_type == AVMEDIA_TYPE_VIDEO) {
+    stream->sample_aspect_ratio = context->sample_aspect_ratio;  // Matroska takes the stream's
     stream->avg_frame_rate = frame_rate_;
     stream->r_frame_rate = frame_rate_;
   }
@@ -56,15 +57,23 @@ bool FfmpegEncoder::open_video() {
   video_ = avcodec_alloc_context3(codec);
   video_->width = width_;
   video_->height = height_;
+  // Square pixels, or the native picture's, which make it 4:3 (5:6 for 320 x 200).
   video_->sample_aspect_ratio = {1, 1};
+  if (settings_.height == kNativeVideoHeight) {
+    av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, 4 * height_,
+              3 * width_, 1 << 16);
+  }
   video_->time_base = video_time_base_;
   video_->framerate = frame_rate_;
   video_->thread_count = 0;  // as many as the cores this process may use
   video_->gop_size = 2 * frame_rate_.num / frame_rate_.den;  // a key frame every 2 s
   if (format_->lossless) {
     video_->pix_fmt = AV_PIX_FMT_BGR0;  // the frame's own 0x00RRGGBB words
+    // Tagged as what it is, the sRGB of a PC's screen, for the players that read the tags.
     video_->color_range = AVCOL_RANGE_JPEG;
     video_->colorspace = AVCOL_SPC_RGB;
+    video_->color_primaries = AVCOL_PRI_BT709;
+    video_->color_trc = AVCOL_TRC_IEC61966_2_1;
   } else {
     video_->pix_fmt = AV_PIX_FMT_YUV420P;
     video_->color_range = AVCOL_RANGE_MPEG;
@@ -73,18 +82,12 @@ bool FfmpegEncoder::open_video() {
     video_->color_trc = AVCOL_TRC_BT709;
   }
   if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (!open_encoder(video_, codec, format_->video_settings)) return false;
+  const bool fast = settings_.speed == VideoSpeed::fast;
+  if (!open_encoder(video_, codec, fast ? format_->fast_video_settings : format_->video_settings)) {
+    return false;
+  }
   video_stream_ = add_stream(video_);
   if (video_stream_ == nullptr) return fail_open("cannot write " + settings_.path);
-  if (!format_->lossless) {
-    row_pair_to_yuv_ = sws_getContext(width_, 2, AV_PIX_FMT_BGR0, width_, 2,
-                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                      nullptr);
-    if (row_pair_to_yuv_ == nullptr) return fail_open("cannot write " + settings_.path);
-    // Full-range RGB to limited-range BT.709, as the stream is tagged.
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(row_pair_to_yuv_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-  }
   return true;
 }
 
@@ -109,13 +112,12 @@ bool FfmpegEncoder::open_audio() {
   if (std::strcmp(format_->muxer, "mp4") == 0) {
     audio_skip_ = audio_->initial_padding;
     audio_pts_ = audio_->initial_padding;
+    audio_stream_->codecpar->initial_padding = 0;  // nothing for a player to skip
   }
   return true;
 }
 
 void FfmpegEncoder::release() {
-  sws_freeContext(row_pair_to_yuv_);
-  row_pair_to_yuv_ = nullptr;
   avcodec_free_context(&video_);
   avcodec_free_context(&audio_);
   if (output_ != nullptr) {

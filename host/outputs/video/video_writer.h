@@ -12,47 +12,16 @@
 #include <string>
 
 #include "emulator/pc.h"
+#include "host/options/video_options.h"
 
 namespace host {
 
-// How frames are placed in time: each at the emulated time its picture began to be drawn
-// (mode 13h and text rates as they are, a frame missing around a mode set as a longer frame),
-// or on the constant grid of the mode 13h frame rate from the dot clock (70.086 Hz with the
-// defaults), a frame repeated where the display gave none.
-enum class VideoRate : uint8_t { emulated, constant };
-
-// What a file name's extension asks for: libavformat's muxer and libavcodec's encoders with
-// their settings (as FFmpeg names them, NAME=VALUE:...).
-struct VideoFormat {
-  const char* extension;
-  const char* muxer;
-  const char* muxer_settings;
-  const char* video_encoder;
-  const char* video_settings;
-  const char* audio_encoder;
-  const char* audio_settings;
-  bool lossless;  // RGB as the frames are; otherwise 4:2:0
-};
-
-// These three are defined in the video module (host/outputs/video/video_encoder.cpp), which alone uses them;
-// the executables' libraries do not hold them.
-// The format for path by its extension (case-insensitive), or null.
-const VideoFormat* video_format_for(const std::string& path);
-// The extensions there are, for messages: ".mp4, .webm or .mkv".
-std::string video_extensions();
-
-constexpr int kMinVideoHeight = 100;
-constexpr int kMaxVideoHeight = 4320;
-constexpr int kDefaultVideoHeight = 1080;
-
-// The width of a 4:3 picture of that height, even, as 4:2:0 chroma needs.
-int video_width_for(int height);
-
 struct VideoSettings {
   std::string path;
-  int height = kDefaultVideoHeight;  // even, kMinVideoHeight to kMaxVideoHeight
+  int height = kDefaultVideoHeight;  // even, kMinVideoHeight to kMaxVideoHeight, or native
   bool scanlines = false;            // mode 13h as its 400 scan lines, as --record takes them
   VideoRate rate = VideoRate::emulated;
+  VideoSpeed speed = VideoSpeed::good;
   int64_t graphics_dot_clock_hz = 25'175'000;
   int64_t text_dot_clock_hz = 28'322'000;
 };

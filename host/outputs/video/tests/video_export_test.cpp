@@ -1,16 +1,21 @@
 // --video end to end: the shows exported, and the files decoded back with FFmpeg's libraries and
 // set against what --record, --wav and --trace give for the same run.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -19,6 +24,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "emulator/pc_types.h"
+#include "host/outputs/video/video_writer.h"
 #include "host/window/scaler.h"
 #include "host/content/formats/png_pixels.h"
 #include "host/content/formats/wav_file.h"
@@ -96,6 +103,8 @@ struct Decoded {
   AVRational video_time_base{0, 1};
   AVRational frame_rate{0, 1};
   AVRational real_frame_rate{0, 1};  // what ffprobe reads as r_frame_rate
+  AVRational sample_aspect_ratio{0, 1};
+  std::string colour;  // range, matrix, primaries and transfer as FFmpeg names them
   double video_start_s = 0;
   std::vector<double> frame_times_s;  // presentation times, in order
   std::vector<int64_t> frame_pts;
@@ -134,6 +143,11 @@ Decoded decode(const fs::path& path, bool keep_pixels) {
       decoded.video_time_base = input->streams[i]->time_base;
       decoded.frame_rate = input->streams[i]->avg_frame_rate;
       decoded.real_frame_rate = input->streams[i]->r_frame_rate;
+      decoded.sample_aspect_ratio = av_guess_sample_aspect_ratio(input, input->streams[i], nullptr);
+      decoded.colour = std::string(av_color_range_name(parameters->color_range)) + " " +
+                       av_color_space_name(parameters->color_space) + " " +
+                       av_color_primaries_name(parameters->color_primaries) + " " +
+                       av_color_transfer_name(parameters->color_trc);
       const AVStream* stream = input->streams[i];
       decoded.video_start_s = stream->start_time == AV_NOPTS_VALUE
                                   ? 0
@@ -355,6 +369,39 @@ INSTANTIATE_TEST_SUITE_P(Rows, LosslessExport, ::testing::Bool(),
                            return info.param ? "ScanLines" : "PixelRows";
                          });
 
+// The lossless file at the PC's own pixels is the recording itself, mode 13h frame for frame
+// (text mode reduced to its size), shown 4:3 by the pixels' shape, its colour tagged as the
+// RGB it is.
+TEST_F(VideoExport, NativeLosslessIsTheRecording) {
+  const RunResult result =
+      run(SCROLLSHOW, {"--keys", "1s:esc", "--video", file("show.mkv"), "--video-height", "native",
+                       "--video-tail", "0", "--record", file("frames")},
+          dir);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Decoded video = decode(file("show.mkv"), true);
+  ASSERT_EQ(video.width, 320);
+  ASSERT_EQ(video.height, 200);
+  EXPECT_EQ(av_cmp_q(video.sample_aspect_ratio, AVRational{5, 6}), 0)
+      << video.sample_aspect_ratio.num << ":" << video.sample_aspect_ratio.den;
+  EXPECT_EQ(video.colour, "pc gbr bt709 iec61966-2-1");
+
+  std::vector<fs::path> recorded;
+  for (const auto& entry : fs::directory_iterator(file("frames"))) recorded.push_back(entry.path());
+  std::sort(recorded.begin(), recorded.end());
+  ASSERT_EQ(video.frames.size(), recorded.size());
+  int mode13h_frames = 0;
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    const Picture frame = read_png(recorded[i]);
+    if (frame.width == 320) {
+      ++mode13h_frames;
+      ASSERT_TRUE(video.frames[i] == frame) << "frame " << i;
+    } else {
+      ASSERT_TRUE(video.frames[i] == scaled(frame, 320, 200)) << "frame " << i;
+    }
+  }
+  EXPECT_GT(mode13h_frames, 20);
+}
+
 // The sample starts in the video within one frame of the frame the display showed when the
 // program started the card's playback.
 TEST_F(VideoExport, SoundStartsWithItsFrame) {
@@ -453,6 +500,122 @@ TEST_F(VideoExport, FormatsProbeWithTheirStreams) {
   }
 }
 
+// The first picture of a 4:2:0 file, its three planes as the decoder gives them.
+struct YuvPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> planes[3];  // Y full size, U and V half each way
+};
+
+YuvPicture first_yuv_picture(const fs::path& path) {
+  YuvPicture picture;
+  AVFormatContext* input = nullptr;
+  if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) {
+    ADD_FAILURE() << "cannot open " << path;
+    return picture;
+  }
+  avformat_find_stream_info(input, nullptr);
+  const int index = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const AVCodecParameters* parameters = input->streams[index]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+  AVCodecContext* decoder = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(decoder, parameters);
+  avcodec_open2(decoder, codec, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  bool got = false;
+  while (!got && av_read_frame(input, packet) >= 0) {
+    if (packet->stream_index == index && avcodec_send_packet(decoder, packet) >= 0) {
+      got = avcodec_receive_frame(decoder, frame) >= 0;
+    }
+    av_packet_unref(packet);
+  }
+  if (!got) {
+    avcodec_send_packet(decoder, nullptr);
+    got = avcodec_receive_frame(decoder, frame) >= 0;
+  }
+  if (got && frame->format == AV_PIX_FMT_YUV420P) {
+    picture.width = frame->width;
+    picture.height = frame->height;
+    for (int plane = 0; plane < 3; ++plane) {
+      const int width = plane == 0 ? frame->width : frame->width / 2;
+      const int height = plane == 0 ? frame->height : frame->height / 2;
+      for (int y = 0; y < height; ++y) {
+        const uint8_t* row = frame->data[plane] + y * frame->linesize[plane];
+        picture.planes[plane].insert(picture.planes[plane].end(), row, row + width);
+      }
+    }
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&decoder);
+  avformat_close_input(&input);
+  return picture;
+}
+
+struct RowPairCase {
+  const char* name;
+  uint32_t top;     // the colour of the even pixel rows
+  uint32_t bottom;  // and of the odd ones
+  int top_luma;     // limited-range BT.709
+  int bottom_luma;
+  int u;            // of the two colours' average
+  int v;
+};
+
+// Two rows of different colours share one row of chroma: the colour of the two together, as a
+// conversion of the whole frame gives it (red above blue came out blue). Mode 13h frames of
+// alternate pixel rows go through the video module into an MP4 at the frame's own height.
+TEST_F(VideoExport, ChromaIsTheColourOfBothRows) {
+  const RowPairCase cases[] = {
+      {"red above blue", 0xFF0000, 0x0000FF, 63, 32, 171, 179},
+      {"white above black", 0xFFFFFF, 0x000000, 235, 16, 128, 128},
+      {"green above magenta", 0x00FF00, 0xFF00FF, 173, 78, 128, 128},
+  };
+  void* module = ::dlopen(VIDEO_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << ::dlerror();
+  using Factory = host::VideoEncoder* (*)();
+  const auto make = reinterpret_cast<Factory>(::dlsym(module, host::kVideoEncoderFactory));
+  ASSERT_NE(make, nullptr);
+  for (const RowPairCase& pair : cases) {
+    SCOPED_TRACE(pair.name);
+    std::vector<uint32_t> pixels(320 * 400);
+    for (int line = 0; line < 400; ++line) {  // each pixel row drawn on two scan lines
+      std::fill_n(pixels.begin() + line * 320, 320, (line / 2) % 2 == 0 ? pair.top : pair.bottom);
+    }
+    std::unique_ptr<host::VideoEncoder> encoder(make());
+    host::VideoSettings settings;
+    settings.path = file("rows.mp4");
+    settings.height = 200;
+    ASSERT_TRUE(encoder->open(settings)) << encoder->error();
+    for (int i = 0; i < 5; ++i) {
+      emulator::DisplayFrame frame;
+      frame.number = static_cast<uint64_t>(i);
+      frame.t_ns = 20'000'000 + i * static_cast<int64_t>(kFramePeriodS * 1e9);
+      frame.width = 320;
+      frame.height = 400;
+      frame.rgb = pixels.data();
+      ASSERT_TRUE(encoder->add_frame(frame));
+    }
+    const std::vector<int16_t> silence(4800, 0);
+    ASSERT_TRUE(encoder->add_audio(silence.data(), silence.size()));
+    ASSERT_TRUE(encoder->finish()) << encoder->error();
+
+    const YuvPicture picture = first_yuv_picture(file("rows.mp4"));
+    ASSERT_EQ(picture.height, 200);
+    // Away from the edges, where the encoder's blocks meet nothing else.
+    const int x = picture.width / 2;
+    for (int y = 90; y < 110; ++y) {
+      EXPECT_NEAR(picture.planes[0][static_cast<size_t>(y * picture.width + x)],
+                  y % 2 == 0 ? pair.top_luma : pair.bottom_luma, 8)
+          << "row " << y;
+    }
+    const size_t middle = static_cast<size_t>(50 * (picture.width / 2) + x / 2);
+    EXPECT_NEAR(picture.planes[1][middle], pair.u, 4);
+    EXPECT_NEAR(picture.planes[2][middle], pair.v, 4);
+  }
+}
+
 struct SiteCase {
   const char* name;
   const char* executable;
@@ -476,6 +639,7 @@ TEST_F(VideoExport, Mp4StartsFastAtTheDisplaysRate) {
     options.insert(options.end(), {"--video", file("show.mp4"), "--video-height", "240"});
     const RunResult result = run(site.executable, options, dir);
     ASSERT_TRUE(result.status == 0 || result.status == 3) << result.err;
+    if (result.status == 0) EXPECT_EQ(result.err, "");  // FFmpeg warns of nothing
 
     const Mp4Boxes boxes = read_boxes(file("show.mp4"));
     const auto index = std::find(boxes.top.begin(), boxes.top.end(), "moov") - boxes.top.begin();
@@ -498,6 +662,58 @@ TEST_F(VideoExport, Mp4StartsFastAtTheDisplaysRate) {
     const Decoded trimmed = decode(file("trim.mp4"), false);
     EXPECT_NEAR(static_cast<double>(trimmed.frame_times_s.size()), 0.5 / kFramePeriodS, 1.5);
   }
+}
+
+// A signal while the video holds the end screen interrupts the run as one before the end does:
+// status 130, the line, and a complete file up to that time. The signal is sent once the file
+// has grown to twice the whole export of the show without a tail.
+TEST_F(VideoExport, SignalInTheTailInterrupts) {
+  const std::vector<std::string> show = {"--keys", "1s:esc", "--video-height", "100"};
+  std::vector<std::string> untailed = show;
+  untailed.insert(untailed.end(), {"--video", file("untailed.mkv"), "--video-tail", "0"});
+  ASSERT_EQ(run(SCROLLSHOW, untailed, dir).status, 0);
+  const double program_s = decode(file("untailed.mkv"), false).duration_s;
+  const auto untailed_size = fs::file_size(file("untailed.mkv"));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int err = ::open(file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, STDERR_FILENO);
+    const std::string video = file("tail.mkv");
+    std::vector<const char*> argv = {SCROLLSHOW, "--headless", "--text-dump=none"};
+    for (const std::string& argument : show) argv.push_back(argument.c_str());
+    for (const char* argument : {"--video", video.c_str(), "--video-tail", "1000s"}) {
+      argv.push_back(argument);
+    }
+    argv.push_back(nullptr);
+    ::execv(SCROLLSHOW, const_cast<char* const*>(argv.data()));
+    ::_exit(127);
+  }
+  // Waits on the file, not on a clock: the run ends by the signal or not at all.
+  std::error_code error;
+  while (fs::file_size(file("tail.mkv.tmp"), error) < 2 * untailed_size || error) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) FAIL() << "the run ended by itself";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  std::ifstream err_file(file("stderr.txt"));
+  const std::string err(std::istreambuf_iterator<char>(err_file), {});
+  // "scrollshow: interrupted by SIGINT at 23.417 s"
+  const std::string start = "scrollshow: interrupted by SIGINT at ";
+  ASSERT_TRUE(err.starts_with(start) && err.ends_with(" s\n")) << err;
+  const double stopped_s = std::stod(err.substr(start.size()));
+  EXPECT_GT(stopped_s, program_s + 1);
+  EXPECT_FALSE(fs::exists(file("tail.mkv.tmp")));
+  const Decoded video = decode(file("tail.mkv"), false);
+  EXPECT_NEAR(video.duration_s, stopped_s, 2 * kFramePeriodS);
+  EXPECT_NEAR(static_cast<double>(video.sample_count) / kAudioRate, stopped_s, 2 * kFramePeriodS);
 }
 
 struct FailureCase {
