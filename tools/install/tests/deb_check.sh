@@ -66,6 +66,13 @@ in_root /usr/bin/scrollshow --headless --keys 1s:esc --text-dump none --video /t
   fail "scrollshow --video in the root ended with $?"
 [ -s "$root/tmp/v.mp4" ] || fail "--video wrote nothing"
 rm "$root/tmp/v.mp4"
+# The window module, loaded only for a window run, with SDL2 from the package's dependencies:
+# SDL's dummy driver shows no window, which the module refuses in its own words.
+status=0
+SDL_VIDEODRIVER=dummy in_root /usr/bin/scrollshow --max-time 1s --text-dump none \
+  2>"$build/deb-check/window.txt" || status=$?
+[ "$status" -eq 2 ] && grep -q "driver shows no window" "$build/deb-check/window.txt" ||
+  fail "a window run in the root (status $status): $(cat "$build/deb-check/window.txt")"
 in_root /usr/bin/zoomshow --export-dos /tmp/Z.EXE >/dev/null || fail "zoomshow --export-dos"
 cmp "$root/tmp/Z.EXE" "$root/usr/share/dosshows/dos-programs/ZOOMSHOW.EXE" || fail "export differs"
 rm "$root/tmp/Z.EXE"
