@@ -23,4 +23,9 @@ std::string find_module(std::string_view name);
 // The video module (--video).
 std::string find_video_module();
 
+// Why a module file cannot be loaded whole, or empty: not an ELF shared object of this machine,
+// or cut short (an interrupted copy), which dlopen would map and fault on (SIGBUS) instead of
+// refusing. Checked before dlopen.
+std::string module_file_fault(const std::string& path);
+
 }  // namespace host
