@@ -72,8 +72,8 @@ std::string module_file_fault(const std::string& path) {
     }
   }
   ::close(fd);
-  if (!read || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return "not a shared object";
-  if (!whole) return "not a shared object of this machine, or damaged";
+  // What is no ELF file at all, dlopen refuses in its own words.
+  if (!whole) return {};
   if (end > size) {
     return "cut short: " + std::to_string(size) + " bytes of the " + std::to_string(end) +
            " its header gives";
