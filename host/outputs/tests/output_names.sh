@@ -105,5 +105,11 @@ status=$?
 grep -q "the video module .*dosshows-video.so cannot be loaded (cut short: " err ||
   fail "a cut video module: said $(cat err)"
 
+# A full disk is named with the system's reason (libpng's own writing said "Write Error").
+"$import" picture "$content/picture.png" /dev/full 2> err
+status=$?
+[ $status = 1 ] && grep -q "/dev/full: cannot be written (No space left on device)" err ||
+  fail "show-import onto a full disk: status $status, said $(cat err)"
+
 [ $failures = 0 ] && echo "all output names hold"
 exit $((failures > 0))
