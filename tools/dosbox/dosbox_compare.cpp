@@ -7,7 +7,8 @@
 //   dosbox_compare silence --capture FILE
 // --vgaonly: DOSBox ran with machine=vgaonly and our frames were recorded with --scanlines.
 // --theirs: whose screen the saved one is (default DOSBox; tools/bochs/check.sh: Bochs).
-// Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage.
+// Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage,
+// 3 when key-time cannot tell the key's time for sure (the frames fit ours at several places).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -180,6 +181,12 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
     runs.ours.compared_from.push_back(from);
     runs.ours.compared_hash.push_back(dc::rows_hash(runs.ours_sequence.rows[i], from));
   }
+  for (int64_t t : runs.facts.mode_set_ns) {
+    const long first = static_cast<long>(dc::frame_after(runs.facts, t));
+    const auto at = std::lower_bound(runs.ours.numbers.begin(), runs.ours.numbers.end(), first);
+    if (at != runs.ours.numbers.end())
+      runs.ours.mode_set_starts.push_back(size_t(at - runs.ours.numbers.begin()));
+  }
   std::vector<std::string> videos;
   for (const auto& entry : std::filesystem::directory_iterator(arguments.get("dosbox")))
     if (entry.is_directory() && entry.path().filename().string().rfind("video-", 0) == 0)
@@ -265,6 +272,8 @@ int frames(const Arguments& arguments) {
 // which DOSBox's frames jump far ahead in ours (to the end that ours reached later), else at
 // DOSBox's last frame found.
 constexpr int kFarAheadFrames = 140;
+// The most DOSBox frames up to the end of its show whose place among ours must be unique.
+constexpr size_t kSureFrames = 70;
 
 size_t end_of_show(const std::vector<int>& found) {
   size_t last = found.size();
@@ -281,6 +290,21 @@ int key_time(const Arguments& arguments) {
   const std::vector<int> found = dc::find_frames(runs.ours, runs.theirs);
   const size_t end = end_of_show(found);
   if (end == found.size()) throw std::runtime_error("no DOSBox frame is among ours");
+  // The stretch of DOSBox frames that ends there, one for one or held, must be found at one
+  // place among ours only: a picture that repeats (a colour cycle, a frame torn so that few rows
+  // are compared) would otherwise give the key at any of its places.
+  size_t first = end;
+  while (first > 0 && end - first + 1 < kSureFrames && found[first - 1] != dc::kAbsent &&
+         found[first] - found[first - 1] >= 0 && found[first] - found[first - 1] <= 1)
+    --first;
+  const size_t places = dc::places_of(runs.ours, runs.theirs, found, first, end);
+  if (places != 1) {
+    std::fprintf(stderr,
+                 "dosbox_compare: unsure of the key time: DOSBox frames %zu to %zu, where its "
+                 "show ends, fit our frames at %zu places up to the one found\n",
+                 first, end, places);
+    return 3;
+  }
   const long frame = frame_number(runs.ours_sequence.paths[static_cast<size_t>(found[end])]);
   if (frame < 1 || static_cast<size_t>(frame) > runs.facts.frame_ns.size())
     throw std::runtime_error("our frame " + std::to_string(frame) + " is not in the trace");
