@@ -272,7 +272,7 @@ int frames(const Arguments& arguments) {
 // which DOSBox's frames jump far ahead in ours (to the end that ours reached later), else at
 // DOSBox's last frame found.
 constexpr int kFarAheadFrames = 140;
-// The most DOSBox frames up to the end of its show whose place among ours must be unique.
+// The most DOSBox frames after a jump of the search whose place among ours must be unique.
 constexpr size_t kSureFrames = 70;
 
 size_t end_of_show(const std::vector<int>& found) {
@@ -290,20 +290,29 @@ int key_time(const Arguments& arguments) {
   const std::vector<int> found = dc::find_frames(runs.ours, runs.theirs);
   const size_t end = end_of_show(found);
   if (end == found.size()) throw std::runtime_error("no DOSBox frame is among ours");
-  // The stretch of DOSBox frames that ends there, one for one or held, must be found at one
-  // place among ours only: a picture that repeats (a colour cycle, a frame torn so that few rows
-  // are compared) would otherwise give the key at any of its places.
-  size_t first = end;
-  while (first > 0 && end - first + 1 < kSureFrames && found[first - 1] != dc::kAbsent &&
-         found[first] - found[first - 1] >= 0 && found[first] - found[first - 1] <= 1)
-    --first;
-  const size_t places = dc::places_of(runs.ours, runs.theirs, found, first, end);
-  if (places != 1) {
-    std::fprintf(stderr,
-                 "dosbox_compare: unsure of the key time: DOSBox frames %zu to %zu, where its "
-                 "show ends, fit our frames at %zu places up to the one found\n",
-                 first, end, places);
-    return 3;
+  // Each jump of the search ahead in ours, up to the end of DOSBox's show, must be to the only
+  // place from the frame found before on where the stretch of DOSBox frames that follows it
+  // (one for one or held) fits: a picture that repeats (a colour cycle, a frame torn so that
+  // few rows are compared) would otherwise take the search to any of its places.
+  long before = -1;
+  for (size_t j = 0; j <= end; ++j) {
+    if (found[j] == dc::kAbsent) continue;
+    if (found[j] > before + 1) {
+      size_t last = j;
+      while (last + 1 <= end && last + 1 - j < kSureFrames && found[last + 1] != dc::kAbsent &&
+             found[last + 1] - found[last] >= 0 && found[last + 1] - found[last] <= 1)
+        ++last;
+      const size_t places = dc::places_of(runs.ours, runs.theirs, found, j, last, before);
+      if (places != 1) {
+        std::fprintf(stderr,
+                     "dosbox_compare: unsure of the key time: DOSBox frames %zu to %zu fit our "
+                     "frames at %zu places after our frame %ld\n",
+                     j, last, places,
+                     before < 0 ? -1L : frame_number(runs.ours_sequence.paths[size_t(before)]));
+        return 3;
+      }
+    }
+    before = std::max<long>(before, found[j]);
   }
   const long frame = frame_number(runs.ours_sequence.paths[static_cast<size_t>(found[end])]);
   if (frame < 1 || static_cast<size_t>(frame) > runs.facts.frame_ns.size())

@@ -124,7 +124,7 @@ std::vector<int> find_frames(const OurFrames& ours, const DosboxFrames& theirs) 
 }
 
 size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::vector<int>& found,
-                 size_t first, size_t last) {
+                 size_t first, size_t last, long after) {
   long low = 0, high = 0;  // the found frames of ours, least and most
   bool any = false;
   for (size_t j = first; j <= last; ++j) {
@@ -136,7 +136,8 @@ size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::v
   if (!any) return 0;
   size_t places = 0;
   bool previous = false;
-  for (long shift = -low; shift <= 0 && high + shift < long(ours.hashes.size()); ++shift) {
+  for (long shift = after + 1 - low; shift <= 0 && high + shift < long(ours.hashes.size());
+       ++shift) {
     bool fits = true;
     for (size_t j = first; j <= last && fits; ++j)
       if (found[j] != kAbsent) fits = same_frame(ours, theirs, size_t(found[j] + shift), j);

@@ -52,14 +52,14 @@ std::vector<int> find_frames(const OurFrames& ours, const DosboxFrames& theirs);
 // Whether a picture of DOSBox's, given by its row_hashes, is one of our frames.
 bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows);
 
-// How many separate places among ours, at or before the one found, the DOSBox frames first to
-// last (found there as found says) fit at: the shifts of the whole stretch that keep every found
-// frame the same picture, shifts next to each other (a held picture) counted as one place. One:
-// the match is unique; more: a repeating picture (a colour cycle, a tear that leaves few rows
-// compared) was found at a later one of its places. Later places are the stretch shown again
-// (a show that loops), which a search from the start rightly passes by.
+// How many separate places among ours the DOSBox frames first to last (found there as found
+// says) fit at, from the frame after `after` (the frame found before them, or -1) up to the one
+// found: the shifts of the whole stretch that keep every found frame the same picture, shifts
+// next to each other (a held picture) counted as one place. One: the search's jump to them is
+// unique; more: a repeating picture (a colour cycle, a tear that leaves few rows compared) was
+// found at a later one of its places, and an earlier one could be as right.
 size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::vector<int>& found,
-                 size_t first, size_t last);
+                 size_t first, size_t last, long after);
 
 struct FrameReport {
   std::vector<int> found;           // per DOSBox frame: index among ours, or kAbsent

@@ -162,7 +162,7 @@ TEST(CompareFrames, TheStartAfterAModeSetIsAlignedByContent) {
 
 // Frames of three rows: a strip in row 0, a colour cycle of three frames in rows 1 and 2. DOSBox
 // starts with a frame of a fade-in that ours never shows; its next three are our frames 3 to 5,
-// which a search that compares only the cycle's rows may have found at 9 to 11.
+// which a search from the start that compares only the cycle's rows may find at 9 to 11.
 TEST(PlacesOf, AMatchOnRepeatingRowsIsNotUnique) {
   struct Case {
     const char* name;
@@ -193,7 +193,7 @@ TEST(PlacesOf, AMatchOnRepeatingRowsIsNotUnique) {
       theirs.settling.push_back(false);
       theirs.rows.push_back(picture);
     }
-    EXPECT_EQ(places_of(ours, theirs, c.found, 1, 3), c.places) << c.name;
+    EXPECT_EQ(places_of(ours, theirs, c.found, 1, 3, -1), c.places) << c.name;
   }
 }
 
