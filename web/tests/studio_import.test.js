@@ -248,6 +248,33 @@ describe('the studio imports as show-import does', () => {
     await page.close();
   });
 
+  test('a refused import says why and leaves the content as it was', async () => {
+    const work = join(dir, 'refused');
+    cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
+    cpSync(join(dir, 'voice.wav'), join(work, 'voice.wav'));
+    cpSync(join(dir, 'voice.wav'), join(work, 'late.wav'));
+    writeFileSync(join(work, 'broken.jpg'), Buffer.from('\xff\xd8\xff\xe0 not a picture at all'));
+    const late = spawnSync(join(nativeDir, 'show-import'), ['sample', 'late.wav', 'out.wav', '--from', '9'],
+                           {cwd: work, encoding: 'utf8'});
+    assert.equal(late.status, 2);
+    const page = await openStudio(browser, site);
+    await pick(page, ...kZoomshowFiles.map((f) => join(kContent, 'zoomshow', f)));
+    for (const [from, file, line] of [
+      ['-2', 'voice.wav', 'the sound\'s start -2: expected seconds, 0 or more (as 12.5)'],
+      ['9', 'late.wav', late.stderr.trim().replace('show-import: ', '')],
+      ['0', 'broken.jpg', 'broken.jpg: not a picture this browser can decode'],
+    ]) {
+      await page.$eval('#import-from', (input, value) => { input.value = value; }, from);
+      await pick(page, join(work, file));
+      assert.deepEqual(await page.evaluate(() => window.studio.imports), [line]);
+    }
+    const zip = await contentZip(page, 'zoomshow-content.zip');
+    for (const file of kZoomshowFiles) {
+      assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(kContent, 'zoomshow', file))), file);
+    }
+    await page.close();
+  });
+
   test('a JPEG is turned upright as its EXIF orientation says, as show-import turns it', async () => {
     const page = await openStudio(browser, site);
     // A 640 x 400 JPEG from the browser's encoder, with an EXIF block that says "turned 90
