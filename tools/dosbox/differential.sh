@@ -58,7 +58,7 @@ dos=${DOS_BUILD_DIR:-build-dos}
 out=${out_given:-$build/dosbox}
 compare=$build/tools/dosbox/dosbox_compare
 dumper=$build/tools/dosbox/SCRDUMP.COM
-trace=(--trace-events int,frame,out --trace-ports 3D4h,3D5h,3C9h,22Ch)
+trace=(--trace-events int,frame,out,video --trace-ports 3D4h,3D5h,3C9h,22Ch)
 # Our first run goes on this much longer than DOSBox's, so that DOSBox's end is found in it.
 late_ms=30000
 

@@ -242,9 +242,9 @@ int frames(const Arguments& arguments) {
         runs.wrapped, machine.name, machine.split);
   if (runs.torn)
     std::printf(
-        "named difference: %d frames of ours torn by colour writes while they were drawn "
-        "(DOSBox writes them in the blank), compared from the row below the last write "
-        "(at most %zu rows left out)\n",
+        "named difference: %d frames of ours torn by colour or video memory writes while they "
+        "were drawn (DOSBox writes them in the blank), compared from the row below the last "
+        "write (at most %zu rows left out)\n",
         runs.torn, runs.torn_rows);
   std::printf("longest stretch one for one: %zu frames (DOSBox %zu to %zu)\n", last - first, first,
               last ? last - 1 : 0);
