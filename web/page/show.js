@@ -37,6 +37,7 @@ const show = {
   played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: [], drops: []} : null,
   output: params.has('capture-sound') ? [] : null,
   result: null,
+  silent: false,  // the show runs without its sound, which the browser did not start
   stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0},
 };
 window.show = show;
@@ -94,7 +95,8 @@ new ResizeObserver(() => {
 
 const sound = {context: null, node: null};
 
-// Opens the sound; returns the port the worker feeds it through, or null for a silent show.
+// Opens the sound; resolves with the port the worker feeds it through, or null for a silent show.
+// It may never resolve: without a sound device a browser can keep the context suspended for ever.
 async function openSound() {
   try {
     sound.context = new AudioContext({sampleRate: kSampleRate, latencyHint: 'interactive'});
@@ -121,6 +123,35 @@ async function openSound() {
     setStatus(`No sound (${error.message}); the show runs in silence.`);
     return null;
   }
+}
+
+// The show starts at once when its sound does not: the picture runs, a line says why it is
+// silent, and the sound joins the run if the browser starts it later (after a click or a key,
+// where it waited for one).
+const kSoundWaitMs = 400;
+const kNoSound = 'No sound: the browser has not started it (no sound device, or it waits for a ' +
+    'click or a key). The show runs in silence.';
+
+function soundOrSilence() {
+  const opened = openSound();
+  const timeout = new Promise((done) => setTimeout(() => done(undefined), kSoundWaitMs));
+  return Promise.race([opened, timeout]).then((feed) => {
+    if (feed !== undefined) return feed;
+    show.silent = true;
+    setStatus(kNoSound);
+    const retry = () => sound.context?.resume();
+    document.addEventListener('pointerdown', retry);
+    document.addEventListener('keydown', retry);
+    opened.then((late) => {
+      document.removeEventListener('pointerdown', retry);
+      document.removeEventListener('keydown', retry);
+      if (!late || show.state !== 'running') return;
+      show.silent = false;
+      if (statusLine.textContent === kNoSound) setStatus('');
+      run.postMessage({feed: late}, [late]);
+    });
+    return null;
+  });
 }
 
 function keepPlayed({recorded, playedFrom, gaps, drops}) {
@@ -301,7 +332,7 @@ document.getElementById('fullscreen').addEventListener('click', () => {
 async function start() {
   show.state = 'starting';
   startButton.hidden = true;
-  const feed = await openSound();
+  const feed = await soundOrSilence();
   if (show.state === 'failed') return;
   show.state = 'running';
   run.postMessage({start: {feed}}, feed ? [feed] : []);

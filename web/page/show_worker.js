@@ -278,6 +278,9 @@ self.onmessage = ({data}) => {
     if (data.start.feed) openFeed(data.start.feed);
     running = true;
     module.ccall('web_start', null, ['string'], [settings.args], {async: true});
+  } else if (data.feed) {
+    // The sound, started after the show (the browser waited for a gesture or a device).
+    openFeed(data.feed);
   } else if (data.key) {
     sendKey(data.key, data.down);
   } else if (data.visible !== undefined) {

@@ -7,7 +7,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {assertSameFrame, capturedFrame, lastHeadlessFrame, launchBrowser, openShow, runHeadless, runToEnd, serveSite} from './harness.js';
+import {assertSameFrame, capturedFrame, lastHeadlessFrame, launchBrowser, openShow, runHeadless, inFirefox, runToEnd, serveSite, sideBySide} from './harness.js';
 
 const kRuns = [
   // The 2D canvas draws the picture where the browser has no WebGL.
@@ -93,7 +93,7 @@ async function assertRealTimeHandover(page, show) {
   assert.ok(Math.abs(rate / kSampleRate - 1) < 0.2, `${show}: ${Math.round(rate)} samples a second`);
 }
 
-describe('the page against the headless run', {concurrency: true}, () => {
+describe('the page against the headless run', {concurrency: sideBySide}, () => {
   let site;
   let browser;
   const dir = mkdtempSync(join(tmpdir(), 'web-frames-'));
@@ -124,7 +124,18 @@ describe('the page against the headless run', {concurrency: true}, () => {
           (run.sound ? '&capture-sound' : '') + (run.canvas ? `&canvas=${run.canvas}` : '');
       const page = await openShow(context, site.url, run.show, query);
       const ended = runToEnd(page, 60000);
-      if (run.sound) await assertRealTimeHandover(page, run.show);
+      // Firefox without a sound device may leave the sound unstarted: the page then says so
+      // and the show runs in silence, with the same frames and the same sound made.
+      let soundPlays = Boolean(run.sound);
+      if (run.sound) {
+        await page.waitForFunction(() => window.show.stats.frames > 140, {timeout: 20000});
+        const {silent, said} = await page.evaluate(
+            () => ({silent: window.show.silent, said: document.getElementById('status').textContent}));
+        assert.ok(!silent || inFirefox, `${run.show}: "${said}"`);
+        if (silent) assert.match(said, /^No sound: /);
+        soundPlays = !silent;
+      }
+      if (soundPlays) await assertRealTimeHandover(page, run.show);
       const result = await ended;
       assert.deepEqual(
           {outcome: result.outcome, exitCode: result.exitCode}, {outcome: 'exited', exitCode: 0},
@@ -140,6 +151,9 @@ describe('the page against the headless run', {concurrency: true}, () => {
         const headless = wavSamples(wav);
         assert.ok(headless.some((s) => s !== 0), `${run.show}: the headless run has sound`);
         assertSameSamples(await allSamples(page, 'sound'), headless, `${run.show}: made`);
+      }
+      if (soundPlays) {
+        const headless = wavSamples(wav);
         // Once the worklet has played past the show's end: what it played, its lead and its
         // gaps taken out, is the show's sound, and that is what left the node.
         await page.waitForFunction(

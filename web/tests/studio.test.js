@@ -6,14 +6,14 @@
 // and works offline after one visit.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
-import {cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, truncateSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readdirSync, readFileSync, truncateSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {unzipSync, zipSync} from 'fflate';
 
-import {assertSameFrame, capturedFrame, launchBrowser, nativeDir, newPage, openShow, runHeadless,
-        serveSite} from './harness.js';
+import {assertSameFrame, capturedFrame, downloaded, downloadsOf, launchBrowser, nativeDir, newPage,
+        openShow, runHeadless, serveSite} from './harness.js';
 
 const kDemo = resolve(nativeDir, '../content/scrollshow-demo');
 // Frames after the text screen's fade, while the picture comes in: the entry effect shows.
@@ -22,11 +22,6 @@ const kFrames = [150, 250];
 function screenshots(content, dir, label) {
   runHeadless('scrollshow', ['--content', content, '--keys', '4s:esc', '--text-dump', 'none',
                              ...kFrames.flatMap((n) => ['--screenshot', `${n}:${join(dir, `${label}-${n}.png`)}`])]);
-}
-
-async function waitForFile(file) {
-  for (let i = 0; i < 100 && !existsSync(file); i++) await new Promise((done) => setTimeout(done, 100));
-  assert.ok(existsSync(file), `${file} was not downloaded`);
 }
 
 async function assertFramesOf(pageOrFrame, dir, label) {
@@ -77,9 +72,7 @@ describe('a show of other content in the page', () => {
 
   test('the studio starts it at once from a zip, restarts it on an edit, writes its files', async () => {
     const page = await newPage(browser);
-    const downloads = join(dir, 'downloads');
-    const cdp = await page.createCDPSession();
-    await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    const downloads = await downloadsOf(page);
     await page.goto(`${site.url}/studio.html?capture=${kFrames.join(',')}`);
     await page.waitForFunction(() => window.studio.state === 'empty');
 
@@ -94,14 +87,11 @@ describe('a show of other content in the page', () => {
     const exe = join(dir, 'native.exe');
     execFileSync(join(nativeDir, 'scrollshow'), ['--content', kDemo, '--export-dos', exe]);
     await page.click('#download-dos');
-    const downloaded = join(downloads, 'SCROLL.EXE');
-    await waitForFile(downloaded);
-    assert.ok(readFileSync(downloaded).equals(readFileSync(exe)), 'the EXE differs from --export-dos');
+    assert.ok((await downloaded(join(downloads, 'SCROLL.EXE'))).equals(readFileSync(exe)),
+              'the EXE differs from --export-dos');
     // The stand-alone page is the site --export-web wrote, file for file.
     await page.click('#download-page');
-    const pageZip = join(downloads, 'scrollshow-page.zip');
-    await waitForFile(pageZip);
-    const standAlone = unzipSync(readFileSync(pageZip));
+    const standAlone = unzipSync(await downloaded(join(downloads, 'scrollshow-page.zip')));
     assert.deepEqual(Object.keys(standAlone).sort(), readdirSync(out).sort());
     for (const [file, bytes] of Object.entries(standAlone)) {
       assert.ok(Buffer.from(bytes).equals(readFileSync(join(out, file))), `${file} differs`);
@@ -127,9 +117,7 @@ describe('a show of other content in the page', () => {
     await assertFramesOf(await previewOf(page, 2), dir, 'edited');
     // The content as a zip is the files as they stand, the edit included.
     await page.click('#download-content');
-    const contentZip = join(downloads, 'scrollshow-content.zip');
-    await waitForFile(contentZip);
-    const content = unzipSync(readFileSync(contentZip));
+    const content = unzipSync(await downloaded(join(downloads, 'scrollshow-content.zip')));
     assert.deepEqual(Object.keys(content).sort(), readdirSync(edited).sort());
     for (const [file, bytes] of Object.entries(content)) {
       assert.ok(Buffer.from(bytes).equals(readFileSync(join(edited, file))), `${file} differs`);
