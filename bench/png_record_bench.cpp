@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/outputs/png_writer.h"
 
 namespace {
 

@@ -34,8 +34,8 @@ function(add_show name)
   target_link_libraries(${name}_image PUBLIC ${show_PROGRAM} emulator)
   # With the names of its DOS executable and web module, which --export-dos and --export-web
   # write from.
-  add_executable(${name} ${CMAKE_SOURCE_DIR}/host/dos_program_file.cpp
-                 ${CMAKE_SOURCE_DIR}/host/web_module_name.cpp)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/host/exports/dos_program_file.cpp
+                 ${CMAKE_SOURCE_DIR}/host/exports/web_module_name.cpp)
   target_compile_definitions(${name} PRIVATE DOS_PROGRAM_FILE="${show_DOS_NAME}"
                              WEB_MODULE="${show_WEB_MODULE}")
   target_link_libraries(${name} PRIVATE ${name}_image ${show_MAIN})

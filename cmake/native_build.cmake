@@ -28,6 +28,7 @@ include(cmake/install_layout.cmake)
 add_subdirectory(text)
 add_subdirectory(tools)
 add_subdirectory(emulator)
+add_subdirectory(dos/exe)
 add_subdirectory(dos/tools)
 add_subdirectory(host)
 # The show executables go to the top of the build directory (build/scrollshow), so their

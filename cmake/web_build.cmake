@@ -7,11 +7,8 @@ include(cmake/version.cmake)
 
 add_subdirectory(text)
 add_subdirectory(emulator)
-# The content readers and the DOS executable writer, for the studio page.
-add_subdirectory(tools/content)
-add_subdirectory(tools/scrollshow)
-add_subdirectory(tools/zoomshow)
-add_subdirectory(dos/tools)
+# The DOS executable writer, for the studio page; host/ holds the content readers too.
+add_subdirectory(dos/exe)
 add_subdirectory(host)
 add_subdirectory(web)
 # The show executables go to the top of the build directory (build/scrollshow), so their

@@ -27,6 +27,10 @@ struct PcConfig {
   // Whether the VGA composes the pixels of displayed frames (Vga::set_compose). A headless run
   // that captures no frame turns it off for speed; the display timing and on_frame still go on.
   bool compose_frames = true;
+  // Whether the sound output makes its 48 kHz samples for on_audio. A run that nothing hears
+  // (headless, without a WAV or a video) turns it off for speed; the card plays, times and
+  // interrupts exactly as before.
+  bool produce_sound = true;
 };
 
 using text::TextScreen;
@@ -94,7 +98,7 @@ class Pc {
 //   scroll_step();   // in8, block_copy, int86 ... now act on pc
 //
 // A run end (exit, fault, time limit) inside such a call arrives as an emulator::RunEnd
-// exception (emulator/core/run_end.h). Pc::run binds its PC the same way for the length of the
+// exception (emulator/board/run_end.h). Pc::run binds its PC the same way for the length of the
 // run.
 class PcSession {
  public:

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "scrollshow/show_image.h"
-#include "tools/scrollshow/show_content.h"
-#include "tools/zoomshow/zoomshow_content.h"
+#include "host/content/scrollshow/show_content.h"
+#include "host/content/zoomshow/zoomshow_content.h"
 #include "zoomshow/image.h"
 
 namespace {

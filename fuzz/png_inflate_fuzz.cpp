@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tools/content/png_file.h"
+#include "host/content/formats/png_file.h"
 
 namespace {
 

@@ -26,6 +26,8 @@ for file in "$page_dir"/*; do
   esac
 done
 cp "${module_files[@]}" "$template/modules/"
+# Each module's one-file page, which --export-html and the studio fill in with a show.
+node "$web_dir/make-one-file.js" "$template" scrollshow zoomshow
 
 rm -rf "$site_dir"
 mkdir -p "$site_dir"
@@ -43,6 +45,7 @@ cp "$page_dir"/studio* "$site_dir"/
 cp "$web_dir/node_modules/fflate/esm/browser.js" "$site_dir/fflate.js"
 for program in "${dos_programs[@]}"; do cp "$native_dir/dos-programs/$program" "$site_dir"/; done
 cp "${module_files[@]}" "$site_dir"/
+for program in scrollshow zoomshow; do cp "$template/one-file/$program.html" "$site_dir/$program.one-file"; done
 json_list() { printf '"%s",' "$@" | sed 's/,$//'; }
 page_files=$(cd "$template/page" && ls | grep -vx show.html)
 all_files=$(cd "$site_dir" && ls)

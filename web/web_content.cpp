@@ -1,14 +1,16 @@
 // The page's side of content: the image's initial bytes and the show's name come from the page
 // (its image file, or content the studio checked here), and the studio's content files are
 // checked by the same reader as the native --content, with the same messages; a DOS executable
-// is written from the site's DOS program as --export-dos writes it.
+// is written from the site's DOS program as --export-dos writes it, and the show's one-file page
+// as --export-html writes it.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "dos/tools/exe_export.h"
+#include "dos/exe/exe_export.h"
+#include "host/exports/one_file_page.h"
 #include "web/web_program.h"
 
 namespace web {
@@ -114,6 +116,21 @@ EMSCRIPTEN_KEEPALIVE int web_export_dos(const char* dos_program, int size) {
                                web::kWebProgram.image_size);
   if (!fault.empty()) {
     web::messages = std::string(web::kWebProgram.dos_program) + ": " + fault + "\n";
+    web::exported.clear();
+    return -1;
+  }
+  return static_cast<int>(web::exported.size());
+}
+
+// The one-file page of the image now loaded under the name in web_name_area, from the program's
+// one-file page template, as --export-html writes it: its size, or -1 with the fault in
+// web_messages. web_exported holds the bytes.
+EMSCRIPTEN_KEEPALIVE int web_export_html(const char* page_template, int size) {
+  std::string fault;
+  web::exported = host::one_file_page(std::string(page_template, static_cast<size_t>(size)),
+                                      web::program(), fault);
+  if (!fault.empty()) {
+    web::messages = fault + "\n";
     web::exported.clear();
     return -1;
   }

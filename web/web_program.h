@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "machine/program_info.h"
-#include "tools/content/show_format.h"
+#include "host/content/show_format.h"
 
 namespace web {
 

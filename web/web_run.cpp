@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "emulator/pc.h"
-#include "host/key_names.h"
-#include "host/options.h"
-#include "host/run_setup.h"
+#include "host/options/key_names.h"
+#include "host/options/option_table.h"
+#include "host/options/options.h"
+#include "host/run/run_setup.h"
 #include "host/version.h"
-#include "host/picture_geometry.h"
-#include "host/frame_pacer.h"
+#include "host/run/picture_geometry.h"
+#include "host/run/frame_pacer.h"
 #include "machine/program_info.h"
 #include "web/web_program.h"
 
@@ -38,17 +39,17 @@ constexpr double kMaxRunWithoutYieldMs = 50;
 
 // What the page cannot do: write files, read a directory, or run without showing the run.
 std::string unavailable_option(const host::Options& options) {
-  const char* writes_file = !options.screenshots.empty()      ? "--screenshot"
-                            : !options.record_dir.empty()      ? "--record"
-                            : !options.trace_file.empty()      ? "--trace"
-                            : !options.wav_file.empty()        ? "--wav"
-                            : !options.video_file.empty()      ? "--video"
-                            : !options.export_dos_file.empty() ? "--export-dos"
-                            : !options.export_web_dir.empty()  ? "--export-web"
-                                                               : nullptr;
-  if (writes_file) return std::string(writes_file) + " writes a file, which the page cannot";
-  if (!options.content_dir.empty()) return "--content reads a directory, which the page cannot";
-  if (options.headless) return "--headless: the page always shows the run";
+  using host::OptionKind;
+  if (const host::OptionRow* row =
+          host::first_given(options, {OptionKind::run_output, OptionKind::export_file})) {
+    return std::string(row->name) + " writes a file, which the page cannot";
+  }
+  if (const host::OptionRow* row = host::first_given(options, {OptionKind::content})) {
+    return std::string(row->name) + " reads a directory, which the page cannot";
+  }
+  if (const host::OptionRow* row = host::first_given(options, {OptionKind::no_window})) {
+    return std::string(row->name) + ": the page always shows the run";
+  }
   return "";
 }
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "dos/tools/mz_exe.h"
-#include "dos/tools/near_offsets.h"
+#include "dos/exe/mz_exe.h"
+#include "dos/exe/near_offsets.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // buffer in the older keyboard's forms (AH=00h, 01h) or the enhanced keyboard's (AH=10h, 11h).
 #include "emulator/bios/bios_data.h"
 #include "emulator/bios/services.h"
-#include "emulator/core/pc_impl.h"
+#include "emulator/board/pc_impl.h"
 
 namespace emulator {
 namespace {

@@ -2,7 +2,7 @@
 // layout, in the enhanced keyboard's forms (bios_key_services.cpp takes them out).
 #include "emulator/bios/bios_data.h"
 #include "emulator/bios/services.h"
-#include "emulator/core/pc_impl.h"
+#include "emulator/board/pc_impl.h"
 
 namespace emulator {
 namespace {

@@ -2,7 +2,7 @@
 // at 0040:006Ch, and INT 1Ah, which reads and sets that count.
 #include "emulator/bios/bios_data.h"
 #include "emulator/bios/services.h"
-#include "emulator/core/pc_impl.h"
+#include "emulator/board/pc_impl.h"
 
 namespace emulator {
 namespace {

@@ -1,7 +1,7 @@
 // INT 10h, the video BIOS: mode sets, the text cursor, and blocks of DAC registers.
 #include "emulator/bios/bios_data.h"
 #include "emulator/bios/services.h"
-#include "emulator/core/pc_impl.h"
+#include "emulator/board/pc_impl.h"
 #include "machine/bios.h"
 
 namespace emulator {

@@ -5,7 +5,7 @@
 
 #include "emulator/bios/bios_data.h"
 #include "emulator/bios/services.h"
-#include "emulator/core/pc_impl.h"
+#include "emulator/board/pc_impl.h"
 
 namespace emulator {
 namespace {

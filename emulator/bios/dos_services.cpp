@@ -3,8 +3,8 @@
 #include <string>
 
 #include "emulator/bios/services.h"
-#include "emulator/core/pc_impl.h"
-#include "emulator/core/run_end.h"
+#include "emulator/board/pc_impl.h"
+#include "emulator/board/run_end.h"
 
 namespace emulator {
 namespace {

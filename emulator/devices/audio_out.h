@@ -20,6 +20,10 @@ class AudioOut : public Device {
 
   using Sink = std::function<void(const int16_t* samples, size_t count)>;
   void set_sink(Sink sink) { sink_ = std::move(sink); }
+  // Off when no one hears the output: the level is still followed, but no sample is made and
+  // the output never falls due, so it costs a run nothing. Set before the run.
+  void set_producing(bool producing) { producing_ = producing; }
+  bool producing() const { return producing_; }
 
   // The output holds level from at_ns on. Calls come in time order.
   void set_level(int64_t at_ns, int16_t level);
@@ -39,6 +43,7 @@ class AudioOut : public Device {
   void produce_before(int64_t t_ns);
 
   Sink sink_;
+  bool producing_ = true;
   int16_t level_ = 0;
   int64_t next_index_ = 0;  // index of the next output sample to produce
   int16_t chunk_[kChunkSamples] = {};

@@ -58,6 +58,13 @@ std::optional<uint8_t> DmaController::transfer_to_device(uint8_t channel) {
   return byte;
 }
 
+uint32_t DmaController::transfers_left(uint8_t channel) const {
+  if (regs_.mask & (1u << (channel & kChannelBits))) return 0;
+  const Channel& ch = regs_.channel[channel & kChannelBits];
+  if (ch.mode & kModeAutoInit) return kEndless;
+  return uint32_t{ch.current_count} + 1;
+}
+
 uint8_t DmaController::read_register_byte(uint16_t value) {
   const bool high = regs_.flip_flop_high;
   regs_.flip_flop_high = !high;
@@ -84,6 +91,7 @@ void DmaController::master_clear() {
 
 uint8_t DmaController::read_port(void* self, uint16_t port) {
   auto& dma = *static_cast<DmaController*>(self);
+  dma.catch_up();
   Registers& r = dma.regs_;
   if (port <= kChannelRegistersLast) {
     const Channel& ch = r.channel[port >> 1];
@@ -105,6 +113,7 @@ uint8_t DmaController::read_port(void* self, uint16_t port) {
 
 void DmaController::write_port(void* self, uint16_t port, uint8_t value) {
   auto& dma = *static_cast<DmaController*>(self);
+  dma.catch_up();
   Registers& r = dma.regs_;
   if (port <= kChannelRegistersLast) {
     Channel& ch = r.channel[port >> 1];
@@ -148,11 +157,13 @@ void DmaController::write_port(void* self, uint16_t port, uint8_t value) {
 
 uint8_t DmaController::read_page(void* self, uint16_t port) {
   auto& dma = *static_cast<DmaController*>(self);
+  dma.catch_up();
   return dma.regs_.channel[page_channel(port)].page;
 }
 
 void DmaController::write_page(void* self, uint16_t port, uint8_t value) {
   auto& dma = *static_cast<DmaController*>(self);
+  dma.catch_up();
   dma.regs_.channel[page_channel(port)].page = value;
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "emulator/core/port_bus.h"
 
@@ -23,6 +25,17 @@ class DmaController {
   // One single transfer on a device's request (DREQ): the byte at the channel's address, then
   // the address steps and the count runs down. Nothing while the channel is masked.
   std::optional<uint8_t> transfer_to_device(uint8_t channel);
+
+  // How many transfers the channel gives from now on before it masks itself: none while masked,
+  // kEndless in auto-initialise mode.
+  static constexpr uint32_t kEndless = UINT32_MAX;
+  uint32_t transfers_left(uint8_t channel) const;
+
+  // Called before every access to the controller's ports: a device that has let its transfers
+  // wait brings them up to now, so that the program reads and changes the registers as they are.
+  void set_before_access(std::function<void()> before_access) {
+    before_access_ = std::move(before_access);
+  }
 
   // The mode register's fields (port 0Bh).
   static constexpr uint8_t kModeDecrement = 0x20;
@@ -55,8 +68,13 @@ class DmaController {
   void write_register_byte(uint16_t& base, uint16_t& current, uint8_t value);
   void master_clear();
 
+  void catch_up() {
+    if (before_access_) before_access_();
+  }
+
   const uint8_t* memory_ = nullptr;
   Registers regs_;
+  std::function<void()> before_access_;
 };
 
 }  // namespace emulator

@@ -25,7 +25,13 @@ constexpr uint8_t speaker_off = 0xD3;
 SoundBlaster::SoundBlaster(const Clock& clock, const TimingModel& timing,
                            const SoundBlasterConfig& config, DmaController& dma, AudioOut& audio,
                            InterruptLine& irq)
-    : clock_(clock), timing_(timing), config_(config), dma_(dma), audio_(audio), irq_(irq) {}
+    : clock_(clock), timing_(timing), config_(config), dma_(dma), audio_(audio), irq_(irq) {
+  dma_.set_before_access([this] { run_until(clock_.now_ns()); });
+}
+
+SoundBlaster::~SoundBlaster() {
+  dma_.set_before_access(nullptr);
+}
 
 void SoundBlaster::attach(PortBus& bus) {
   const uint16_t base = config_.base_port;
@@ -36,7 +42,15 @@ void SoundBlaster::attach(PortBus& bus) {
 }
 
 int64_t SoundBlaster::next_event_ns() const {
-  return playback_.active ? playback_.next_tick_ns : kNever;
+  if (!playback_.active) return kNever;
+  return audio_.producing() ? playback_.next_tick_ns : block_end_ns();
+}
+
+int64_t SoundBlaster::block_end_ns() const {
+  // A tick for each byte still to come, each a period after the last, then the tick that ends.
+  const uint32_t to_fetch = playback_.length - playback_.played;
+  if (dma_.transfers_left(kDmaChannel) < to_fetch) return kNever;
+  return playback_.next_tick_ns + int64_t{to_fetch} * sample_period_ns();
 }
 
 void SoundBlaster::run_until(int64_t now_ns) {

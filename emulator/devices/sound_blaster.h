@@ -22,12 +22,18 @@ class SoundBlaster : public Device {
 
   SoundBlaster(const Clock& clock, const TimingModel& timing, const SoundBlasterConfig& config,
                DmaController& dma, AudioOut& audio, InterruptLine& irq);
+  ~SoundBlaster() override;
+  SoundBlaster(const SoundBlaster&) = delete;
+  SoundBlaster& operator=(const SoundBlaster&) = delete;
 
   // base+6 (reset), base+0Ah (read data), base+0Ch (write command/data and its status) and
   // base+0Eh (read-buffer status, which acknowledges the interrupt).
   void attach(PortBus& bus);
 
-  // The next sample fetch or the end of the block while one plays.
+  // The next sample fetch or the end of the block while one plays. When no one hears the
+  // output, only the block's end: the fetches before it change nothing but the DMA channel's
+  // registers, and they are made when the program next touches the card or the channel, or
+  // the block ends.
   int64_t next_event_ns() const override;
   void run_until(int64_t now_ns) override;
 
@@ -70,6 +76,8 @@ class SoundBlaster : public Device {
   void tick(int64_t t_ns);
   void end_block(int64_t t_ns);
   void update_level(int64_t t_ns);
+  // When the block under way ends if the DMA channel keeps giving bytes; kNever if it runs dry.
+  int64_t block_end_ns() const;
   int64_t sample_period_ns() const;
 
   const Clock& clock_;

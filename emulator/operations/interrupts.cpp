@@ -1,6 +1,6 @@
 #include "machine/interrupts.h"
 
-#include "emulator/core/pc_impl.h"
+#include "emulator/board/pc_impl.h"
 
 namespace machine {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/picture_geometry.h"
+#include "host/run/picture_geometry.h"
 #include "host/window/gpu.h"
 
 namespace host {

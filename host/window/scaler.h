@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/picture_geometry.h"
+#include "host/run/picture_geometry.h"
 
 namespace host {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "host/run_setup.h"
+#include "host/run/run_setup.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_keymap.h"
-#include "host/frame_pacer.h"
+#include "host/run/frame_pacer.h"
 #include "host/window/presenter.h"
 #include "host/window/x11_loss.h"
 

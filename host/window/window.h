@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "emulator/pc.h"
-#include "host/options.h"
+#include "host/options/options.h"
 #include "machine/program_info.h"
 
 namespace host {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "scrollshow/show_image.h"
-#include "tools/content/png_pixels.h"
-#include "tools/scrollshow/show_content.h"
+#include "host/content/formats/png_pixels.h"
+#include "host/content/scrollshow/show_content.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/key_names.h"
-#include "host/options.h"
+#include "host/options/key_names.h"
+#include "host/options/options.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // directory and writes the image source; each fault is one line on stderr, status 1.
 #pragma once
 
-#include "tools/content/image_source.h"
-#include "tools/content/show_format.h"
+#include "host/content/image_source.h"
+#include "host/content/show_format.h"
 
 namespace content_tools {
 

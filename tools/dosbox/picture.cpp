@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "tools/content/png_pixels.h"
+#include "host/content/formats/png_pixels.h"
 
 namespace dosbox_compare {
 

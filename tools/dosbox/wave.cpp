@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "tools/content/wav_file.h"
+#include "host/content/formats/wav_file.h"
 
 namespace dosbox_compare {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/content/png_pixels.h"
+#include "host/content/formats/png_pixels.h"
 #include "tools/import/import_error.h"
 #include "tools/import/output_name.h"
 
@@ -192,11 +192,20 @@ void png_write_failed(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-// Only plain values live in the frame of the setjmp, so the jump skips no destructor.
-void encode_png(png_structp png, png_infop info, std::FILE* file, const IndexedImage& image,
-                const png_color* palette, int entries, png_bytep* rows) {
+void png_append(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+void png_no_flush(png_structp) {}
+
+// Only plain values live in the frame of the setjmp, so the jump skips no destructor. The
+// picture is made in memory and written whole, so a fault of the disk is the system's own.
+void encode_png(png_structp png, png_infop info, std::vector<unsigned char>* out,
+                const IndexedImage& image, const png_color* palette, int entries,
+                png_bytep* rows) {
   if (setjmp(png_jmpbuf(png)) != 0) return;
-  png_init_io(png, file);
+  png_set_write_fn(png, out, png_append, png_no_flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -221,12 +230,9 @@ RgbaImage read_image(const std::string& path) {
 }
 
 void write_indexed_png(const std::string& path, const IndexedImage& image) {
-  const OutputFile out = output_file(path);
-  const std::string& temporary = out.written;
   std::string fault;
+  std::vector<unsigned char> bytes;
   {
-    File file(std::fopen(temporary.c_str(), "wb"), std::fclose);
-    if (!file) throw WriteError(path + ": cannot be written (" + std::strerror(errno) + ")");
     PngWriter writer;
     writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &fault, png_write_failed, nullptr);
     if (writer.png) writer.info = png_create_info_struct(writer.png);
@@ -241,11 +247,11 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
       rows[static_cast<size_t>(y)] =
           const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * image.width]);
     }
-    encode_png(writer.png, writer.info, file.get(), image, palette.data(),
+    encode_png(writer.png, writer.info, &bytes, image, palette.data(),
                static_cast<int>(palette.size()), rows.data());
-    if (std::fflush(file.get()) != 0 && fault.empty()) fault = std::strerror(errno);
   }
-  finish_output(out, path, fault);
+  if (!fault.empty()) throw WriteError(path + ": cannot be written (" + fault + ")");
+  write_output(path, bytes);
 }
 
 }  // namespace show_import

@@ -1,23 +1,15 @@
-// The names under which show-import writes an output.
+// How show-import writes an output: whole, once it is made.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace show_import {
 
-struct OutputFile {
-  std::string file;     // where the output ends up: OUT, or the file a symbolic link OUT names
-  std::string written;  // the name it is written under until complete
-};
-
-// file.tmp, renamed over the file when complete, so that no half-written file stands under its
-// name; but the file itself when it is a pipe or a device (/dev/stdout, /dev/null), since a
-// file renamed over it would take the place of the system's device. Symbolic links are
-// followed, so that they stay links. A directory under the name is a WriteError.
-OutputFile output_file(const std::string& path);
-
-// Ends the writing of out: renames the written file over the file when the writing went well
-// (fault empty), or removes what was written and throws the WriteError that names path and fault.
-void finish_output(const OutputFile& out, const std::string& path, std::string fault);
+// Writes bytes to path as every output is written (host/content/output_path.h): through the
+// descriptor of /dev/stdout and its kind, into a pipe or a device as it is, and otherwise under
+// a temporary name renamed over the file (a symbolic link's file) when complete. A
+// write-protected file is refused. A failure is a WriteError that names path and the reason.
+void write_output(const std::string& path, const std::vector<unsigned char>& bytes);
 
 }  // namespace show_import

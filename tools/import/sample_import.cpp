@@ -135,27 +135,71 @@ SampleImport import_sample(const std::string& path, size_t length, double from_s
   return result;
 }
 
+namespace {
+
+// The WAV made in memory, where libsndfile may seek to fill in its header, and then written
+// whole: so it goes into a pipe or a log the shell appends to as well as into a file.
+struct MemoryFile {
+  std::vector<unsigned char> bytes;
+  sf_count_t at = 0;
+};
+
+sf_count_t memory_length(void* data) {
+  return static_cast<sf_count_t>(static_cast<MemoryFile*>(data)->bytes.size());
+}
+
+sf_count_t memory_seek(sf_count_t offset, int whence, void* data) {
+  auto* file = static_cast<MemoryFile*>(data);
+  const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file->at : memory_length(data);
+  if (base + offset < 0) return -1;
+  file->at = base + offset;
+  return file->at;
+}
+
+sf_count_t memory_read(void* out, sf_count_t count, void* data) {
+  auto* file = static_cast<MemoryFile*>(data);
+  const sf_count_t size = memory_length(data);
+  const sf_count_t got = std::max<sf_count_t>(0, std::min(count, size - file->at));
+  if (got > 0) std::memcpy(out, file->bytes.data() + file->at, static_cast<size_t>(got));
+  file->at += got;
+  return got;
+}
+
+sf_count_t memory_write(const void* in, sf_count_t count, void* data) {
+  auto* file = static_cast<MemoryFile*>(data);
+  const auto end = static_cast<size_t>(file->at + count);
+  if (file->bytes.size() < end) file->bytes.resize(end);
+  std::memcpy(file->bytes.data() + file->at, in, static_cast<size_t>(count));
+  file->at += count;
+  return count;
+}
+
+sf_count_t memory_tell(void* data) {
+  return static_cast<MemoryFile*>(data)->at;
+}
+
+}  // namespace
+
 void write_sample_wav(const std::string& path, const std::vector<uint8_t>& samples) {
-  const OutputFile out = output_file(path);
-  const std::string& temporary = out.written;
   SF_INFO info{};
   info.samplerate = kSampleRateHz;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+  SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
+  MemoryFile memory;
   std::string fault;
   {
-    SoundFile file(sf_open(temporary.c_str(), SFM_WRITE, &info), sf_close);
+    SoundFile file(sf_open_virtual(&io, SFM_WRITE, &info, &memory), sf_close);
     if (!file) {
       fault = sf_strerror(nullptr);
-    } else {
+    } else if (sf_write_raw(file.get(), samples.data(), static_cast<sf_count_t>(samples.size())) !=
+               static_cast<sf_count_t>(samples.size())) {
       // Raw bytes: the unsigned 8-bit data is written as it stands.
-      if (sf_write_raw(file.get(), samples.data(), static_cast<sf_count_t>(samples.size())) !=
-          static_cast<sf_count_t>(samples.size())) {
-        fault = sf_strerror(file.get());
-      }
+      fault = sf_strerror(file.get());
     }
   }
-  finish_output(out, path, fault);
+  if (!fault.empty()) throw WriteError(path + ": cannot be written (" + fault + ")");
+  write_output(path, memory.bytes);
 }
 
 }  // namespace show_import

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/version.h"
-#include "tools/content/content_files.h"
-#include "tools/content/png_file.h"
+#include "host/content/content_files.h"
+#include "host/content/formats/png_file.h"
 #include "tools/import/image_files.h"
 #include "tools/import/import_error.h"
 #include "tools/import/sample_import.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/key_names.h"
-#include "host/option_table.h"
-#include "host/options.h"
-#include "host/timing_names.h"
+#include "host/options/key_names.h"
+#include "host/options/option_table.h"
+#include "host/options/options.h"
+#include "host/options/timing_names.h"
 #include "host/version.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // program image's initial bytes and the loader's description of the program.
 //   pack_scrollshow CONTENT_DIR OUTPUT.cpp PROGRAM_NAME
 #include "tools/content/packer_main.h"
-#include "tools/scrollshow/show_content.h"
+#include "host/content/scrollshow/show_content.h"
 
 int main(int argc, char** argv) {
   return content_tools::packer_main(

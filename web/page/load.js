@@ -26,19 +26,24 @@ async function compiledWasm(file, imports) {
   }
 }
 
-// The module, made with moduleArguments (Emscripten's Module object: the page's calls).
-export async function loadModule(name, moduleArguments) {
+// The module, made with moduleArguments (Emscripten's Module object: the page's calls); a
+// one-file page gives its code inlined: the URL of its factory and the bytes of its .wasm.
+export async function loadModule(name, moduleArguments, inlined = null) {
   let createShow;
   try {
-    ({default: createShow} = await import(`./${name}.js`));
+    ({default: createShow} = await import(inlined ? inlined.factory : `./${name}.js`));
   } catch (error) {
     throw new Error(await whyNotLoaded(`${name}.js`, `${name}.js could not be run (${error.message}).`));
   }
   return new Promise((resolve, reject) => {
     createShow({
       ...moduleArguments,
+      // Inlined, the factory's own URL is a data: URL that no file name resolves against.
+      ...(inlined ? {locateFile: (file) => file} : {}),
       instantiateWasm(imports, receive) {
-        compiledWasm(`${name}.wasm`, imports).then((result) => receive(result.instance), reject);
+        const compiled = inlined ? WebAssembly.instantiate(inlined.wasm, imports)
+                                 : compiledWasm(`${name}.wasm`, imports);
+        compiled.then((result) => receive(result.instance), reject);
         return {};
       },
     }).then(resolve, reject);

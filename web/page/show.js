@@ -19,6 +19,9 @@ const kNoWorkerDrawing = 'This browser cannot run the show: it cannot draw from 
     'A current Chrome, Firefox or Safari can.';
 
 const showName = document.documentElement.dataset.show;
+// A one-file page (docs/web.md) holds its scripts, module and image: URLs and bytes of its own.
+const oneFile = window.oneFile || null;
+const pageScript = (file) => (oneFile ? oneFile.url(file) : file);
 // The program's module, which runs this show's image.
 const moduleName = document.documentElement.dataset.module;
 const params = new URLSearchParams(location.search);
@@ -101,7 +104,7 @@ async function openSound() {
   try {
     sound.context = new AudioContext({sampleRate: kSampleRate, latencyHint: 'interactive'});
     const resumed = sound.context.resume();
-    await sound.context.audioWorklet.addModule('audio.js');
+    await sound.context.audioWorklet.addModule(pageScript('audio.js'));
     const leadSamples = Math.round((audioTargetMs * kSampleRate) / 1000);
     sound.node = new AudioWorkletNode(sound.context, 'show-sound', {
       outputChannelCount: [1],
@@ -344,7 +347,7 @@ startButton.addEventListener('click', () => {
 
 // The worker loads the module while the page fetches the show's image for it.
 async function load() {
-  run = new Worker('show_worker.js', {type: 'module'});
+  run = new Worker(pageScript('show_worker.js'), {type: 'module'});
   let heardFrom = false;
   run.onmessage = (event) => {
     heardFrom = true;
@@ -358,10 +361,12 @@ async function load() {
   };
   const canvas = screen.transferControlToOffscreen();
   const capture = (params.get('capture') || '').split(',').filter(Boolean).map(Number);
+  const inlined = oneFile && {factory: oneFile.factory, wasm: await oneFile.wasm};
   run.postMessage({
     load: {
       canvas,
       module: moduleName,
+      inlined,
       want2d: params.get('canvas') === '2d',
       args,
       capture,
@@ -377,7 +382,8 @@ async function load() {
 }
 
 if (screen.transferControlToOffscreen) {
-  load();
+  // A one-file page whose module does not inflate says so.
+  load().catch((error) => fail(`The show could not be loaded: ${error.message}`));
 } else {
   fail(kNoWorkerDrawing);
 }

@@ -30,6 +30,7 @@ async function imageFile(file) {
 export async function showImage(showName) {
   const preview = studioPreview();
   const file = `${showName}.image`;
-  const bytes = preview ? preview.image : await imageFile(file);
+  const inside = window.oneFile && window.oneFile.image;
+  const bytes = preview ? preview.image : inside ? new Uint8Array(await inside) : await imageFile(file);
   return {bytes, name: preview ? preview.name : showName, file};
 }

@@ -242,7 +242,7 @@ async function load(data) {
   canvas = data.canvas;
   picture = createPicture(canvas, data.want2d);
   try {
-    module = await loadModule(data.module, {page});
+    module = await loadModule(data.module, {page}, data.inlined);
   } catch (error) {
     return tell({failed: `The show could not be loaded: ${error.message || error}`});
   }

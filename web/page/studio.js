@@ -2,12 +2,13 @@
 // own module with the reader of the native --content, and the show they make starts at once in
 // the preview, the show's page in a frame; every fault is listed with its file and line. The
 // text files can be edited here, each change checked and the show restarted; the DOS program,
-// the content as a zip and a stand-alone page of the show are made here too, as
-// --export-dos and --export-web make them. After one visit it works offline (studio_offline.js).
+// the content as a zip, a stand-alone page and one file of the show are made here too, as
+// --export-dos, --export-web and --export-html make them. After one visit it works offline (studio_offline.js).
 //
 // The query string goes on to the preview (args=..., capture=...: docs/web.md), and
 // window.studio tells a test or a curious user the state, the faults and the restarts.
 import {unzipSync, zipSync} from './fflate.js';
+import {oneFilePage} from './studio_one_file.js';
 
 const programSelect = document.getElementById('program');
 const fileInput = document.getElementById('files');
@@ -22,6 +23,7 @@ const downloads = {
   dos: document.getElementById('download-dos'),
   content: document.getElementById('download-content'),
   page: document.getElementById('download-page'),
+  oneFile: document.getElementById('download-one-file'),
 };
 
 const kEditPauseMs = 300;  // a change is checked once typing pauses this long
@@ -277,6 +279,12 @@ downloads.page.addEventListener('click', () => guarded(async () => {
   }
   site[`${program}.image`] = image;
   save(`${program}-page.zip`, zipSync(site));
+}));
+
+// The show as one HTML file that plays opened from disk, as --export-html writes it.
+downloads.oneFile.addEventListener('click', () => guarded(async () => {
+  const program = studio.program;
+  save(`${program}.html`, await oneFilePage(await checker(program), program, program));
 }));
 
 // --- Start.

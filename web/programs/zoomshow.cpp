@@ -1,5 +1,5 @@
 // The zoomshow module's program: its code, its image's size and its content reader.
-#include "tools/zoomshow/zoomshow_content.h"
+#include "host/content/zoomshow/zoomshow_content.h"
 #include "web/web_program.h"
 #include "zoomshow/image.h"
 #include "zoomshow/show.h"

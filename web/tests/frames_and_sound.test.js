@@ -1,13 +1,15 @@
 // The page runs the shows as the headless run does: its screen canvas shows the frames at given
 // numbers, the last one before the end included, as --screenshot files do, and the sound that
-// leaves its sound node equals --wav.
+// leaves its sound node equals --wav; so does the one file of each show, opened from disk.
 import assert from 'node:assert/strict';
-import {mkdtempSync, readFileSync} from 'node:fs';
+import {execFileSync} from 'node:child_process';
+import {mkdirSync, mkdtempSync, readFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
+import {pathToFileURL} from 'node:url';
 import {after, before, describe, test} from 'node:test';
 
-import {assertSameFrame, capturedFrame, lastHeadlessFrame, launchBrowser, openShow, runHeadless, inFirefox, runToEnd, serveSite, sideBySide} from './harness.js';
+import {assertSameFrame, capturedFrame, inFirefox, lastHeadlessFrame, launchBrowser, nativeDir, openShow, runHeadless, runToEnd, serveSite, sideBySide} from './harness.js';
 
 const kRuns = [
   // The 2D canvas draws the picture where the browser has no WebGL.
@@ -93,6 +95,69 @@ async function assertRealTimeHandover(page, show) {
   assert.ok(Math.abs(rate / kSampleRate - 1) < 0.2, `${show}: ${Math.round(rate)} samples a second`);
 }
 
+// One run against the headless run, the page at siteUrl (the site, or a directory of one-file
+// pages on disk or served); label names its files in dir.
+async function checkRun(browser, siteUrl, run, dir, label) {
+  const args = ['--keys', run.keys];
+  const last = lastHeadlessFrame(run.show, args, join(dir, `${label}.jsonl`));
+  const frames = [...run.frames, last];
+  const shots = frames.flatMap((n) => ['--screenshot', `${n}:${join(dir, `${label}-${n}.png`)}`]);
+  const wav = join(dir, `${label}.wav`);
+  runHeadless(run.show,
+              [...args, ...shots, ...(run.sound ? ['--wav', wav] : []), '--text-dump', 'none']);
+
+  const context = await browser.createBrowserContext();
+  const query = `?args=${encodeURIComponent(args.join(' '))}&capture=${frames.join(',')}` +
+      (run.sound ? '&capture-sound' : '') + (run.canvas ? `&canvas=${run.canvas}` : '');
+  const page = await openShow(context, siteUrl, run.show, query);
+  const ended = runToEnd(page, 60000);
+  // Firefox without a sound device may leave the sound unstarted: the page then says so and the
+  // show runs in silence, with the same frames and the same sound made.
+  let soundPlays = Boolean(run.sound);
+  if (run.sound) {
+    await page.waitForFunction(() => window.show.stats.frames > 140, {timeout: 20000});
+    const {silent, said} = await page.evaluate(
+        () => ({silent: window.show.silent, said: document.getElementById('status').textContent}));
+    assert.ok(!silent || inFirefox, `${label}: "${said}"`);
+    if (silent) assert.match(said, /^No sound: /);
+    soundPlays = !silent;
+  }
+  if (soundPlays) await assertRealTimeHandover(page, label);
+  const result = await ended;
+  assert.deepEqual(
+      {outcome: result.outcome, exitCode: result.exitCode}, {outcome: 'exited', exitCode: 0},
+      label);
+  // The end screen stays up: the PC goes on displaying frames after the program's end.
+  await page.waitForFunction((n) => window.show.stats.frames > n + 10, {}, last);
+  for (const n of frames) {
+    const frame = await capturedFrame(page, n);
+    assert.ok(frame, `${label}: frame ${n} was not captured`);
+    assertSameFrame(frame, join(dir, `${label}-${n}.png`), `${label} frame ${n}`);
+  }
+  if (run.sound) {
+    const headless = wavSamples(wav);
+    assert.ok(headless.some((s) => s !== 0), `${label}: the headless run has sound`);
+    assertSameSamples(await allSamples(page, 'sound'), headless, `${label}: made`);
+  }
+  if (soundPlays) {
+    const headless = wavSamples(wav);
+    // Once the worklet has played past the show's end: what it played, its lead and its
+    // gaps taken out, is the show's sound, and that is what left the node.
+    await page.waitForFunction(
+        (n) => [window.show.played.recorded, window.show.output].every(
+            (list) => list.reduce((k, c) => k + c.length, 0) > n),
+        {timeout: 20000}, headless.length + 2 * kSampleRate);
+    const {playedFrom, gaps, drops} = await page.evaluate(() => window.show.played);
+    const played = await allSamples(page, 'played.recorded');
+    const heard = withoutGaps(played, playedFrom, gaps);
+    const made = withoutDrops(headless, drops);
+    assertSameSamples(heard.subarray(0, made.length), made,
+                      `${label}: played (${gaps.length} gaps, ${drops.length} drops)`);
+    assertSameStream(await allSamples(page, 'output'), played, `${label}: output`);
+  }
+  await context.close();
+}
+
 describe('the page against the headless run', {concurrency: sideBySide}, () => {
   let site;
   let browser;
@@ -107,68 +172,34 @@ describe('the page against the headless run', {concurrency: sideBySide}, () => {
   });
 
   // The shows run in real time, so they run side by side, each in a window of its own.
-  for (const run of kRuns) {
-    test(run.show, async () => {
-      const args = ['--keys', run.keys];
-      const last = lastHeadlessFrame(run.show, args, join(dir, `${run.show}.jsonl`));
-      const frames = [...run.frames, last];
-      const shots =
-          frames.flatMap((n) => ['--screenshot', `${n}:${join(dir, `${run.show}-${n}.png`)}`]);
-      const wav = join(dir, `${run.show}.wav`);
-      runHeadless(
-          run.show,
-          [...args, ...shots, ...(run.sound ? ['--wav', wav] : []), '--text-dump', 'none']);
+  for (const run of kRuns) test(run.show, () => checkRun(browser, site.url, run, dir, run.show));
+});
 
-      const context = await browser.createBrowserContext();
-      const query = `?args=${encodeURIComponent(args.join(' '))}&capture=${frames.join(',')}` +
-          (run.sound ? '&capture-sound' : '') + (run.canvas ? `&canvas=${run.canvas}` : '');
-      const page = await openShow(context, site.url, run.show, query);
-      const ended = runToEnd(page, 60000);
-      // Firefox without a sound device may leave the sound unstarted: the page then says so
-      // and the show runs in silence, with the same frames and the same sound made.
-      let soundPlays = Boolean(run.sound);
-      if (run.sound) {
-        await page.waitForFunction(() => window.show.stats.frames > 140, {timeout: 20000});
-        const {silent, said} = await page.evaluate(
-            () => ({silent: window.show.silent, said: document.getElementById('status').textContent}));
-        assert.ok(!silent || inFirefox, `${run.show}: "${said}"`);
-        if (silent) assert.match(said, /^No sound: /);
-        soundPlays = !silent;
-      }
-      if (soundPlays) await assertRealTimeHandover(page, run.show);
-      const result = await ended;
-      assert.deepEqual(
-          {outcome: result.outcome, exitCode: result.exitCode}, {outcome: 'exited', exitCode: 0},
-          run.show);
-      // The end screen stays up: the PC goes on displaying frames after the program's end.
-      await page.waitForFunction((n) => window.show.stats.frames > n + 10, {}, last);
-      for (const n of frames) {
-        const frame = await capturedFrame(page, n);
-        assert.ok(frame, `${run.show}: frame ${n} was not captured`);
-        assertSameFrame(frame, join(dir, `${run.show}-${n}.png`), `${run.show} frame ${n}`);
-      }
-      if (run.sound) {
-        const headless = wavSamples(wav);
-        assert.ok(headless.some((s) => s !== 0), `${run.show}: the headless run has sound`);
-        assertSameSamples(await allSamples(page, 'sound'), headless, `${run.show}: made`);
-      }
-      if (soundPlays) {
-        const headless = wavSamples(wav);
-        // Once the worklet has played past the show's end: what it played, its lead and its
-        // gaps taken out, is the show's sound, and that is what left the node.
-        await page.waitForFunction(
-            (n) => [window.show.played.recorded, window.show.output].every(
-                (list) => list.reduce((k, c) => k + c.length, 0) > n),
-            {timeout: 20000}, headless.length + 2 * kSampleRate);
-        const {playedFrom, gaps, drops} = await page.evaluate(() => window.show.played);
-        const played = await allSamples(page, 'played.recorded');
-        const heard = withoutGaps(played, playedFrom, gaps);
-        const made = withoutDrops(headless, drops);
-        assertSameSamples(heard.subarray(0, made.length), made,
-                          `${run.show}: played (${gaps.length} gaps, ${drops.length} drops)`);
-        assertSameStream(await allSamples(page, 'output'), played, `${run.show}: output`);
-      }
-      await context.close();
-    });
+// The one file that --export-html writes plays the same frames and sound opened from disk, with
+// no server at all, and served.
+describe('the one-file page against the headless run', {concurrency: sideBySide}, () => {
+  let served;
+  let browser;
+  const dir = mkdtempSync(join(tmpdir(), 'web-one-file-'));
+  const pages = join(dir, 'pages');
+  const kOneFileRuns = [...kRuns.map((run) => ({...run, from: 'disk'})),
+                        {...kRuns[kRuns.length - 1], from: 'server'}];
+  before(async () => {
+    mkdirSync(pages);
+    for (const {show} of kRuns) {
+      execFileSync(join(nativeDir, show), ['--export-html', join(pages, `${show}.html`)]);
+    }
+    served = await serveSite([], pages);
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser.close();
+    served.close();
+  });
+
+  for (const run of kOneFileRuns) {
+    const label = `${run.show} one file from ${run.from}`;
+    test(label, () => checkRun(browser, run.from === 'disk' ? pathToFileURL(pages).href : served.url,
+                               run, dir, label.replaceAll(' ', '-')));
   }
 });

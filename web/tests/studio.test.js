@@ -2,13 +2,15 @@
 // shows it as --content runs it, and the studio, given the files through its file input, starts
 // it at once, restarts it after an edit, lists the faults of bad content as --content prints
 // them (the other program's content with the line that names that program), downloads the DOS
-// program that --export-dos writes, the site --export-web writes and the content as it stands,
-// and works offline after one visit.
+// program that --export-dos writes, the site --export-web writes, the one file --export-html
+// writes (which plays opened from disk) and the content as it stands, and works offline after
+// one visit.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, mkdtempSync, readdirSync, readFileSync, truncateSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
+import {pathToFileURL} from 'node:url';
 import {after, before, describe, test} from 'node:test';
 import {unzipSync, zipSync} from 'fflate';
 
@@ -96,6 +98,20 @@ describe('a show of other content in the page', () => {
     for (const [file, bytes] of Object.entries(standAlone)) {
       assert.ok(Buffer.from(bytes).equals(readFileSync(join(out, file))), `${file} differs`);
     }
+    // The one file is the page --export-html writes, byte for byte, and plays opened from disk.
+    const html = join(dir, 'native.html');
+    execFileSync(join(nativeDir, 'scrollshow'), ['--content', kDemo, '--export-html', html]);
+    await page.click('#download-one-file');
+    const oneFile = join(downloads, 'scrollshow.html');
+    await waitForFile(oneFile);
+    assert.ok(readFileSync(oneFile).equals(readFileSync(html)), 'the one file differs from --export-html');
+    const opened = await openShow(browser, pathToFileURL(downloads).href, 'scrollshow',
+                                  `?capture=${kFrames.join(',')}`);
+    await opened.keyboard.press('Space');
+    await opened.waitForFunction((n) => window.show.frames[n], {timeout: 30000, polling: 100},
+                                 kFrames[kFrames.length - 1]);
+    await assertFramesOf(opened, dir, 'demo');
+    await opened.close();
 
     // An edit of show.txt: the entry effect a fade, not tiles; the show restarts with it.
     const edited = join(dir, 'edited');

@@ -7,7 +7,7 @@
 
 #include <SDL2/SDL_keyboard.h>
 
-#include "host/key_names.h"
+#include "host/options/key_names.h"
 #include "host/window/sdl_keymap.h"
 
 namespace host {

@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "tools/content/content_files.h"
-#include "tools/content/png_file.h"
-#include "tools/scrollshow/show_content.h"
-#include "tools/zoomshow/zoomshow_content.h"
+#include "host/content/content_files.h"
+#include "host/content/formats/png_file.h"
+#include "host/content/scrollshow/show_content.h"
+#include "host/content/zoomshow/zoomshow_content.h"
 #include "zoomshow/image.h"
 
 namespace {

@@ -1,0 +1,25 @@
+// The two texts of show.txt written with commands in braces: the scroll script and the end
+// message. A line break in the file adds nothing; "{{" is a "{".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/content/content_fault.h"
+
+namespace scrollshow_tools {
+
+// Each line with its number in the file.
+using NumberedLines = std::vector<std::pair<int, std::string>>;
+
+// The bytes the text stands for; false after adding a fault that names file and the line.
+bool parse_command_text(const std::string& file, const NumberedLines& lines,
+                        std::vector<uint8_t>& out, content_tools::ContentFaults& faults);
+
+// Why the script, read by the engine from its byte 0, would not work: it must meet a glyph code
+// and then OP_RESTART before its end. "" when it does.
+std::string script_fault(const uint8_t* script);
+
+}  // namespace scrollshow_tools

@@ -1,0 +1,98 @@
+#include "host/exports/dos_export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "dos/exe/exe_export.h"
+#include "host/run/runtime_files.h"
+#include "host/outputs/whole_file.h"
+
+// Defined by the show executables (host/exports/dos_program_file.cpp); a program without a DOS build,
+// such as a test program, defines none and the weak reference stays null.
+extern const char kDosProgramFile[] __attribute__((weak));
+
+namespace host {
+namespace {
+
+bool read_file(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// What makes name no DOS name: a name of at most 8 characters and an extension of at most 3
+// after one dot, of ASCII letters (DOS upper-cases them), digits and DOS's punctuation only.
+std::string dos_name_fault(const std::string& name) {
+  const size_t dot = name.find('.');
+  const size_t base = std::min(dot, name.size());
+  const size_t extension = dot == std::string::npos ? 0 : name.size() - dot - 1;
+  if (const auto dots = std::count(name.begin(), name.end(), '.'); dots > 1) {
+    return "it has " + std::to_string(dots) + " dots";
+  }
+  for (const char c : name) {
+    const bool letter_or_digit =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (letter_or_digit || c == '.' ||
+        std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos) {
+      continue;
+    }
+    if (c == ' ') return "it has a space";
+    if (c > ' ' && c < 127) return std::string("DOS takes no ") + c + " in a name";
+    return "it has a character other than ASCII letters, digits and !#$%&'()-@^_`{}~";
+  }
+  if (base == 0) return "it has no name before the dot";
+  if (base > 8) return "the part before the dot has " + std::to_string(base) + " characters";
+  if (dot != std::string::npos && extension == 0) return "nothing follows the dot";
+  if (extension > 3) {
+    return "the part after the dot has " + std::to_string(extension) + " characters";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string dos_name_warning(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::string fault = dos_name_fault(name);
+  if (fault.empty()) return "";
+  return "--export-dos: " + name +
+         " is not a DOS name (at most 8 characters, a dot and 3): " + fault +
+         "; a name such as MYSHOW.EXE can be typed in DOS as it is written";
+}
+
+std::string export_dos(const std::string& path, const machine::ProgramInfo& program, bool& ok) {
+  ok = false;
+  if (kDosProgramFile == nullptr) return std::string(program.name) + " has no DOS program";
+  // In dos-programs/ beside the executable of a build tree, or in the installed share/.
+  const std::string relative = std::string("dos-programs/") + kDosProgramFile;
+  const std::string source = find_runtime_file(relative);
+  std::string exe;
+  if (source.empty()) {
+    std::string places;
+    for (const std::string& place : runtime_file_places(relative)) {
+      places += (places.empty() ? "" : " nor ") + place;
+    }
+    return "--export-dos: the DOS program " + std::string(kDosProgramFile) + " is not there (" +
+           (places.empty() ? "the executable's place is unknown" : "neither " + places) +
+           "); the build makes it";
+  }
+  if (!read_file(source, exe)) {
+    return "--export-dos: the DOS program " + source + " cannot be read (" +
+           std::strerror(errno) + ")";
+  }
+  const std::string fault = dos_tools::replace_image(exe, program.image, program.image_bytes,
+                                                     program.image_size);
+  if (!fault.empty()) return "--export-dos: " + source + ": " + fault;
+  if (const std::string error = write_whole_file(path, exe.data(), exe.size()); !error.empty()) {
+    return error;
+  }
+  ok = true;
+  return "wrote " + path + " (" + std::to_string(exe.size()) + " bytes) from " + source;
+}
+
+}  // namespace host

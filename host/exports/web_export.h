@@ -1,0 +1,27 @@
+// --export-web DIR: a static web site of the loaded show, written from the site template that
+// ./build-web.sh makes once beside the executable: the page's files, the program's module, and
+// the show's page and image file. The module takes the image as a file, so any show, a --content
+// one included, becomes a page without a web build of its own. --export-html FILE writes the
+// same show as one file.
+#pragma once
+
+#include <string>
+
+#include "machine/program_info.h"
+
+namespace host {
+
+// Where the site template lies: web-site/ beside the executable in a build tree, or among the
+// installed files (host/run/runtime_files.h).
+std::string web_site_template_dir();
+
+// Writes the site into directory (made if missing; files of the same names are replaced).
+// Returns one line: what was written, or the fault; ok tells which.
+std::string export_web(const std::string& directory, const machine::ProgramInfo& program,
+                       bool& ok);
+
+// --export-html FILE: the show as one HTML file that plays opened from disk, from the program's
+// one-file page in the site template (host/exports/one_file_page.h). Returns one line, as export_web.
+std::string export_html(const std::string& file, const machine::ProgramInfo& program, bool& ok);
+
+}  // namespace host

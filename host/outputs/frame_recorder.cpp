@@ -1,0 +1,117 @@
+#include "host/outputs/frame_recorder.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/outputs/png_writer.h"
+#include "host/outputs/whole_file.h"
+
+namespace host {
+
+namespace {
+
+// The cores this process may run on: a run pinned to two should not queue four packers.
+unsigned usable_cores() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return std::thread::hardware_concurrency();
+  return static_cast<unsigned>(CPU_COUNT(&cores));
+}
+
+}  // namespace
+
+FrameRecorder::FrameRecorder(std::string dir, bool scanlines)
+    : dir_(std::move(dir)), scanlines_(scanlines) {
+  const unsigned workers = std::clamp(usable_cores(), 1u, 4u);
+  max_queued_ = 2 * workers;
+  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+}
+
+FrameRecorder::~FrameRecorder() {
+  stop_workers();
+}
+
+bool FrameRecorder::add(const emulator::DisplayFrame& frame) {
+  if (!error_.empty()) return false;
+  // The number of frames that wait is fixed, not how far the packers got: which frame meets a
+  // full disk does not depend on the threads.
+  while (jobs_.size() >= max_queued_) {
+    if (!write_oldest()) return false;
+  }
+  Job job;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      job = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  // Only the rows the picture shows, and outside the lock, so that the packers go on meanwhile.
+  const PictureRows rows = picture_rows(frame, scanlines_);
+  const size_t width = static_cast<size_t>(frame.width);
+  job.number = frame.number;
+  job.width = frame.width;
+  job.height = rows.height;
+  job.packed = false;
+  job.pixels.resize(width * rows.height);
+  for (int y = 0; y < rows.height; ++y) {
+    const uint32_t* line = frame.rgb + static_cast<size_t>(y) * rows.line_step * width;
+    std::copy(line, line + width, job.pixels.begin() + static_cast<ptrdiff_t>(y * width));
+  }
+  std::lock_guard lock(mutex_);
+  jobs_.push_back(std::move(job));
+  job_ready_.notify_one();
+  return true;
+}
+
+bool FrameRecorder::write_oldest() {
+  std::unique_lock lock(mutex_);
+  job_packed_.wait(lock, [this] { return jobs_.front().packed; });
+  Job& job = jobs_.front();
+  lock.unlock();
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(job.number));
+  error_ = write_whole_file(dir_ + name, job.png.data(), job.png.size());
+  lock.lock();
+  spare_.push_back(std::move(jobs_.front()));
+  jobs_.pop_front();
+  --claimed_;
+  return error_.empty();
+}
+
+bool FrameRecorder::finish() {
+  while (error_.empty() && !jobs_.empty()) write_oldest();
+  stop_workers();
+  return error_.empty();
+}
+
+void FrameRecorder::stop_workers() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  job_ready_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+void FrameRecorder::work() {
+  PngWriter writer(PngPacking::fast);
+  std::unique_lock lock(mutex_);
+  while (true) {
+    job_ready_.wait(lock, [this] { return claimed_ < jobs_.size() || stopping_; });
+    if (stopping_) return;
+    // The deque keeps references to its elements while others are added or the front removed;
+    // this job stays until it is packed and written.
+    Job& job = jobs_[claimed_++];
+    lock.unlock();
+    const std::vector<uint8_t>& png = writer.pack_rows(job.pixels.data(), job.width, job.height);
+    job.png.assign(png.begin(), png.end());
+    lock.lock();
+    job.packed = true;
+    job_packed_.notify_all();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,154 @@
+#include "host/outputs/png_writer.h"
+
+#include <libdeflate.h>
+
+#include <cstring>
+#include <new>
+
+#include "host/outputs/whole_file.h"
+
+namespace host {
+namespace {
+
+// libdeflate's levels: 1 packs a mode 13h picture in half the time of zlib's level 1 or less, and
+// smaller; 12 is its tightest.
+constexpr int kFastLevel = 1;
+constexpr int kSmallLevel = 12;
+
+constexpr int kSlotBits = 10;  // 1,024 slots for at most 256 colours: short probe runs
+constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kColourTypeRgb = 2;
+constexpr uint8_t kColourTypePalette = 3;
+constexpr uint8_t kFilterSub = 1;
+
+void put32(uint8_t* at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value >> 24);
+  at[1] = static_cast<uint8_t>(value >> 16);
+  at[2] = static_cast<uint8_t>(value >> 8);
+  at[3] = static_cast<uint8_t>(value);
+}
+
+}  // namespace
+
+PngWriter::PngWriter(PngPacking packing)
+    : compressor_(
+          libdeflate_alloc_compressor(packing == PngPacking::fast ? kFastLevel : kSmallLevel)) {
+  if (compressor_ == nullptr) throw std::bad_alloc();
+}
+
+PngWriter::~PngWriter() {
+  libdeflate_free_compressor(compressor_);
+}
+
+bool PngWriter::index_colours(const uint32_t* rgb, int width, int height, int line_step) {
+  slots_.assign(size_t{1} << kSlotBits, kEmptySlot);
+  palette_.clear();
+  rows_.resize(static_cast<size_t>(width + 1) * height);
+  // A slot holds the colour in its low 24 bits and its index in the high 8. Each pixel is looked
+  // up afresh: in a picture the colour changes too often for a branch on it to pay. The table
+  // is reached through a local pointer, which the byte stores cannot be taken to change.
+  uint32_t* const slots = slots_.data();
+  uint8_t* out = rows_.data();
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* line = rgb + static_cast<size_t>(y) * line_step * width;
+    *out++ = 0;  // filter: none
+    for (int x = 0; x < width; ++x) {
+      const uint32_t colour = line[x] & 0xFFFFFF;
+      uint32_t slot = (colour * 2654435761u) >> (32 - kSlotBits);
+      uint32_t entry = slots[slot];
+      while ((entry & 0xFFFFFF) != colour || entry == kEmptySlot) {
+        if (entry == kEmptySlot) {
+          const size_t index = palette_.size() / 3;
+          if (index == 256) return false;
+          entry = slots[slot] = colour | static_cast<uint32_t>(index << 24);
+          palette_.push_back(static_cast<uint8_t>(colour >> 16));
+          palette_.push_back(static_cast<uint8_t>(colour >> 8));
+          palette_.push_back(static_cast<uint8_t>(colour));
+          break;
+        }
+        slot = (slot + 1) & ((1u << kSlotBits) - 1);
+        entry = slots[slot];
+      }
+      out[x] = static_cast<uint8_t>(entry >> 24);
+    }
+    out += width;
+  }
+  return true;
+}
+
+void PngWriter::pack_rgb(const uint32_t* rgb, int width, int height, int line_step) {
+  rows_.resize(static_cast<size_t>(width * 3 + 1) * height);
+  uint8_t* out = rows_.data();
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* line = rgb + static_cast<size_t>(y) * line_step * width;
+    // Filter Sub: each byte as the difference from the same component of the pixel to its
+    // left, which makes the smooth runs of a picture pack several times smaller.
+    *out++ = kFilterSub;
+    uint32_t left = 0;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = line[x];
+      out[0] = static_cast<uint8_t>((pixel >> 16) - (left >> 16));
+      out[1] = static_cast<uint8_t>((pixel >> 8) - (left >> 8));
+      out[2] = static_cast<uint8_t>(pixel - left);
+      left = pixel;
+      out += 3;
+    }
+  }
+}
+
+PictureRows picture_rows(const emulator::DisplayFrame& frame, bool scanlines) {
+  const int line_step = frame.text_mode || scanlines ? 1 : 2;
+  return {line_step, frame.height / line_step};
+}
+
+bool PngWriter::write(const std::string& path, const emulator::DisplayFrame& frame, bool scanlines) {
+  const PictureRows rows = picture_rows(frame, scanlines);
+  pack_picture(frame.rgb, frame.width, rows.height, rows.line_step);
+  error_ = write_whole_file(path, file_.data(), file_.size());
+  return error_.empty();
+}
+
+const std::vector<uint8_t>& PngWriter::pack_rows(const uint32_t* rgb, int width, int height) {
+  pack_picture(rgb, width, height, 1);
+  return file_;
+}
+
+void PngWriter::pack_picture(const uint32_t* rgb, int width, int height, int line_step) {
+  const bool indexed = index_colours(rgb, width, height, line_step);
+  if (!indexed) pack_rgb(rgb, width, height, line_step);
+  encode(width, height, indexed);
+}
+
+void PngWriter::add_chunk(const char (&type)[5], const uint8_t* data, size_t size) {
+  const size_t start = file_.size();
+  file_.resize(start + 12 + size);
+  uint8_t* chunk = file_.data() + start;
+  put32(chunk, static_cast<uint32_t>(size));
+  std::memcpy(chunk + 4, type, 4);
+  if (size > 0) std::memcpy(chunk + 8, data, size);
+  put32(chunk + 8 + size, libdeflate_crc32(0, chunk + 4, 4 + size));
+}
+
+void PngWriter::encode(int width, int height, bool indexed) {
+  uint8_t header[13];
+  put32(header, static_cast<uint32_t>(width));
+  put32(header + 4, static_cast<uint32_t>(height));
+  header[8] = 8;  // bits per sample
+  header[9] = indexed ? kColourTypePalette : kColourTypeRgb;
+  header[10] = 0;  // deflate
+  header[11] = 0;  // the standard filters
+  header[12] = 0;  // not interlaced
+  deflated_.resize(libdeflate_zlib_compress_bound(compressor_, rows_.size()));
+  deflated_.resize(libdeflate_zlib_compress(compressor_, rows_.data(), rows_.size(),
+                                            deflated_.data(), deflated_.size()));
+
+  file_.assign(kSignature, kSignature + sizeof kSignature);
+  add_chunk("IHDR", header, sizeof header);
+  if (indexed) add_chunk("PLTE", palette_.data(), palette_.size());
+  add_chunk("IDAT", deflated_.data(), deflated_.size());
+  add_chunk("IEND", nullptr, 0);
+}
+
+}  // namespace host

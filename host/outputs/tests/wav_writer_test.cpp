@@ -1,0 +1,87 @@
+#include "host/outputs/wav_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace host {
+namespace {
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+}
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+TEST(WavWriter, HeaderSizesArePatchedAtCloseAndSamplesAreLittleEndian) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("wav_writer_test_" + std::to_string(getpid()));
+  std::vector<int16_t> samples;
+  for (int i = 0; i < 5000; ++i) samples.push_back(static_cast<int16_t>(i * 13 - 32768));
+  samples.push_back(-1);
+  {
+    WavWriter writer;
+    ASSERT_TRUE(writer.open(path.string()));
+    writer.write(samples.data(), 3000);  // in two calls, as the sound arrives
+    writer.write(samples.data() + 3000, samples.size() - 3000);
+    ASSERT_TRUE(writer.close());
+  }
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::filesystem::remove(path);
+
+  const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
+  ASSERT_EQ(bytes.size(), 44 + data_bytes);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(le32(bytes, 4), 36 + data_bytes);
+  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(le32(bytes, 16), 16u);     // fmt chunk size
+  EXPECT_EQ(le16(bytes, 20), 1u);      // PCM
+  EXPECT_EQ(le16(bytes, 22), 1u);      // mono
+  EXPECT_EQ(le32(bytes, 24), 48000u);  // sample rate
+  EXPECT_EQ(le32(bytes, 28), 96000u);  // byte rate
+  EXPECT_EQ(le16(bytes, 32), 2u);      // block align
+  EXPECT_EQ(le16(bytes, 34), 16u);     // bits per sample
+  EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+  EXPECT_EQ(le32(bytes, 40), data_bytes);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_EQ(static_cast<int16_t>(le16(bytes, 44 + 2 * i)), samples[i]) << i;
+  }
+}
+
+TEST(WavWriter, EmptyStreamIsAValidFile) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("wav_writer_empty_" + std::to_string(getpid()));
+  {
+    WavWriter writer;
+    ASSERT_TRUE(writer.open(path.string()));
+  }  // closed by the destructor
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::filesystem::remove(path);
+  ASSERT_EQ(bytes.size(), 44u);
+  EXPECT_EQ(le32(bytes, 4), 36u);
+  EXPECT_EQ(le32(bytes, 40), 0u);
+}
+
+TEST(WavWriter, FailuresNameTheFileAndTheSystemsReason) {
+  WavWriter missing;
+  EXPECT_FALSE(missing.open("/nonexistent-directory/a.wav"));
+  EXPECT_EQ(missing.error(),
+            "cannot create /nonexistent-directory/a.wav: No such file or directory");
+
+  WavWriter full;
+  ASSERT_TRUE(full.open("/dev/full"));  // the header waits in the buffer
+  const std::vector<int16_t> samples(48000, 1);
+  full.write(samples.data(), samples.size());
+  full.write(samples.data(), samples.size());  // dropped after the first failure: same message
+  EXPECT_FALSE(full.close());
+  EXPECT_EQ(full.error(), "cannot write /dev/full: No space left on device");
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,69 @@
+#include "host/outputs/video/video_progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace host {
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+
+}  // namespace
+
+std::string video_progress_text(const std::string& name, int64_t done_ns, VideoTotal total,
+                                uint64_t frames, double wall_seconds) {
+  const double done_s = static_cast<double>(done_ns) / 1e9;
+  // An estimate that the run has outgrown says nothing any more.
+  const bool total_known = total.ns > 0 && !(total.estimate && done_ns > total.ns);
+  const char* about = total.estimate ? "about " : "";
+  char text[160];
+  std::string line = name + ": ";
+  std::snprintf(text, sizeof text, "%.1f s", done_s);
+  line += text;
+  if (total_known) {
+    std::snprintf(text, sizeof text, " of %s%.1f s", about, static_cast<double>(total.ns) / 1e9);
+    line += text;
+  }
+  if (wall_seconds > 0) {
+    const double speed = done_s / wall_seconds;
+    std::snprintf(text, sizeof text, ", %.0f frames/s, %.1fx real time",
+                  static_cast<double>(frames) / wall_seconds, speed);
+    line += text;
+    if (total_known && speed > 0) {
+      const double left_s = (static_cast<double>(total.ns) / 1e9 - done_s) / speed;
+      std::snprintf(text, sizeof text, ", %s%.0f s left", about, left_s > 0 ? left_s : 0.0);
+      line += text;
+    }
+  }
+  return line;
+}
+
+VideoProgress::VideoProgress(std::string name, VideoTotal total)
+    : name_(std::move(name)),
+      total_(total),
+      terminal_(isatty(STDERR_FILENO) != 0),
+      start_(Clock::now()),
+      last_(start_) {}
+
+void VideoProgress::update(int64_t done_ns, uint64_t frames) {
+  if (!terminal_) return;
+  const Clock::time_point now = Clock::now();
+  if (now - last_ < kRedrawInterval) return;
+  last_ = now;
+  const double wall = std::chrono::duration<double>(now - start_).count();
+  // Back to the start of the line, the text, and the rest of any longer line before it cleared.
+  std::fprintf(stderr, "\r%s\033[K",
+               video_progress_text(name_, done_ns, total_, frames, wall).c_str());
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+void VideoProgress::finish() {
+  if (!shown_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  shown_ = false;
+}
+
+}  // namespace host
