@@ -46,6 +46,11 @@ cp "$web_dir/node_modules/fflate/esm/browser.js" "$site_dir/fflate.js"
 for program in "${dos_programs[@]}"; do cp "$native_dir/dos-programs/$program" "$site_dir"/; done
 cp "${module_files[@]}" "$site_dir"/
 for program in scrollshow zoomshow; do cp "$template/one-file/$program.html" "$site_dir/$program.one-file"; done
+# The shipped shows' content, which the studio starts from.
+for show in "${shows[@]}"; do
+  zip_file=$(realpath "$site_dir")/$show.content.zip
+  (cd "$web_dir/../content/$show" && zip -q -X -D "$zip_file" ./*)
+done
 json_list() { printf '"%s",' "$@" | sed 's/,$//'; }
 page_files=$(cd "$template/page" && ls | grep -vx show.html)
 all_files=$(cd "$site_dir" && ls)
