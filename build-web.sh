@@ -22,8 +22,11 @@ source tools/show_build.sh
 # Debian's emscripten finds its node modules (acorn) there when another node is first on PATH.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 web_dir=${WEB_BUILD_DIR:-build-web}
+# The import module's libraries, from the Debian sources of those show-import links.
+tools/import/library_sources.sh "$web_dir/library-sources"
 emcmake cmake -S . -B "$web_dir/wasm" -DDOSSHOWS_WEB=ON -DCMAKE_BUILD_TYPE=Release \
-  -DDOSSHOWS_HOST_TOOLS_DIR="$host_tools_dir" "$@" >/dev/null
+  -DDOSSHOWS_HOST_TOOLS_DIR="$host_tools_dir" \
+  -DIMPORT_LIBRARY_SOURCES="$(realpath "$web_dir/library-sources")" "$@" >/dev/null
 cmake --build "$web_dir/wasm" -j "$(nproc)"
 # The site's shows are those of the native executables.
 say_content "$host_tools_dir"

@@ -2,7 +2,7 @@
 # writer, taken from a native build directory.
 set(DOSSHOWS_HOST_TOOLS_DIR "" CACHE PATH "Native build directory with the packers and EXE tools")
 set(host_tools
-    pack_scrollshow tools/scrollshow
+    scrollshow_packer tools/scrollshow
     zoomshow_packer tools/zoomshow
     make_dos_exe dos/tools)
 while(host_tools)

@@ -9,6 +9,9 @@ add_subdirectory(text)
 add_subdirectory(emulator)
 # The DOS executable writer, for the studio page; host/ holds the content readers too.
 add_subdirectory(dos/exe)
+# The studio's import: show-import's library and the import module.
+add_subdirectory(tools/import)
+add_subdirectory(web/import)
 add_subdirectory(host)
 add_subdirectory(web)
 # The show executables go to the top of the build directory (build/scrollshow), so their

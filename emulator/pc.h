@@ -27,6 +27,9 @@ struct PcConfig {
   // Whether the VGA composes the pixels of displayed frames (Vga::set_compose). A headless run
   // that captures no frame turns it off for speed; the display timing and on_frame still go on.
   bool compose_frames = true;
+  // Whether composed frames carry their colours (DisplayFrame::rgb). A run that only records
+  // turns it off: a frame drawn with one palette then comes as colour numbers and the palette.
+  bool compose_colours = true;
   // Whether the sound output makes its 48 kHz samples for on_audio. A run that nothing hears
   // (headless, without a WAV or a video) turns it off for speed; the card plays, times and
   // interrupts exactly as before.

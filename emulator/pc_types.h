@@ -34,7 +34,14 @@ struct DisplayFrame {
   bool text_mode = false;  // 720 x 400 text, or 320 x 400 scan lines of mode 13h
   int width = 0;
   int height = 0;                 // always 400
-  const uint32_t* rgb = nullptr;  // width x height pixels, 0x00RRGGBB
+  // width x height pixels, 0x00RRGGBB; null when not composed, and when the run asked for
+  // colour numbers only and palette is set.
+  const uint32_t* rgb = nullptr;
+  // width x height DAC colour numbers, when composed.
+  const uint8_t* colours = nullptr;
+  // The 256 DAC colours of the whole frame (0x00RRGGBB): null when the DAC changed while the
+  // frame was drawn, which then has rgb.
+  const uint32_t* palette = nullptr;
 };
 
 // How a run ended.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scrollshow/show_image.h"
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 #include "host/content/zoomshow/zoomshow_content.h"
 #include "zoomshow/image.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scrollshow/show_image.h"
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

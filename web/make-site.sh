@@ -39,17 +39,19 @@ done
 awk -v links="${links%$'\n'}" '{ if ($0 == "@SHOWS@") print links; else print }' \
   "$page_dir/index.html" >"$site_dir/index.html"
 
-# The studio: its page, zip support (fflate, from web/node_modules), the DOS programs, and the
+# The studio: its page, zip support (fflate, from web/node_modules), the import module, the DOS programs, and the
 # list of files it writes a stand-alone page from and keeps for offline use.
 cp "$page_dir"/studio* "$site_dir"/
 cp "$web_dir/node_modules/fflate/esm/browser.js" "$site_dir/fflate.js"
 for program in "${dos_programs[@]}"; do cp "$native_dir/dos-programs/$program" "$site_dir"/; done
 cp "${module_files[@]}" "$site_dir"/
 for program in scrollshow zoomshow; do cp "$template/one-file/$program.html" "$site_dir/$program.one-file"; done
-# The shipped shows' content, which the studio starts from.
+# The import module, which the studio alone loads, and the shipped shows' content that the
+# studio starts from (NAME-content.zip, as its own download names a show's content).
+cp "$wasm_dir/import.js" "$wasm_dir/import.wasm" "$site_dir"/
+site_path=$(realpath "$site_dir")
 for show in "${shows[@]}"; do
-  zip_file=$(realpath "$site_dir")/$show.content.zip
-  (cd "$web_dir/../content/$show" && zip -q -X -D "$zip_file" ./*)
+  (cd "$web_dir/../content/$show" && zip -q -X -r "$site_path/$show-content.zip" .)
 done
 json_list() { printf '"%s",' "$@" | sed 's/,$//'; }
 page_files=$(cd "$template/page" && ls | grep -vx show.html)

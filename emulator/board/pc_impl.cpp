@@ -66,6 +66,7 @@ PcImpl::PcImpl(PcConfig config)
   });
   if (config_.sound_blaster.present) attach_sound_blaster();
   vga_.set_compose(config_.compose_frames);
+  vga_.set_colours(config_.compose_colours);
   vga_.set_frame_sink([this](const DisplayFrame& frame) { on_frame(frame); });
   keyboard_controller_.set_offer_listener([this](int64_t t_ns, uint8_t scan) {
     if (!tracing(TraceKind::key)) return;

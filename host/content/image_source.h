@@ -9,7 +9,7 @@
 namespace content_tools {
 
 struct ImageSource {
-  std::string made_by;         // "pack_scrollshow from content/scrollshow"
+  std::string made_by;         // "scrollshow_packer from content/scrollshow"
   std::string image_header;    // declares image_type and kInitialisedBytes in its namespace
   std::string entry_header;    // declares entry
   std::string show_namespace;  // "scrollshow"

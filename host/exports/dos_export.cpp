@@ -11,9 +11,6 @@
 #include "host/run/runtime_files.h"
 #include "host/outputs/whole_file.h"
 
-// Defined by the show executables (host/exports/dos_program_file.cpp); a program without a DOS build,
-// such as a test program, defines none and the weak reference stays null.
-extern const char kDosProgramFile[] __attribute__((weak));
 
 namespace host {
 namespace {
@@ -65,11 +62,12 @@ std::string dos_name_warning(const std::string& path) {
          "; a name such as MYSHOW.EXE can be typed in DOS as it is written";
 }
 
-std::string export_dos(const std::string& path, const machine::ProgramInfo& program, bool& ok) {
+std::string export_dos(const std::string& path, const machine::ProgramInfo& program,
+                       const char* dos_program_file, bool& ok) {
   ok = false;
-  if (kDosProgramFile == nullptr) return std::string(program.name) + " has no DOS program";
+  if (dos_program_file == nullptr) return std::string(program.name) + " has no DOS program";
   // In dos-programs/ beside the executable of a build tree, or in the installed share/.
-  const std::string relative = std::string("dos-programs/") + kDosProgramFile;
+  const std::string relative = std::string("dos-programs/") + dos_program_file;
   const std::string source = find_runtime_file(relative);
   std::string exe;
   if (source.empty()) {
@@ -77,7 +75,7 @@ std::string export_dos(const std::string& path, const machine::ProgramInfo& prog
     for (const std::string& place : runtime_file_places(relative)) {
       places += (places.empty() ? "" : " nor ") + place;
     }
-    return "--export-dos: the DOS program " + std::string(kDosProgramFile) + " is not there (" +
+    return "--export-dos: the DOS program " + std::string(dos_program_file) + " is not there (" +
            (places.empty() ? "the executable's place is unknown" : "neither " + places) +
            "); the build makes it";
   }

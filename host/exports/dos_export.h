@@ -8,9 +8,11 @@
 
 namespace host {
 
-// Writes the executable to path (under a temporary name, then renamed). Returns one line: what
-// was written, or the fault; ok tells which.
-std::string export_dos(const std::string& path, const machine::ProgramInfo& program, bool& ok);
+// Writes the executable to path (under a temporary name, then renamed), from the build's DOS
+// program of that file name (SCROLL.EXE; null for a program without a DOS build). Returns one
+// line: what was written, or the fault; ok tells which.
+std::string export_dos(const std::string& path, const machine::ProgramInfo& program,
+                       const char* dos_program_file, bool& ok);
 
 // A warning when the name of path (its last component) is not a DOS name, which a DOS user
 // cannot type as written: "" for a DOS name. DOS takes the file all the same, so it is only said.

@@ -10,10 +10,6 @@
 #include "host/run/runtime_files.h"
 #include "host/outputs/whole_file.h"
 
-// Defined by the show executables (host/exports/web_module_name.cpp); a program without a web module,
-// such as a test program, defines none and the weak reference stays null.
-extern const char kWebModule[] __attribute__((weak));
-
 namespace host {
 namespace {
 
@@ -51,13 +47,13 @@ std::string web_site_template_dir() {
 }
 
 std::string export_web(const std::string& directory, const machine::ProgramInfo& program,
-                       bool& ok) {
+                       const char* web_module, bool& ok) {
   ok = false;
-  if (kWebModule == nullptr) return std::string(program.name) + " has no web module";
+  if (web_module == nullptr) return std::string(program.name) + " has no web module";
   const fs::path site = web_site_template_dir();
   const fs::path page_dir = site / "page";
-  const fs::path module_js = site / "modules" / (std::string(kWebModule) + ".js");
-  const fs::path module_wasm = site / "modules" / (std::string(kWebModule) + ".wasm");
+  const fs::path module_js = site / "modules" / (std::string(web_module) + ".js");
+  const fs::path module_wasm = site / "modules" / (std::string(web_module) + ".wasm");
   std::string page;
   {
     std::ifstream in(page_dir / kPageTemplate, std::ios::binary);
@@ -83,7 +79,7 @@ std::string export_web(const std::string& directory, const machine::ProgramInfo&
     if (std::string fault = copy_into(file, out); !fault.empty()) return fault;
     ++files;
   }
-  page = replaced(replaced(page, "@SHOW@", program.name), "@MODULE@", kWebModule);
+  page = replaced(replaced(page, "@SHOW@", program.name), "@MODULE@", web_module);
   const std::string page_path = (out / (std::string(program.name) + ".html")).string();
   const std::string image_path = (out / (std::string(program.name) + ".image")).string();
   if (std::string fault = write_whole_file(page_path, page.data(), page.size()); !fault.empty()) {
@@ -98,11 +94,12 @@ std::string export_web(const std::string& directory, const machine::ProgramInfo&
          " bytes) with " + std::to_string(files) + " files of " + site.string();
 }
 
-std::string export_html(const std::string& file, const machine::ProgramInfo& program, bool& ok) {
+std::string export_html(const std::string& file, const machine::ProgramInfo& program,
+                        const char* web_module, bool& ok) {
   ok = false;
-  if (kWebModule == nullptr) return std::string(program.name) + " has no web module";
+  if (web_module == nullptr) return std::string(program.name) + " has no web module";
   const fs::path site = web_site_template_dir();
-  const fs::path template_file = site / "one-file" / (std::string(kWebModule) + ".html");
+  const fs::path template_file = site / "one-file" / (std::string(web_module) + ".html");
   std::string page_template;
   {
     std::ifstream in(template_file, std::ios::binary);

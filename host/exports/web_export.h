@@ -15,13 +15,15 @@ namespace host {
 // installed files (host/run/runtime_files.h).
 std::string web_site_template_dir();
 
-// Writes the site into directory (made if missing; files of the same names are replaced).
-// Returns one line: what was written, or the fault; ok tells which.
+// Writes the site into directory (made if missing; files of the same names are replaced), with
+// the program's web module of that name (scrollshow; null for a program without one). Returns
+// one line: what was written, or the fault; ok tells which.
 std::string export_web(const std::string& directory, const machine::ProgramInfo& program,
-                       bool& ok);
+                       const char* web_module, bool& ok);
 
 // --export-html FILE: the show as one HTML file that plays opened from disk, from the program's
 // one-file page in the site template (host/exports/one_file_page.h). Returns one line, as export_web.
-std::string export_html(const std::string& file, const machine::ProgramInfo& program, bool& ok);
+std::string export_html(const std::string& file, const machine::ProgramInfo& program,
+                        const char* web_module, bool& ok);
 
 }  // namespace host

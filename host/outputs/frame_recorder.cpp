@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/outputs/png_writer.h"
 #include "host/outputs/whole_file.h"
@@ -54,10 +55,24 @@ bool FrameRecorder::add(const emulator::DisplayFrame& frame) {
   job.width = frame.width;
   job.height = rows.height;
   job.packed = false;
-  job.pixels.resize(width * rows.height);
-  for (int y = 0; y < rows.height; ++y) {
-    const uint32_t* line = frame.rgb + static_cast<size_t>(y) * rows.line_step * width;
-    std::copy(line, line + width, job.pixels.begin() + static_cast<ptrdiff_t>(y * width));
+  job.indexed = frame.palette != nullptr && frame.colours != nullptr;
+  if (job.indexed) {
+    // The rows as the file stores them, so that a packer deflates them as they are.
+    job.rows.resize((width + 1) * rows.height);
+    uint8_t* out = job.rows.data();
+    for (int y = 0; y < rows.height; ++y) {
+      const uint8_t* line = frame.colours + static_cast<size_t>(y) * rows.line_step * width;
+      *out++ = 0;  // filter: none (filters do not suit palette indices)
+      std::memcpy(out, line, width);
+      out += width;
+    }
+    job.palette.assign(frame.palette, frame.palette + 256);
+  } else {
+    job.pixels.resize(width * rows.height);
+    for (int y = 0; y < rows.height; ++y) {
+      const uint32_t* line = frame.rgb + static_cast<size_t>(y) * rows.line_step * width;
+      std::copy(line, line + width, job.pixels.begin() + static_cast<ptrdiff_t>(y * width));
+    }
   }
   std::lock_guard lock(mutex_);
   jobs_.push_back(std::move(job));
@@ -106,7 +121,10 @@ void FrameRecorder::work() {
     // this job stays until it is packed and written.
     Job& job = jobs_[claimed_++];
     lock.unlock();
-    const std::vector<uint8_t>& png = writer.pack_rows(job.pixels.data(), job.width, job.height);
+    const std::vector<uint8_t>& png =
+        job.indexed ? writer.pack_indexed_rows(job.rows.data(), job.width, job.height,
+                                               job.palette.data())
+                    : writer.pack_rows(job.pixels.data(), job.width, job.height);
     job.png.assign(png.begin(), png.end());
     lock.lock();
     job.packed = true;

@@ -36,7 +36,12 @@ class FrameRecorder {
     uint64_t number = 0;
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;  // the picture's rows only, one after another
+    // A frame drawn with one palette: its rows of colour numbers, each after a filter byte, and
+    // the palette's 256 colours. Otherwise the rows' pixels.
+    bool indexed = false;
+    std::vector<uint8_t> rows;
+    std::vector<uint32_t> palette;
+    std::vector<uint32_t> pixels;
     std::vector<uint8_t> png;      // the file, once packed
     bool packed = false;
   };

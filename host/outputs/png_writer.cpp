@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -118,7 +119,46 @@ const std::vector<uint8_t>& PngWriter::pack_rows(const uint32_t* rgb, int width,
 void PngWriter::pack_picture(const uint32_t* rgb, int width, int height, int line_step) {
   const bool indexed = index_colours(rgb, width, height, line_step);
   if (!indexed) pack_rgb(rgb, width, height, line_step);
-  encode(width, height, indexed);
+  encode(rows_.data(), rows_.size(), width, height, indexed);
+}
+
+int PngWriter::merge_equal_colours(uint8_t* rows, int width, int height,
+                                   const uint32_t* palette) {
+  slots_.assign(size_t{1} << kSlotBits, kEmptySlot);
+  uint8_t first_of[256];
+  bool repeats = false;
+  for (int i = 0; i < 256; ++i) {
+    const uint32_t colour = palette[i] & 0xFFFFFF;
+    uint32_t slot = (colour * 2654435761u) >> (32 - kSlotBits);
+    while (slots_[slot] != kEmptySlot && (slots_[slot] & 0xFFFFFF) != colour) {
+      slot = (slot + 1) & ((1u << kSlotBits) - 1);
+    }
+    if (slots_[slot] == kEmptySlot) slots_[slot] = colour | static_cast<uint32_t>(i) << 24;
+    first_of[i] = static_cast<uint8_t>(slots_[slot] >> 24);
+    repeats |= first_of[i] != i;
+  }
+  uint8_t highest = 0;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* line = rows + static_cast<size_t>(y) * (width + 1) + 1;
+    if (repeats) {
+      for (int x = 0; x < width; ++x) line[x] = first_of[line[x]];
+    }
+    for (int x = 0; x < width; ++x) highest = std::max(highest, line[x]);
+  }
+  return highest;
+}
+
+const std::vector<uint8_t>& PngWriter::pack_indexed_rows(uint8_t* rows, int width, int height,
+                                                         const uint32_t* palette) {
+  const int colours = merge_equal_colours(rows, width, height, palette) + 1;
+  palette_.resize(static_cast<size_t>(colours) * 3);
+  for (int i = 0; i < colours; ++i) {
+    palette_[3 * i] = static_cast<uint8_t>(palette[i] >> 16);
+    palette_[3 * i + 1] = static_cast<uint8_t>(palette[i] >> 8);
+    palette_[3 * i + 2] = static_cast<uint8_t>(palette[i]);
+  }
+  encode(rows, static_cast<size_t>(width + 1) * height, width, height, true);
+  return file_;
 }
 
 void PngWriter::add_chunk(const char (&type)[5], const uint8_t* data, size_t size) {
@@ -131,7 +171,7 @@ void PngWriter::add_chunk(const char (&type)[5], const uint8_t* data, size_t siz
   put32(chunk + 8 + size, libdeflate_crc32(0, chunk + 4, 4 + size));
 }
 
-void PngWriter::encode(int width, int height, bool indexed) {
+void PngWriter::encode(const uint8_t* rows, size_t size, int width, int height, bool indexed) {
   uint8_t header[13];
   put32(header, static_cast<uint32_t>(width));
   put32(header + 4, static_cast<uint32_t>(height));
@@ -140,9 +180,9 @@ void PngWriter::encode(int width, int height, bool indexed) {
   header[10] = 0;  // deflate
   header[11] = 0;  // the standard filters
   header[12] = 0;  // not interlaced
-  deflated_.resize(libdeflate_zlib_compress_bound(compressor_, rows_.size()));
-  deflated_.resize(libdeflate_zlib_compress(compressor_, rows_.data(), rows_.size(),
-                                            deflated_.data(), deflated_.size()));
+  deflated_.resize(libdeflate_zlib_compress_bound(compressor_, size));
+  deflated_.resize(
+      libdeflate_zlib_compress(compressor_, rows, size, deflated_.data(), deflated_.size()));
 
   file_.assign(kSignature, kSignature + sizeof kSignature);
   add_chunk("IHDR", header, sizeof header);

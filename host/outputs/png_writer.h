@@ -38,6 +38,12 @@ class PngWriter {
   // The PNG file of the rows of a picture, one after another (as picture_rows chose them),
   // valid until the next call.
   const std::vector<uint8_t>& pack_rows(const uint32_t* rgb, int width, int height);
+  // The PNG file of rows of palette indices, each row a filter byte (0) and width indices, with
+  // the 256 colours of palette (0x00RRGGBB), of which the file keeps those up to the highest
+  // index used; valid until the next call. Indices of the same colour are made the first of
+  // them in rows, which packs tighter.
+  const std::vector<uint8_t>& pack_indexed_rows(uint8_t* rows, int width, int height,
+                                                const uint32_t* palette);
   const std::string& error() const { return error_; }
 
  private:
@@ -46,8 +52,12 @@ class PngWriter {
   bool index_colours(const uint32_t* rgb, int width, int height, int line_step);
   void pack_rgb(const uint32_t* rgb, int width, int height, int line_step);
   void pack_picture(const uint32_t* rgb, int width, int height, int line_step);
-  // The PNG file of rows_ into file_.
-  void encode(int width, int height, bool indexed);
+  // Makes the indices of each repeated colour of palette the first of them in rows; returns
+  // the highest index left in rows.
+  int merge_equal_colours(uint8_t* rows, int width, int height, const uint32_t* palette);
+  // The PNG file of rows (each with its filter byte) into file_; a palette of `colours` RGB
+  // triples when indexed.
+  void encode(const uint8_t* rows, size_t size, int width, int height, bool indexed);
   void add_chunk(const char (&type)[5], const uint8_t* data, size_t size);
 
   libdeflate_compressor* compressor_ = nullptr;

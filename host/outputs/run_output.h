@@ -27,8 +27,10 @@ class RunOutput {
   // Creates what it writes: "" or the fault, in one line. Each path it newly made goes into
   // created, so that a later output that cannot open has it removed again.
   virtual std::string open(std::vector<std::string>& created) = 0;
-  // What it takes of the run: the pixels of the displayed frames, the sound.
+  // What it takes of the run: the pixels of the displayed frames (their colours as well, not
+  // only the colour numbers and palette of a frame drawn with one palette), the sound.
   virtual bool takes_frames() const { return false; }
+  virtual bool takes_colours() const { return false; }
   virtual bool takes_sound() const { return false; }
 
   // False when it can no longer be written, which stops the run; a fault that close() cannot

@@ -42,6 +42,7 @@ class Screenshots final : public RunOutput {
     return "";
   }
   bool takes_frames() const override { return true; }
+  bool takes_colours() const override { return true; }
   bool on_frame(const emulator::DisplayFrame& frame, std::vector<std::string>& errors) override {
     bool written = true;
     for (size_t i = 0; i < options_.screenshots.size(); ++i) {
@@ -205,6 +206,7 @@ class Video final : public RunOutput {
     return "";
   }
   bool takes_frames() const override { return true; }
+  bool takes_colours() const override { return true; }
   bool takes_sound() const override { return true; }
   bool on_frame(const emulator::DisplayFrame& frame, std::vector<std::string>&) override {
     const bool added = video_->add_frame(frame);

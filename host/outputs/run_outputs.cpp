@@ -86,6 +86,13 @@ bool RunOutputs::needs_frames() const {
   return false;
 }
 
+bool RunOutputs::needs_colours() const {
+  for (const auto& output : outputs_) {
+    if (output->takes_colours()) return true;
+  }
+  return false;
+}
+
 bool RunOutputs::needs_sound() const {
   for (const auto& output : outputs_) {
     if (output->takes_sound()) return true;
@@ -120,14 +127,16 @@ emulator::PcObserver* RunOutputs::held_screen() {
   return holder_ ? &held_screen_ : nullptr;
 }
 
-void RunOutputs::hold_end_screen(emulator::Pc& pc) {
-  if (!held_screen()) return;
+std::optional<emulator::RunResult> RunOutputs::hold_end_screen(emulator::Pc& pc) {
+  if (!held_screen()) return std::nullopt;
   const int64_t until = holder_->hold_until_ns();
-  if (pc.now_ns() >= until) return;
+  if (pc.now_ns() >= until) return std::nullopt;
   pc.set_observer(&held_screen_);
   pc.set_time_limit_ns(until);
-  pc.run(wait_at_prompt);
+  emulator::RunResult tail = pc.run(wait_at_prompt);
   pc.set_observer(this);
+  if (tail.outcome != emulator::RunOutcome::stopped) return std::nullopt;
+  return tail;
 }
 
 void RunOutputs::HeldScreen::on_frame(const emulator::DisplayFrame& frame) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class RunOutputs : public emulator::PcObserver {
   bool needs_frames() const;
   // Whether an output takes the sound (--wav, --video).
   bool needs_sound() const;
+  // Whether an output takes the frames' colours (--screenshot, --video); --record writes the
+  // colour numbers of a frame drawn with one palette as they are.
+  bool needs_colours() const;
 
   void on_frame(const emulator::DisplayFrame& frame) override;
   void on_trace(const emulator::TraceEvent& event) override;
@@ -45,8 +49,9 @@ class RunOutputs : public emulator::PcObserver {
   // for --video-tail from the end. Null without --video.
   emulator::PcObserver* held_screen();
   // Runs the PC at the DOS prompt until the video holds the end screen for its whole tail (a
-  // window may have shown part of it already).
-  void hold_end_screen(emulator::Pc& pc);
+  // window may have shown part of it already). The tail's run when it did not reach its end
+  // (a signal stopped it), so that the run ends as that says.
+  std::optional<emulator::RunResult> hold_end_screen(emulator::Pc& pc);
 
  private:
   // Hands the display and sound after the program's end to the output that holds the end

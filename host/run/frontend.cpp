@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "emulator/pc.h"
 #include "host/loading/content_option.h"
 #include "host/loading/content_watch.h"
 #include "host/exports/dos_export.h"
+#include "host/options/option_table.h"
 #include "host/options/options.h"
 #include "host/outputs/run_outputs.h"
 #include "host/run/run_setup.h"
@@ -46,79 +48,126 @@ std::string seconds_text(int64_t time_ns) {
   return text;
 }
 
-}  // namespace
-
-int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
-                 const content_tools::ShowFormat* content_format) {
-  // Before anything else: a signal in the first milliseconds still ends the run with whole
-  // outputs and a message.
-  StopSignals stop_signals;
-  const ParsedOptions parsed = parse_options(argc, argv);
+// The command line's answer when it is all there is to do: the usage after a fault in the
+// options, --help or --version; nothing for a run or an export.
+std::optional<int> answer(const ParsedOptions& parsed, const char* name) {
   const std::string error = parsed.ok ? conflicting_options(parsed.options) : parsed.error;
   if (!error.empty()) {
-    std::fprintf(stderr, "%s: %s\n%s", built_in.name, error.c_str(),
-                 usage_text(built_in.name).c_str());
+    std::fprintf(stderr, "%s: %s\n%s", name, error.c_str(), usage_text(name).c_str());
     return kStatusBadOptions;
   }
-  const Options& options = parsed.options;
-  if (options.help) {
-    std::fputs(usage_text(built_in.name).c_str(), stdout);
+  if (parsed.options.help) {
+    std::fputs(usage_text(name).c_str(), stdout);
     return 0;
   }
-  if (options.version) {
-    std::printf("%s %s\n", built_in.name, kVersion);
+  if (parsed.options.version) {
+    std::printf("%s %s\n", name, kVersion);
     return 0;
   }
+  return std::nullopt;
+}
 
-  // With --watch, refused content is shown in the window until a save mends it.
-  ContentWatch watch(options, built_in, content_format, stop_signals);
-  LoadedProgram loaded;
+// The show to run or export: the built-in one, that of --content (into loaded), or with --watch
+// the first that the directory gives; nothing, when that cannot be, after saying why. A copy: a
+// watched show's later content replaces the image that the first run loads.
+std::optional<machine::ProgramInfo> load_show(const Options& options, const ShowExecutable& show,
+                                              ContentWatch& watch, LoadedProgram& loaded) {
   if (options.watch) {
     std::string watch_error;
     if (!watch.watch(watch_error)) {
-      std::fprintf(stderr, "%s: %s\n", built_in.name, watch_error.c_str());
-      return kStatusBadOptions;
+      std::fprintf(stderr, "%s: %s\n", show.program.name, watch_error.c_str());
+      return std::nullopt;
     }
-  } else if (!options.content_dir.empty() &&
-             !load_content(built_in, content_format, options.content_dir, loaded)) {
+    return watch.load();
+  }
+  if (options.content_dir.empty()) return show.program;
+  if (!load_content(show.program, show.content_format, options.content_dir, loaded)) {
     for (const std::string& error : loaded.errors) std::fprintf(stderr, "%s\n", error.c_str());
-    return kStatusBadOptions;
+    return std::nullopt;
   }
-  // A copy: a watched show's later content replaces the image that the first run loads.
-  const machine::ProgramInfo program = options.watch                ? watch.load()
-                                       : options.content_dir.empty() ? built_in
-                                                                     : loaded.program;
+  return loaded.program;
+}
 
-  // The loaded show, the built-in one or that of --content, as a DOS executable or a web site.
-  // What was written is said on stderr as a fault is: stdout may be the file (/dev/stdout).
-  if (!options.export_dos_file.empty() || !options.export_web_dir.empty() ||
-      !options.export_html_file.empty()) {
-    int status = 0;
-    auto report = [&](const std::string& line, bool written) {
-      std::fprintf(stderr, "%s: %s\n", program.name, line.c_str());
-      if (!written) status = kStatusOutputFailed;
-    };
-    bool written = false;
-    // The site first: it makes its directory, where the DOS program may go as well.
-    if (!options.export_web_dir.empty()) {
-      const std::string line = export_web(options.export_web_dir, program, written);
-      report(line, written);
+// The loaded show as a web site, one HTML file or a DOS executable: the status. What was
+// written is said on stderr as a fault is: stdout may be the file (/dev/stdout).
+int write_exports(const Options& options, const machine::ProgramInfo& program,
+                  const ShowExecutable& show) {
+  int status = 0;
+  auto report = [&](const std::string& line, bool written) {
+    std::fprintf(stderr, "%s: %s\n", program.name, line.c_str());
+    if (!written) status = kStatusOutputFailed;
+  };
+  bool written = false;
+  // The site first: it makes its directory, where the DOS program may go as well.
+  if (!options.export_web_dir.empty()) {
+    const std::string line = export_web(options.export_web_dir, program, show.web_module, written);
+    report(line, written);
+  }
+  if (!options.export_html_file.empty()) {
+    const std::string line =
+        export_html(options.export_html_file, program, show.web_module, written);
+    report(line, written);
+  }
+  if (!options.export_dos_file.empty()) {
+    const std::string line =
+        export_dos(options.export_dos_file, program, show.dos_program_file, written);
+    report(line, written);
+    const std::string warning = dos_name_warning(options.export_dos_file);
+    if (written && !warning.empty()) {
+      std::fprintf(stderr, "%s: %s\n", program.name, warning.c_str());
     }
-    if (!options.export_html_file.empty()) {
-      const std::string line = export_html(options.export_html_file, program, written);
-      report(line, written);
-    }
-    if (!options.export_dos_file.empty()) {
-      const std::string line = export_dos(options.export_dos_file, program, written);
-      report(line, written);
-      const std::string warning = dos_name_warning(options.export_dos_file);
-      if (written && !warning.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program.name, warning.c_str());
+  }
+  return status;
+}
+
+// Every reason the run did not end well, printed; the status is the first of: a signal, a
+// machine fault, an output error, the time bound or a closed window (docs/cli.md).
+int exit_status(const emulator::RunResult& result, const Options& options,
+                const RunOutputs& outputs, bool outputs_written, int signal, const char* name) {
+  const bool interrupted = signal != 0 && result.outcome == emulator::RunOutcome::stopped;
+  int status = result.exit_code;
+  switch (result.outcome) {
+    case emulator::RunOutcome::fault:
+      std::fprintf(stderr, "%s: machine fault at %s: %s\n", name,
+                   seconds_text(result.end_ns).c_str(), result.message.c_str());
+      status = kStatusMachineFault;
+      break;
+    case emulator::RunOutcome::time_limit:
+      std::fprintf(stderr, "%s: time bound of %s reached (--max-time)\n", name,
+                   seconds_text(options.max_time_ns).c_str());
+      status = kStatusTimeBound;
+      break;
+    case emulator::RunOutcome::stopped:
+      if (interrupted) {
+        std::fprintf(stderr, "%s: interrupted by %s at %s\n", name, signal_name(signal),
+                     seconds_text(result.end_ns).c_str());
+        status = kStatusSignalBase + signal;
+      } else if (outputs.stopped_run()) {
+        std::fprintf(stderr, "%s: stopped at %s: an output could not be written\n", name,
+                     seconds_text(result.end_ns).c_str());
+        status = kStatusOutputFailed;
+      } else if (options.watch) {
+        status = 0;  // closing the window is how a watched show ends
+      } else {
+        // Closed, destroyed from outside, or its display gone: the window says which.
+        std::fprintf(stderr, "%s: %s\n", name, result.message.c_str());
+        status = kStatusWindowClosed;
       }
-    }
-    return status;
+      break;
+    case emulator::RunOutcome::exited:
+      break;
   }
+  for (const std::string& error : outputs.errors()) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+  }
+  if (interrupted || result.outcome == emulator::RunOutcome::fault) return status;
+  return outputs_written ? status : kStatusOutputFailed;
+}
 
+// The run of the loaded show, headless or in the window (watch with --watch), with its outputs:
+// the exit status.
+int run_show(const Options& options, const machine::ProgramInfo& program, ContentWatch* watch,
+             StopSignals& stop_signals) {
   emulator::PcConfig config = pc_config(options, program);
   if (!image_fits(config, program)) {
     std::fprintf(stderr,
@@ -133,6 +182,7 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
   }
   config.compose_frames = !options.headless || outputs.needs_frames();
   config.produce_sound = !options.headless || outputs.needs_sound();
+  config.compose_colours = !options.headless || outputs.needs_colours();
 
   emulator::Pc pc(config);
   pc.load_image(program.image, program.image_bytes, program.image_size);
@@ -147,13 +197,14 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
     result = pc.run(program.entry);
   } else {
     const std::optional<emulator::RunResult> window_result =
-        run_window(pc, program, options.window, &outputs, outputs.held_screen(),
-                   options.watch ? &watch : nullptr);
+        run_window(pc, program, options.window, &outputs, outputs.held_screen(), watch);
     if (!window_result) return kStatusBadOptions;
     result = *window_result;
   }
   if (result.outcome == emulator::RunOutcome::exited && stop_signals.received() == 0) {
-    outputs.hold_end_screen(pc);
+    // A signal in the tail interrupts the run as one before it does; so does an output that
+    // fails there.
+    if (const auto tail = outputs.hold_end_screen(pc)) result = *tail;
   }
   pc.set_observer(nullptr);
   stop_signals.stop(nullptr);
@@ -161,48 +212,30 @@ int run_frontend(int argc, char** argv, const machine::ProgramInfo& built_in,
 
   // A watched show's last screen belongs to another run than the outputs.
   if (pc.in_text_mode() && !options.watch) print_text_screen(pc.text_screen(), options.text_dump);
+  return exit_status(result, options, outputs, outputs_written, stop_signals.received(),
+                     program.name);
+}
 
-  // Every reason the run did not end well is printed; the status is the first of: a signal, a
-  // machine fault, an output error, the time bound or a closed window (docs/cli.md).
-  const int signal = stop_signals.received();
-  const bool interrupted = signal != 0 && result.outcome == emulator::RunOutcome::stopped;
-  int status = result.exit_code;
-  switch (result.outcome) {
-    case emulator::RunOutcome::fault:
-      std::fprintf(stderr, "%s: machine fault at %s: %s\n", program.name,
-                   seconds_text(result.end_ns).c_str(), result.message.c_str());
-      status = kStatusMachineFault;
-      break;
-    case emulator::RunOutcome::time_limit:
-      std::fprintf(stderr, "%s: time bound of %s reached (--max-time)\n", program.name,
-                   seconds_text(options.max_time_ns).c_str());
-      status = kStatusTimeBound;
-      break;
-    case emulator::RunOutcome::stopped:
-      if (interrupted) {
-        std::fprintf(stderr, "%s: interrupted by %s at %s\n", program.name, signal_name(signal),
-                     seconds_text(result.end_ns).c_str());
-        status = kStatusSignalBase + signal;
-      } else if (outputs.stopped_run()) {
-        std::fprintf(stderr, "%s: stopped at %s: an output could not be written\n", program.name,
-                     seconds_text(result.end_ns).c_str());
-        status = kStatusOutputFailed;
-      } else if (options.watch) {
-        status = 0;  // closing the window is how a watched show ends
-      } else {
-        // Closed, destroyed from outside, or its display gone: the window says which.
-        std::fprintf(stderr, "%s: %s\n", program.name, result.message.c_str());
-        status = kStatusWindowClosed;
-      }
-      break;
-    case emulator::RunOutcome::exited:
-      break;
+}  // namespace
+
+int run_frontend(int argc, char** argv, const ShowExecutable& show) {
+  // Before anything else: a signal in the first milliseconds still ends the run with whole
+  // outputs and a message.
+  StopSignals stop_signals;
+  const ParsedOptions parsed = parse_options(argc, argv);
+  if (const std::optional<int> status = answer(parsed, show.program.name)) return *status;
+  const Options& options = parsed.options;
+
+  // With --watch, refused content is shown in the window until a save mends it.
+  ContentWatch watch(options, show.program, show.content_format, stop_signals);
+  LoadedProgram loaded;
+  const std::optional<machine::ProgramInfo> program = load_show(options, show, watch, loaded);
+  if (!program) return kStatusBadOptions;
+
+  if (first_given(options, {OptionKind::export_file})) {
+    return write_exports(options, *program, show);
   }
-  for (const std::string& error : outputs.errors()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
-  }
-  if (interrupted || result.outcome == emulator::RunOutcome::fault) return status;
-  return outputs_written ? status : kStatusOutputFailed;
+  return run_show(options, *program, options.watch ? &watch : nullptr, stop_signals);
 }
 
 }  // namespace host

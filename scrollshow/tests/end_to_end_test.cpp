@@ -16,7 +16,7 @@
 
 #include "scrollshow/show_image.h"
 #include "host/content/formats/png_pixels.h"
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "host/content/formats/png_pixels.h"
 #include "tools/import/import_error.h"
+#include "tools/import/indexed_png.h"
 #include "tools/import/output_name.h"
 
 namespace show_import {
@@ -181,40 +182,6 @@ RgbaImage read_jpeg(const std::string& path, std::FILE* file) {
   return image;
 }
 
-struct PngWriter {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngWriter() { png_destroy_write_struct(&png, &info); }
-};
-
-void png_write_failed(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
-}
-
-void png_append(png_structp png, png_bytep bytes, png_size_t size) {
-  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-  out->insert(out->end(), bytes, bytes + size);
-}
-
-void png_no_flush(png_structp) {}
-
-// Only plain values live in the frame of the setjmp, so the jump skips no destructor. The
-// picture is made in memory and written whole, so a fault of the disk is the system's own.
-void encode_png(png_structp png, png_infop info, std::vector<unsigned char>* out,
-                const IndexedImage& image, const png_color* palette, int entries,
-                png_bytep* rows) {
-  if (setjmp(png_jmpbuf(png)) != 0) return;
-  png_set_write_fn(png, out, png_append, png_no_flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, entries);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-}
-
 }  // namespace
 
 RgbaImage read_image(const std::string& path) {
@@ -230,28 +197,8 @@ RgbaImage read_image(const std::string& path) {
 }
 
 void write_indexed_png(const std::string& path, const IndexedImage& image) {
-  std::string fault;
-  std::vector<unsigned char> bytes;
-  {
-    PngWriter writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &fault, png_write_failed, nullptr);
-    if (writer.png) writer.info = png_create_info_struct(writer.png);
-    if (!writer.info) throw ImportError(path + ": out of memory");
-    std::vector<png_color> palette(image.palette_rgb8.size() / 3);
-    for (size_t i = 0; i < palette.size(); ++i) {
-      palette[i] = {image.palette_rgb8[3 * i], image.palette_rgb8[3 * i + 1],
-                    image.palette_rgb8[3 * i + 2]};
-    }
-    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
-      rows[static_cast<size_t>(y)] =
-          const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * image.width]);
-    }
-    encode_png(writer.png, writer.info, &bytes, image, palette.data(),
-               static_cast<int>(palette.size()), rows.data());
-  }
-  if (!fault.empty()) throw WriteError(path + ": cannot be written (" + fault + ")");
-  write_output(path, bytes);
+  const std::string bytes = indexed_png_bytes(image);
+  write_output(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
 }
 
 }  // namespace show_import

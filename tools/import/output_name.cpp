@@ -16,3 +16,4 @@ void write_output(const std::string& path, const std::vector<unsigned char>& byt
 }
 
 }  // namespace show_import
+

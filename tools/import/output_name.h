@@ -13,3 +13,4 @@ namespace show_import {
 void write_output(const std::string& path, const std::vector<unsigned char>& bytes);
 
 }  // namespace show_import
+

@@ -1,5 +1,4 @@
 // show-import: turns pictures and sounds of any common kind into the shows' content files.
-#include <algorithm>
 #include <omp.h>
 
 #include <cstdio>
@@ -12,15 +11,14 @@
 #include "host/content/formats/png_file.h"
 #include "tools/import/image_files.h"
 #include "tools/import/import_error.h"
+#include "tools/import/picture_import.h"
 #include "tools/import/sample_import.h"
-#include "tools/import/screen_fit.h"
-#include "tools/import/six_bit_palette.h"
 #include "zoomshow/image.h"
 
 namespace show_import {
 namespace {
 
-constexpr int kScreenWidth = 320;
+constexpr int kScreenWidth = 320;  // --size's bound
 constexpr int kScreenHeight = 200;
 
 constexpr const char* kUsage =
@@ -151,198 +149,40 @@ content_tools::IndexedPicture read_palette_file(const std::string& path) {
   return picture;
 }
 
-std::string ranges_text(const std::vector<IndexRange>& ranges) {
-  std::string text;
-  for (const IndexRange& r : ranges) {
-    text += (text.empty() ? "" : ", ") + std::to_string(r.first) + "-" + std::to_string(r.last);
-  }
-  return text;
+void import_picture_file(const Arguments& args) {
+  const PictureImport picture = import_picture(read_image(args.files[0]), args.aspect, args.keep_free);
+  write_indexed_png(args.files[1], picture.image);
+  std::fprintf(stderr, "%s: %s\n", args.files[1].c_str(), picture.report.c_str());
 }
 
-std::string fit_placement(const RgbaImage& source, const FitPlan& plan) {
-  if (source.width == plan.target_width && source.height == plan.target_height &&
-      plan.source_width == source.width && plan.source_height == source.height) {
-    return "pixel for pixel from " + std::to_string(source.width) + " x " +
-           std::to_string(source.height);
-  }
-  char text[160];
-  const bool cut = plan.source_width < source.width || plan.source_height < source.height;
-  std::snprintf(text, sizeof text,
-                "%s %.0f x %.0f of %d x %d scaled by %.4f x %.4f to %d x %d at %d,%d",
-                cut ? "cut" : "the whole",
-                plan.source_width, plan.source_height, source.width, source.height,
-                plan.target_width / plan.source_width, plan.target_height / plan.source_height,
-                plan.target_width, plan.target_height, plan.target_x, plan.target_y);
-  return text;
-}
-
-std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
-  static constexpr const char* kTurns[] = {"", "", "mirrored", "turned 180 degrees", "flipped",
-                                           "transposed", "turned 90 degrees clockwise",
-                                           "transversed", "turned 90 degrees anticlockwise"};
-  const std::string turned =
-      source.exif_orientation == 1
-          ? ""
-          : std::string(" (") + kTurns[source.exif_orientation] + " as its EXIF orientation says)";
-  return fit_placement(source, plan) + turned;
-}
-
-RgbaImage fitted(const RgbaImage& source, int width, int height, AspectRule rule,
-                 FitPlan& plan) {
-  plan = plan_fit(source.width, source.height, width, height, rule);
-  return scale_onto_area(source, plan, width, height);
-}
-
-void import_picture(const Arguments& args) {
-  const RgbaImage source = read_image(args.files[0]);
-  FitPlan plan;
-  RgbaImage screen = fitted(source, kScreenWidth, kScreenHeight, args.aspect, plan);
-  flatten_onto_black(screen);
-  const IndexedImage picture = quantise_picture(screen, args.keep_free);
-  write_indexed_png(args.files[1], picture);
-  std::fprintf(
-      stderr, "%s: 320 x 200, %s; %d colours of 6-bit levels used%s%s; RMS error %.2f of 255\n",
-      args.files[1].c_str(), fit_text(source, plan).c_str(), colours_used(picture),
-      args.keep_free.empty() ? "" : ", entries kept free: ", ranges_text(args.keep_free).c_str(),
-      rms_error(screen, picture));
-}
-
-// Of entries that hold the same colour (the black of unused and kept-free entries, say), the
-// sheet takes one that the picture itself shows, so that it does not take a cycling colour.
-void prefer_entries_the_picture_uses(const content_tools::IndexedPicture& picture,
-                                     std::vector<bool>& usable) {
-  std::vector<bool> shown(usable.size(), false);
-  for (uint8_t p : picture.pixels) {
-    if (p < shown.size()) shown[p] = true;
-  }
-  const std::vector<uint8_t>& rgb = picture.palette_rgb8;
-  for (size_t i = 0; i < usable.size(); ++i) {
-    if (!usable[i] || shown[i]) continue;
-    for (size_t j = 0; j < usable.size(); ++j) {
-      if (usable[j] && shown[j] && std::equal(&rgb[3 * i], &rgb[3 * i + 3], &rgb[3 * j])) {
-        usable[i] = false;
-        break;
-      }
-    }
-  }
-}
-
-void import_font(const Arguments& args) {
+void import_font_file(const Arguments& args) {
   const content_tools::IndexedPicture palette = read_palette_file(args.palette);
-  RgbaImage sheet = read_image(args.files[0]);
-  if (sheet.width > kScreenWidth || sheet.height > kScreenHeight) {
-    throw ImportError(args.files[0] + ": " + std::to_string(sheet.width) + " x " +
-                      std::to_string(sheet.height) +
-                      ", larger than the 320 x 200 sheet (glyphs are placed by pixel, so a "
-                      "sheet is not scaled)");
-  }
-  flatten_onto_black(sheet);
-  // The sheet on a black page of the screen's size.
-  RgbaImage page{kScreenWidth, kScreenHeight, {}};
-  page.rgba.assign(size_t{kScreenWidth} * kScreenHeight * 4, 0);
-  for (size_t i = 3; i < page.rgba.size(); i += 4) page.rgba[i] = 255;
-  for (int y = 0; y < sheet.height; ++y) {
-    std::copy_n(&sheet.rgba[size_t(y) * sheet.width * 4], size_t(sheet.width) * 4,
-                &page.rgba[size_t(y) * kScreenWidth * 4]);
-  }
-  std::vector<bool> usable(palette.palette_rgb8.size() / 3, true);
-  for (const IndexRange& r : args.keep_free) {
-    for (int i = r.first; i <= r.last && i < int(usable.size()); ++i) usable[size_t(i)] = false;
-  }
-  prefer_entries_the_picture_uses(palette, usable);
-  IndexedImage font{kScreenWidth, kScreenHeight, {}, palette.palette_rgb8};
-  font.pixels = remap_onto_palette(page, palette.palette_rgb8, usable, 0.0f);
-  write_indexed_png(args.files[1], font);
-  std::fprintf(stderr,
-               "%s: 320 x 200 from %d x %d onto the palette of %s, to the nearest colours: %d "
-               "used; RMS error %.2f of 255\n",
-               args.files[1].c_str(), sheet.width, sheet.height, args.palette.c_str(),
-               colours_used(font), rms_error(page, font));
+  const PictureImport font =
+      import_font(read_image(args.files[0]), args.files[0], palette, args.palette, args.keep_free);
+  write_indexed_png(args.files[1], font.image);
+  std::fprintf(stderr, "%s: %s\n", args.files[1].c_str(), font.report.c_str());
 }
 
-struct ZoomPicture {
-  const char* name;
-  int width;
-  int height;
-};
-constexpr ZoomPicture kZoomPictures[] = {
-    {"first-zoom.png", zoomshow::kFirstZoomWidth, zoomshow::kFirstZoomHeight},
-    {"second-zoom.png", zoomshow::kSecondZoomWidth, zoomshow::kSecondZoomHeight},
-    {"stamp.png", zoomshow::kStampWidth, zoomshow::kStampHeight},
-    {"rising.png", zoomshow::kRiseWidth, zoomshow::kRiseHeight},
-    {"frame1.png", zoomshow::kFrameWidth, zoomshow::kFrameHeight},
-    {"frame2.png", zoomshow::kFrameWidth, zoomshow::kFrameHeight},
-    {"frame3.png", zoomshow::kFrameWidth, zoomshow::kFrameHeight},
-};
-
-void import_zoom_picture(const Arguments& args) {
+void import_zoom_picture_file(const Arguments& args) {
   int width = args.width;
   int height = args.height;
-  if (width == 0) {
-    for (const ZoomPicture& z : kZoomPictures) {
-      if (base_name(args.files[1]) == z.name) {
-        width = z.width;
-        height = z.height;
-      }
-    }
-    if (width == 0) {
-      throw ImportError(args.files[1] + ": not a name of zoomshow's pictures; give --size WxH");
-    }
+  if (width == 0 && !zoom_picture_size(base_name(args.files[1]), width, height)) {
+    throw ImportError(args.files[1] + ": not a name of zoomshow's pictures; give --size WxH");
   }
   const content_tools::IndexedPicture palette = read_palette_file(args.palette);
-  const RgbaImage source = read_image(args.files[0]);
-  FitPlan plan;
-  RgbaImage area = fitted(source, width, height, args.aspect, plan);
-  std::vector<bool> transparent(size_t(width) * height);
-  for (size_t i = 0; i < transparent.size(); ++i) transparent[i] = area.rgba[4 * i + 3] < 128;
-  flatten_onto_black(area);
-  std::vector<bool> usable(palette.palette_rgb8.size() / 3, true);
-  usable[0] = false;
-  IndexedImage picture{width, height, {}, palette.palette_rgb8};
-  picture.pixels = remap_onto_palette(area, palette.palette_rgb8, usable, 1.0f);
-  size_t transparent_count = 0;
-  for (size_t i = 0; i < transparent.size(); ++i) {
-    if (transparent[i]) {
-      picture.pixels[i] = 0;
-      ++transparent_count;
-    }
-  }
-  write_indexed_png(args.files[1], picture);
-  std::fprintf(stderr,
-               "%s: %d x %d, %s, on the palette of %s: %d colours used, %zu pixels "
-               "transparent; RMS error %.2f of 255\n",
-               args.files[1].c_str(), width, height, fit_text(source, plan).c_str(),
-               args.palette.c_str(), colours_used(picture), transparent_count,
-               rms_error(area, picture));
+  const PictureImport picture = import_zoom_picture(read_image(args.files[0]), width, height,
+                                                    args.aspect, palette, args.palette);
+  write_indexed_png(args.files[1], picture.image);
+  std::fprintf(stderr, "%s: %s\n", args.files[1].c_str(), picture.report.c_str());
 }
 
 void import_sample_file(const Arguments& args) {
+  SoundSource source;
   const SampleImport sample =
-      import_sample(args.files[0], zoomshow::kSampleBytes, args.from_seconds);
+      import_sample(args.files[0], zoomshow::kSampleBytes, args.from_seconds, source);
   write_sample_wav(args.files[1], sample.samples);
-  std::string fit;
-  if (args.from_seconds > 0) {
-    char from[48];
-    std::snprintf(from, sizeof from, "from %.3f s on, ", args.from_seconds);
-    fit = from;
-  }
-  if (sample.fade_samples > 0) {
-    fit += "cut to " + std::to_string(sample.samples.size()) + " with a fade-out over the last " +
-          std::to_string(sample.fade_samples);
-  } else if (size_t(sample.resampled_samples) < sample.samples.size()) {
-    fit += "padded with " + std::to_string(sample.samples.size() - sample.resampled_samples) +
-           " of silence";
-  } else {
-    fit += "the length exactly";
-  }
-  std::fprintf(stderr,
-               "%s: %zu samples, mono, unsigned 8-bit, %d Hz, from %s (%s, %d Hz, %d channel%s, "
-               "%lld frames); resampled by %.5f to %lld, %s\n",
-               args.files[1].c_str(), sample.samples.size(), kSampleRateHz, args.files[0].c_str(),
-               sample.source_format.c_str(), sample.source_rate, sample.source_channels,
-               sample.source_channels == 1 ? "" : "s", static_cast<long long>(sample.source_frames),
-               double{kSampleRateHz} / sample.source_rate,
-               static_cast<long long>(sample.resampled_samples), fit.c_str());
+  std::fprintf(stderr, "%s: %s\n", args.files[1].c_str(),
+               sample_report(source, sample, args.from_seconds).c_str());
 }
 
 }  // namespace
@@ -365,9 +205,9 @@ int main(int argc, char** argv) {
   if (!std::getenv("OMP_NUM_THREADS")) omp_set_num_threads(1);
   try {
     const Arguments args = parse(argc, argv);
-    if (args.command == "picture") import_picture(args);
-    else if (args.command == "font") import_font(args);
-    else if (args.command == "zoom-picture") import_zoom_picture(args);
+    if (args.command == "picture") import_picture_file(args);
+    else if (args.command == "font") import_font_file(args);
+    else if (args.command == "zoom-picture") import_zoom_picture_file(args);
     else if (args.command == "sample") import_sample_file(args);
     else throw ImportError("unknown command " + args.command + " (see --help)");
   } catch (const WriteError& e) {

@@ -8,6 +8,7 @@
 // The query string goes on to the preview (args=..., capture=...: docs/web.md), and
 // window.studio tells a test or a curious user the state, the faults and the restarts.
 import {unzipSync, zipSync} from './fflate.js';
+import {importFiles, setUpImport, setUpPhotoStart, sortOut} from './studio_import.js';
 import {oneFilePage} from './studio_one_file.js';
 import {readPicked} from './studio_intake.js';
 import {keepContent, keptContent} from './studio_store.js';
@@ -93,8 +94,10 @@ function listRefused(lines) {
   refusedList.hidden = lines.length === 0;
 }
 
-async function addFiles(list, {startedFrom = null, showName = null} = {}) {
-  if (list.length === 0) return;
+async function addFiles(picked, {startedFrom = null, showName = null} = {}) {
+  if (picked.length === 0) return;
+  // Photos and sounds to import are made into content files once the content files are in.
+  const {content: list, imports} = await sortOut(picked);
   const names = new Set([...await namesOf('scrollshow'), ...await namesOf('zoomshow')]);
   const largest = (await checker(programSelect.value))._web_largest_content_file();
   const taken = await readPicked(list, names, largest);
@@ -125,6 +128,7 @@ async function addFiles(list, {startedFrom = null, showName = null} = {}) {
   if (showName) setShowName(showName);
   if (files.has('show.txt')) programSelect.value = 'scrollshow';
   else if (files.has('credits.txt')) programSelect.value = 'zoomshow';
+  if (imports.length) await importFiles(imports, {files, program: programSelect.value});
   await check();
 }
 
@@ -217,7 +221,7 @@ window.addEventListener('beforeunload', (event) => {
 
 // The shipped shows' content, to start from.
 async function startFrom(show) {
-  const zip = `${show}.content.zip`;
+  const zip = `${show}-content.zip`;
   const bytes = await fetchBytes(zip);
   programSelect.value = kShows[show];
   await addFiles([new File([bytes], zip)], {startedFrom: show, showName: show});
@@ -445,6 +449,8 @@ async function start() {
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('studio_offline.js').catch(() => {});
   }
+  setUpImport(document.getElementById('import'));
+  setUpPhotoStart(document.getElementById('photo-start'), addFiles);
   setState('empty', 'Pick or drop a show\'s content files to start.');
   // The content of the last visit, kept in the browser; else the first of the shipped shows.
   let kept = null;

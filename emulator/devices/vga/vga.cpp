@@ -84,6 +84,7 @@ class VgaImpl {
 
   void write_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb) {
     catch_up();
+    before_dac_change();
     dac_set_write_index(dac_, static_cast<uint8_t>(first));
     for (int i = 0; i < count * 3; ++i) dac_write_data(dac_, rgb[i]);
   }
@@ -108,6 +109,32 @@ class VgaImpl {
     catch_up();
     compose_ = on;
     schedule_next_line();
+  }
+
+  // Without colours, a frame drawn with one palette is handed over as colour numbers and that
+  // palette; one whose palette changed while it was drawn gets its colours as well.
+  void set_colours(bool on) {
+    catch_up();
+    colours_ = on;
+    if (drawn_lines_ == 0) {
+      frame_in_colour_ = on;
+    } else if (on) {
+      colour_lines_drawn();
+    }
+  }
+
+  // The lines drawn so far keep the colours they were drawn in: as colours, from now on for
+  // the rest of the frame.
+  void before_dac_change() {
+    if (drawn_lines_ == 0 || !compose_) return;
+    palette_steady_ = false;
+    colour_lines_drawn();
+  }
+
+  void colour_lines_drawn() {
+    if (frame_in_colour_) return;
+    colour_scan_line(dac_, frame_colours_, drawn_lines_ * frame_width(), frame_rgb_);
+    frame_in_colour_ = true;
   }
 
   void catch_up() { advance_to(clock_.now_ns()); }
@@ -195,6 +222,7 @@ class VgaImpl {
   static void write_dac_data(void* device, uint16_t, uint8_t value) {
     VgaImpl& vga = self(device);
     vga.catch_up();
+    vga.before_dac_change();
     dac_write_data(vga.dac_, value);
   }
   static uint8_t read_crtc_index(void* device, uint16_t) { return self(device).crtc_.index; }
@@ -238,7 +266,7 @@ class VgaImpl {
     // A new frame starts when the mode set ends; the one under way is dropped.
     timing_.origin_ns = origin_ns;
     frame_ = 0;
-    drawn_lines_ = 0;
+    start_frame_lines();
     latched_start_address_ = crtc_start_address(crtc_);
     counters_ = crtc_frame_start(latched_start_address_);
     retrace_ns_ = vga_dot_start_ns(timing_, frame_, VgaTiming::kRetraceStartLine);
@@ -252,12 +280,13 @@ class VgaImpl {
     if (!compose_) return;
     const int width = frame_width();
     for (; drawn_lines_ < end_line; ++drawn_lines_) {
-      uint32_t* out = frame_rgb_ + drawn_lines_ * width;
+      uint8_t* out = frame_colours_ + drawn_lines_ * width;
       if (mode_ == kGraphicsMode) {
-        draw_graphics_scan_line(dac_, video_memory_, counters_, out);
+        draw_graphics_scan_line(video_memory_, counters_, out);
       } else {
-        draw_text_scan_line(crtc_, attribute_, dac_, text_memory_, frame_number_, counters_, out);
+        draw_text_scan_line(crtc_, attribute_, text_memory_, frame_number_, counters_, out);
       }
+      if (frame_in_colour_) colour_scan_line(dac_, out, width, frame_rgb_ + drawn_lines_ * width);
       crtc_advance_scan_line(crtc_, drawn_lines_, counters_);
     }
   }
@@ -269,15 +298,23 @@ class VgaImpl {
     frame.text_mode = mode_ == kTextMode;
     frame.width = frame_width();
     frame.height = VgaTiming::kLinesShown;
-    frame.rgb = compose_ ? frame_rgb_ : nullptr;
+    frame.rgb = compose_ && frame_in_colour_ ? frame_rgb_ : nullptr;
+    frame.colours = compose_ ? frame_colours_ : nullptr;
+    frame.palette = compose_ && palette_steady_ ? dac_.host_rgb : nullptr;
     // The CRTC takes the start address for the next frame as the retrace begins.
     latched_start_address_ = crtc_start_address(crtc_);
     counters_ = crtc_frame_start(latched_start_address_);
     ++frame_number_;
     ++frame_;
-    drawn_lines_ = 0;
+    start_frame_lines();
     retrace_ns_ = vga_dot_start_ns(timing_, frame_, VgaTiming::kRetraceStartLine);
     if (sink_) sink_(frame);
+  }
+
+  void start_frame_lines() {
+    drawn_lines_ = 0;
+    palette_steady_ = true;
+    frame_in_colour_ = colours_;
   }
 
   void schedule_next_line() {
@@ -379,9 +416,13 @@ class VgaImpl {
   uint16_t latched_start_address_ = 0;
   ScanCounters counters_;  // the CRTC's row counters at the next line to draw
   bool compose_ = true;
+  bool colours_ = true;          // frames are handed over with their colours
+  bool frame_in_colour_ = true;  // this frame's lines are coloured as they are drawn
+  bool palette_steady_ = true;   // the DAC has not changed since this frame's first line
   std::function<void(const DisplayFrame&)> sink_;
   uint8_t video_memory_[kVideoMemoryBytes] = {};
   uint8_t text_memory_[kTextMemoryBytes] = {};
+  uint8_t frame_colours_[kTextWidth * VgaTiming::kLinesShown] = {};
   uint32_t frame_rgb_[kTextWidth * VgaTiming::kLinesShown] = {};
 };
 
@@ -430,6 +471,9 @@ void Vga::set_frame_sink(std::function<void(const DisplayFrame&)> sink) {
 }
 void Vga::set_compose(bool on) {
   impl_->set_compose(on);
+}
+void Vga::set_colours(bool on) {
+  impl_->set_colours(on);
 }
 uint8_t Vga::read_input_status() {
   return impl_->read_input_status();

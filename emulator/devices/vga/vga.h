@@ -61,6 +61,8 @@ class Vga : public Device {
   // Whether frames are composed at all (a headless run without captures skips the pixels).
   // While off, frames still end on time but reach the sink with rgb == nullptr.
   void set_compose(bool on);
+  // Whether composed frames come with their colours (rgb); see DisplayFrame.
+  void set_colours(bool on);
 
   // Input Status #1 (3DAh) as a read of the port gives it, at the clock's time.
   static constexpr uint16_t kInputStatusPort = 0x3DA;

@@ -8,7 +8,7 @@
 
 #include "host/content/indexed_picture.h"
 #include "host/content/formats/wav_file.h"
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 #include "host/content/zoomshow/credits_text.h"
 #include "host/content/zoomshow/stamp_places.h"
 #include "zoomshow/image.h"

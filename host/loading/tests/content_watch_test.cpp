@@ -14,7 +14,7 @@
 
 #include "host/run/run_setup.h"
 #include "text/text_dump.h"
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 
 extern const machine::ProgramInfo kProgram;
 

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -49,6 +52,18 @@ std::string lower(std::string text) {
 bool is_directory(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// FFmpeg's warnings and errors on stderr as it prints them, but for the one the MP4 muxer gives
+// for the edit lists left out by choice: the times are kept without them (negative composition
+// offsets and the priming in place of the first samples).
+void log_line(void* context, int level, const char* format, va_list arguments) {
+  if (level > av_log_get_level()) return;
+  static int print_prefix = 1;
+  char line[1024];
+  av_log_format_line2(context, level, format, arguments, line, sizeof line, &print_prefix);
+  if (std::strstr(line, "Not writing any edit list") != nullptr) return;
+  std::fputs(line, stderr);
 }
 
 int64_t dots_per_line(bool text_mode) {
@@ -95,8 +110,10 @@ FfmpegEncoder::~FfmpegEncoder() {
 }
 
 bool FfmpegEncoder::open(const VideoSettings& settings) {
-  // Every failure is told once, in the writer's own line.
-  av_log_set_level(AV_LOG_QUIET);
+  // Every failure is told once, in the writer's own line; FFmpeg's own warnings are shown, as
+  // they may tell of something the file lacks.
+  av_log_set_level(AV_LOG_WARNING);
+  av_log_set_callback(log_line);
   settings_ = settings;
   format_ = video_format_for(settings.path);
   if (format_ == nullptr) {

@@ -1,5 +1,6 @@
 #include "host/outputs/video/video_progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,16 +10,32 @@ namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 
+// "NAME: FIGURES" in fewer than columns bytes (a character takes at least one).
+std::string fit(const std::string& name, const std::string& figures, int columns) {
+  std::string line = name + ": " + figures;
+  if (columns <= 0 || line.size() < static_cast<size_t>(columns)) return line;
+  const size_t room = static_cast<size_t>(columns) - 1;
+  const std::string ellipsis = "...";
+  const size_t fixed = ellipsis.size() + 2 + figures.size();
+  if (room > fixed) {
+    size_t from = name.size() - (room - fixed);
+    // Not inside a character of several bytes.
+    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
+    return ellipsis + name.substr(from) + ": " + figures;
+  }
+  return figures.substr(0, room);
+}
+
 }  // namespace
 
 std::string video_progress_text(const std::string& name, int64_t done_ns, VideoTotal total,
-                                uint64_t frames, double wall_seconds) {
+                                uint64_t frames, double wall_seconds, int columns) {
   const double done_s = static_cast<double>(done_ns) / 1e9;
   // An estimate that the run has outgrown says nothing any more.
   const bool total_known = total.ns > 0 && !(total.estimate && done_ns > total.ns);
   const char* about = total.estimate ? "about " : "";
   char text[160];
-  std::string line = name + ": ";
+  std::string line;
   std::snprintf(text, sizeof text, "%.1f s", done_s);
   line += text;
   if (total_known) {
@@ -36,7 +53,7 @@ std::string video_progress_text(const std::string& name, int64_t done_ns, VideoT
       line += text;
     }
   }
-  return line;
+  return fit(name, line, columns);
 }
 
 VideoProgress::VideoProgress(std::string name, VideoTotal total)
@@ -52,9 +69,11 @@ void VideoProgress::update(int64_t done_ns, uint64_t frames) {
   if (now - last_ < kRedrawInterval) return;
   last_ = now;
   const double wall = std::chrono::duration<double>(now - start_).count();
+  winsize size{};
+  const int columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
   // Back to the start of the line, the text, and the rest of any longer line before it cleared.
   std::fprintf(stderr, "\r%s\033[K",
-               video_progress_text(name_, done_ns, total_, frames, wall).c_str());
+               video_progress_text(name_, done_ns, total_, frames, wall, columns).c_str());
   std::fflush(stderr);
   shown_ = true;
 }

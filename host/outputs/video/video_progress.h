@@ -18,8 +18,11 @@ struct VideoTotal {
 // The line's text: "NAME: 12.3 s of 60.0 s, 812 frames/s, 11.6x real time, 4 s left", with
 // "about" before an estimated total and time left, and without them when the total is not
 // known or already passed.
+// Within columns (0: no bound) it stays below the last column, where a terminal would wrap it
+// and leave a row behind at each redraw: the name loses its start ("...ports/show.mp4"), then
+// the line its end.
 std::string video_progress_text(const std::string& name, int64_t done_ns, VideoTotal total,
-                                uint64_t frames, double wall_seconds);
+                                uint64_t frames, double wall_seconds, int columns = 0);
 
 class VideoProgress {
  public:

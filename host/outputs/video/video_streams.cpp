@@ -112,6 +112,7 @@ bool FfmpegEncoder::open_audio() {
   if (std::strcmp(format_->muxer, "mp4") == 0) {
     audio_skip_ = audio_->initial_padding;
     audio_pts_ = audio_->initial_padding;
+    audio_stream_->codecpar->initial_padding = 0;  // nothing for a player to skip
   }
   return true;
 }

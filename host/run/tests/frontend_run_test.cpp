@@ -389,6 +389,35 @@ TEST_F(FrontendRun, AScreenshotMayGoIntoTheDirectoryThatRecordCreates) {
   EXPECT_EQ(read_png(file("rec/shot.png")).rgb, read_png(file("rec/000010.png")).rgb);
 }
 
+// A recording alone writes each frame from its colour numbers and palette, or from its
+// colours when the palette changed while the frame was drawn: either way the pixels of a
+// screenshot of the same frame, which is made from the colours. The program changes one colour
+// in the retrace and one in the middle of every frame.
+TEST_F(FrontendRun, RecordedFramesShowWhatScreenshotsShowAlsoWhenThePaletteChangesMidFrame) {
+  const RunOutput recorded = run(PALETTE_CHANGES, {"--headless", "--record", file("rec")});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  std::vector<std::string> arguments = {"--headless"};
+  for (const int n : {3, 10, 25}) {
+    arguments.push_back("--screenshot");
+    arguments.push_back(std::to_string(n) + ":" + file(("shot" + std::to_string(n)).c_str()));
+  }
+  const RunOutput shot = run(PALETTE_CHANGES, arguments);
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  for (const int n : {3, 10, 25}) {
+    SCOPED_TRACE(::testing::Message() << "frame " << n);
+    char name[32];
+    std::snprintf(name, sizeof name, "rec/%06d.png", n);
+    const Picture frame = read_png(file(name));
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 200);
+    EXPECT_EQ(frame.rgb, read_png(file(("shot" + std::to_string(n)).c_str())).rgb);
+    // Colour 2 (rows 2, 18, ...) changed in the middle: the top and bottom rows differ, while
+    // colour 1, changed in the retrace, is the same in both.
+    EXPECT_NE(frame.at(0, 2), frame.at(0, 194));
+    EXPECT_EQ(frame.at(0, 1), frame.at(0, 193));
+  }
+}
+
 // With no room for a single byte, the first frame that fails ends the recording: one message
 // naming it and the system's reason, and not a file left, complete or not.
 TEST_F(FrontendRun, RecordingOnAFullDiskStopsAtTheFirstFailedFrame) {

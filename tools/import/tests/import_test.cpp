@@ -23,7 +23,7 @@
 
 #include "host/content/content_files.h"
 #include "host/content/formats/png_file.h"
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 #include "host/content/zoomshow/zoomshow_content.h"
 #include "zoomshow/image.h"
 

@@ -24,9 +24,9 @@ bool cursor_on_line(const VgaCrtc& crtc, int row_scan, uint64_t frame_number) {
 
 }  // namespace
 
-void draw_text_scan_line(const VgaCrtc& crtc, const VgaAttribute& attribute, const VgaDac& dac,
+void draw_text_scan_line(const VgaCrtc& crtc, const VgaAttribute& attribute,
                          const uint8_t* text_memory, uint64_t frame_number, const ScanCounters& row,
-                         uint32_t* out) {
+                         uint8_t* out) {
   const bool blink_enabled = attribute_blink_enabled(attribute);
   const bool blink_shows_background = (frame_number / kBlinkHalfPeriodFrames) % 2 != 0;
   const bool line_graphics = attribute_line_graphics_enabled(attribute);
@@ -49,9 +49,9 @@ void draw_text_scan_line(const VgaCrtc& crtc, const VgaAttribute& attribute, con
     const bool ninth_dot = cursor_here || (line_graphics && code >= kFirstLineGraphic &&
                                            code <= kLastLineGraphic && (dots & 0x01) != 0);
 
-    const uint32_t fg = dac.host_rgb[attribute_dac_colour(attribute, foreground)];
-    const uint32_t bg = dac.host_rgb[attribute_dac_colour(attribute, background)];
-    uint32_t* cell = out + column * kCellWidth;
+    const uint8_t fg = attribute_dac_colour(attribute, foreground);
+    const uint8_t bg = attribute_dac_colour(attribute, background);
+    uint8_t* cell = out + column * kCellWidth;
     for (int dot = 0; dot < 8; ++dot) cell[dot] = (dots & (0x80 >> dot)) ? fg : bg;
     cell[8] = ninth_dot ? fg : bg;
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 
 namespace scrollshow_tools_test {
 

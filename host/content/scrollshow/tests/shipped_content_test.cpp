@@ -9,7 +9,7 @@
 
 #include "scrollshow/scroll_text.h"
 #include "scrollshow/show_image.h"
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 #include "host/content/scrollshow/tests/content_loading.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 #include "zoomshow/image.h"
 
 namespace zoomshow_tools {

@@ -3,15 +3,19 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -635,6 +639,7 @@ TEST_F(VideoExport, Mp4StartsFastAtTheDisplaysRate) {
     options.insert(options.end(), {"--video", file("show.mp4"), "--video-height", "240"});
     const RunResult result = run(site.executable, options, dir);
     ASSERT_TRUE(result.status == 0 || result.status == 3) << result.err;
+    if (result.status == 0) EXPECT_EQ(result.err, "");  // FFmpeg warns of nothing
 
     const Mp4Boxes boxes = read_boxes(file("show.mp4"));
     const auto index = std::find(boxes.top.begin(), boxes.top.end(), "moov") - boxes.top.begin();
@@ -657,6 +662,58 @@ TEST_F(VideoExport, Mp4StartsFastAtTheDisplaysRate) {
     const Decoded trimmed = decode(file("trim.mp4"), false);
     EXPECT_NEAR(static_cast<double>(trimmed.frame_times_s.size()), 0.5 / kFramePeriodS, 1.5);
   }
+}
+
+// A signal while the video holds the end screen interrupts the run as one before the end does:
+// status 130, the line, and a complete file up to that time. The signal is sent once the file
+// has grown to twice the whole export of the show without a tail.
+TEST_F(VideoExport, SignalInTheTailInterrupts) {
+  const std::vector<std::string> show = {"--keys", "1s:esc", "--video-height", "100"};
+  std::vector<std::string> untailed = show;
+  untailed.insert(untailed.end(), {"--video", file("untailed.mkv"), "--video-tail", "0"});
+  ASSERT_EQ(run(SCROLLSHOW, untailed, dir).status, 0);
+  const double program_s = decode(file("untailed.mkv"), false).duration_s;
+  const auto untailed_size = fs::file_size(file("untailed.mkv"));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int err = ::open(file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, STDERR_FILENO);
+    const std::string video = file("tail.mkv");
+    std::vector<const char*> argv = {SCROLLSHOW, "--headless", "--text-dump=none"};
+    for (const std::string& argument : show) argv.push_back(argument.c_str());
+    for (const char* argument : {"--video", video.c_str(), "--video-tail", "1000s"}) {
+      argv.push_back(argument);
+    }
+    argv.push_back(nullptr);
+    ::execv(SCROLLSHOW, const_cast<char* const*>(argv.data()));
+    ::_exit(127);
+  }
+  // Waits on the file, not on a clock: the run ends by the signal or not at all.
+  std::error_code error;
+  while (fs::file_size(file("tail.mkv.tmp"), error) < 2 * untailed_size || error) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) FAIL() << "the run ended by itself";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  std::ifstream err_file(file("stderr.txt"));
+  const std::string err(std::istreambuf_iterator<char>(err_file), {});
+  // "scrollshow: interrupted by SIGINT at 23.417 s"
+  const std::string start = "scrollshow: interrupted by SIGINT at ";
+  ASSERT_TRUE(err.starts_with(start) && err.ends_with(" s\n")) << err;
+  const double stopped_s = std::stod(err.substr(start.size()));
+  EXPECT_GT(stopped_s, program_s + 1);
+  EXPECT_FALSE(fs::exists(file("tail.mkv.tmp")));
+  const Decoded video = decode(file("tail.mkv"), false);
+  EXPECT_NEAR(video.duration_s, stopped_s, 2 * kFramePeriodS);
+  EXPECT_NEAR(static_cast<double>(video.sample_count) / kAudioRate, stopped_s, 2 * kFramePeriodS);
 }
 
 struct FailureCase {

@@ -37,5 +37,37 @@ TEST(VideoProgress, TellsTimeDoneSpeedAndTimeLeft) {
   }
 }
 
+struct WidthCase {
+  const char* name;
+  std::string file;
+  int columns;
+  std::string line;
+};
+
+// The line stays below the terminal's last column, where it would wrap and leave a row behind
+// at each redraw: a long name loses its start, then the line its end.
+TEST(VideoProgress, FitsTheTerminalsWidth) {
+  const std::string long_name = "/home/someone/videos/exports/" + std::string(40, 'x') + "/show.mp4";
+  const WidthCase cases[] = {
+      {"a short name on 80 columns", "show.mp4", 80,
+       "show.mp4: 12.3 s of 60.0 s, 575 frames/s, 8.2x real time, 6 s left"},
+      {"a long name on 80 columns", long_name, 80,
+       "..." + std::string(9, 'x') +
+           "/show.mp4: 12.3 s of 60.0 s, 575 frames/s, 8.2x real time, 6 s left"},
+      // cut at the second byte of the last one
+      {"a name of several-byte characters", "/\u00e9\u00e9\u00e9\u00e9/show.mp4", 72,
+       ".../show.mp4: 12.3 s of 60.0 s, 575 frames/s, 8.2x real time, 6 s left"},
+      {"narrower than the figures", long_name, 30, "12.3 s of 60.0 s, 575 frames/"},
+      {"no width known", long_name, 0,
+       long_name + ": 12.3 s of 60.0 s, 575 frames/s, 8.2x real time, 6 s left"},
+  };
+  for (const WidthCase& c : cases) {
+    const std::string line =
+        video_progress_text(c.file, 12'300'000'000, {60'000'000'000, false}, 862, 1.5, c.columns);
+    EXPECT_EQ(line, c.line) << c.name;
+    if (c.columns > 0) EXPECT_LT(line.size(), static_cast<size_t>(c.columns)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace host

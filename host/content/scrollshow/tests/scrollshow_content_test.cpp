@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/content/scrollshow/end_screen.h"
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 #include "host/content/scrollshow/tests/content_loading.h"
 #include "host/content/scrollshow/show_description.h"
 

@@ -1,8 +1,8 @@
 // The scrollshow packer: checks a content directory and writes the C++ source that holds the
 // program image's initial bytes and the loader's description of the program.
-//   pack_scrollshow CONTENT_DIR OUTPUT.cpp PROGRAM_NAME
+//   scrollshow_packer CONTENT_DIR OUTPUT.cpp PROGRAM_NAME
 #include "tools/content/packer_main.h"
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 
 int main(int argc, char** argv) {
   return content_tools::packer_main(

@@ -1,4 +1,4 @@
-#include "host/content/scrollshow/show_content.h"
+#include "host/content/scrollshow/scrollshow_content.h"
 
 #include <cstring>
 #include <iterator>
@@ -73,7 +73,7 @@ bool load_text(const ContentFiles& files, const char* name, Parse parse, Out& ou
 
 }  // namespace
 
-content_tools::LoadedContent load_show_content(const ContentFiles& files) {
+content_tools::LoadedContent load_scrollshow_content(const ContentFiles& files) {
   // The run-time state starts with the values that the image's declaration gives it.
   auto image = std::make_unique<scrollshow::ShowImage>();
   scrollshow::ShowDescription& d = image->description;
@@ -94,7 +94,7 @@ content_tools::LoadedContent load_show_content(const ContentFiles& files) {
 const content_tools::ShowFormat kShowFormat = {
     "scrollshow",
     {std::begin(kContentFiles), std::end(kContentFiles)},
-    load_show_content,
+    load_scrollshow_content,
     {"zoomshow",
      {std::begin(zoomshow_tools::kContentFiles), std::end(zoomshow_tools::kContentFiles)}},
 };

@@ -17,7 +17,7 @@ constexpr const char* kContentFiles[] = {kShowFile, kPictureFile, kFontSheetFile
 
 // The first kInitialisedBytes of the image: the content and the run-time state's starting
 // values; or a fault for each file that is wrong.
-content_tools::LoadedContent load_show_content(const content_tools::ContentFiles& files);
+content_tools::LoadedContent load_scrollshow_content(const content_tools::ContentFiles& files);
 
 extern const content_tools::ShowFormat kShowFormat;
 

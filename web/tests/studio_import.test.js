@@ -1,0 +1,229 @@
+// The studio's import: a true-colour PNG photo and a 44.1 kHz stereo WAV, picked in the studio,
+// become the content files that show-import makes of them with the same choices, byte for byte,
+// with show-import's report lines; the show then runs with them.
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {unzipSync} from 'fflate';
+import {PNG} from 'pngjs';
+
+import {launchBrowser, nativeDir, newPage, serveSite} from './harness.js';
+
+const kContent = resolve(nativeDir, '../content');
+const kScrollshowFiles = ['show.txt', 'end_screen.txt', 'end_screen_attributes.txt', 'picture.png',
+                          'font.png'];
+const kZoomshowFiles = ['palette.png', 'first-zoom.png', 'second-zoom.png', 'stamp.png',
+                        'stamp-places.txt', 'rising.png', 'frame1.png', 'frame2.png', 'frame3.png',
+                        'sample.wav', 'credits.txt'];
+
+// A photo of smooth colours and grain, of a shape other than the screen's, as true colour.
+function writePhoto(file, width, height) {
+  const png = new PNG({width, height, colorType: 2, inputHasAlpha: true});
+  let seed = 12345;
+  const grain = () => ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 24) % 24 - 12;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const at = 4 * (y * width + x);
+      const sky = Math.max(0, Math.min(255, 40 + 200 * y / height));
+      png.data[at] = Math.max(0, Math.min(255, 255 * x / width + grain()));
+      png.data[at + 1] = Math.max(0, Math.min(255, sky * (0.5 + 0.5 * Math.sin(x / 37)) + grain()));
+      png.data[at + 2] = Math.max(0, Math.min(255, 255 - sky + grain()));
+      png.data[at + 3] = 255;
+    }
+  }
+  writeFileSync(file, PNG.sync.write(png, {colorType: 2}));
+}
+
+// A 16-bit stereo WAV: a voice-like tone on the left, another with noise on the right.
+function writeVoice(file, rate, seconds) {
+  const frames = rate * seconds;
+  const bytes = Buffer.alloc(44 + frames * 4);
+  bytes.write('RIFF', 0);
+  bytes.writeUInt32LE(36 + frames * 4, 4);
+  bytes.write('WAVEfmt ', 8);
+  bytes.writeUInt32LE(16, 16);
+  bytes.writeUInt16LE(1, 20);
+  bytes.writeUInt16LE(2, 22);
+  bytes.writeUInt32LE(rate, 24);
+  bytes.writeUInt32LE(rate * 4, 28);
+  bytes.writeUInt16LE(4, 32);
+  bytes.writeUInt16LE(16, 34);
+  bytes.write('data', 36);
+  bytes.writeUInt32LE(frames * 4, 40);
+  let seed = 7;
+  for (let f = 0; f < frames; f++) {
+    const t = f / rate;
+    const noise = ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 16) / 65536 - 0.5;
+    const left = 0.6 * Math.sin(2 * Math.PI * 220 * t) * Math.sin(2 * Math.PI * 3 * t);
+    const right = 0.4 * Math.sin(2 * Math.PI * 330 * t) + 0.2 * noise;
+    bytes.writeInt16LE(Math.round(left * 32767), 44 + 4 * f);
+    bytes.writeInt16LE(Math.round(right * 32767), 46 + 4 * f);
+  }
+  writeFileSync(file, bytes);
+}
+
+// show-import run in dir on names relative to it, as the studio names the files; its report line.
+function showImport(dir, args) {
+  const run = spawnSync(join(nativeDir, 'show-import'), args, {cwd: dir, encoding: 'utf8'});
+  assert.equal(run.status, 0, `show-import ${args.join(' ')}: ${run.stderr}`);
+  return run.stderr.trim();
+}
+
+// The studio, with the blob of each download kept as what the user would have saved.
+async function openStudio(browser, site) {
+  const page = await newPage(browser);
+  await page.evaluateOnNewDocument(() => {
+    window.saved = {};
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download) {
+        window.saved[this.download] = fetch(this.href).then((r) => r.arrayBuffer())
+            .then((b) => window.base64(new Uint8Array(b)));
+        return;
+      }
+      click.call(this);
+    };
+  });
+  await page.goto(`${site.url}/studio.html`);
+  await page.waitForFunction(() => window.studio.state === 'empty');
+  return page;
+}
+
+async function contentZip(page, name) {
+  await page.click('#download-content');
+  const text = await page.evaluate((n) => window.saved[n], name);
+  return unzipSync(Buffer.from(text, 'base64'));
+}
+
+async function pick(page, ...paths) {
+  const restarts = await page.evaluate(() => window.studio.restarts);
+  await (await page.$('#files')).uploadFile(...paths);
+  await page.waitForFunction((n) => window.studio.restarts > n || window.studio.state === 'faulty',
+                             {timeout: 30000}, restarts);
+  assert.equal(await page.evaluate(() => window.studio.state), 'running',
+               (await page.evaluate(() => window.studio.faults)).join('\n'));
+}
+
+describe('the studio imports as show-import does', () => {
+  let site;
+  let browser;
+  const dir = mkdtempSync(join(tmpdir(), 'web-import-'));
+  before(async () => {
+    site = await serveSite();
+    browser = await launchBrowser();
+    writePhoto(join(dir, 'photo.png'), 900, 560);
+    writeVoice(join(dir, 'voice.wav'), 44100, 5);
+  });
+  after(async () => {
+    await browser.close();
+    site.close();
+  });
+
+  test('a photo becomes picture.png with the script\'s cycles kept free, the font following', async () => {
+    const work = join(dir, 'scrollshow');
+    cpSync(join(kContent, 'scrollshow-demo'), work, {recursive: true});
+    cpSync(join(dir, 'photo.png'), join(work, 'photo.png'));
+    // The demo's script cycles and copies into 48-55, 72-103 and 184-215.
+    const keep = ['--keep-free', '48-55', '--keep-free', '72-103', '--keep-free', '184-215'];
+    const report = [
+      showImport(work, ['picture', 'photo.png', 'picture.png', '--aspect', 'crop', ...keep]),
+      showImport(work, ['font', join(kContent, 'scrollshow-demo/font.png'), 'font.png',
+                        '--palette', 'picture.png', ...keep]),
+    ];
+
+    const page = await openStudio(browser, site);
+    await pick(page, ...kScrollshowFiles.map((f) => join(kContent, 'scrollshow-demo', f)));
+    await page.select('#import-aspect', 'crop');
+    await pick(page, join(dir, 'photo.png'));
+    assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
+    const zip = await contentZip(page, 'scrollshow-content.zip');
+    for (const file of ['picture.png', 'font.png']) {
+      assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
+                `${file} differs from show-import's`);
+    }
+    await page.close();
+  });
+
+  test('a photo becomes rising.png on the palette and a sound sample.wav from a chosen start', async () => {
+    const work = join(dir, 'zoomshow');
+    cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
+    for (const f of ['photo.png', 'voice.wav']) cpSync(join(dir, f), join(work, f));
+    const report = [
+      showImport(work, ['zoom-picture', 'photo.png', 'rising.png', '--palette', 'palette.png']),
+      showImport(work, ['sample', 'voice.wav', 'sample.wav', '--from', '1.5']),
+    ];
+
+    const page = await openStudio(browser, site);
+    await pick(page, ...kZoomshowFiles.map((f) => join(kContent, 'zoomshow', f)));
+    await page.$eval('#import-from', (input) => { input.value = '1.5'; });
+    await pick(page, join(dir, 'photo.png'), join(dir, 'voice.wav'));
+    assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
+    const zip = await contentZip(page, 'zoomshow-content.zip');
+    for (const file of ['rising.png', 'sample.wav']) {
+      assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
+                `${file} differs from show-import's`);
+    }
+    await page.close();
+  });
+
+  test('a JPEG is turned upright as its EXIF orientation says, as show-import turns it', async () => {
+    const page = await openStudio(browser, site);
+    // A 640 x 400 JPEG from the browser's encoder, with an EXIF block that says "turned 90
+    // degrees clockwise" (orientation 6) put in after its start marker.
+    const jpeg = Buffer.from(await page.evaluate(async () => {
+      const canvas = new OffscreenCanvas(640, 400);
+      const context = canvas.getContext('2d');
+      context.fillStyle = '#357';
+      context.fillRect(0, 0, 640, 400);
+      context.fillStyle = '#fc3';
+      context.fillRect(0, 0, 200, 100);
+      const blob = await canvas.convertToBlob({type: 'image/jpeg', quality: 0.9});
+      return window.base64(new Uint8Array(await blob.arrayBuffer()));
+    }), 'base64');
+    const tiff = Buffer.from('49492a000800000001001201030001000000060000000000', 'hex');
+    const exif = Buffer.concat([Buffer.from('Exif\0\0'), tiff]);
+    const segment = Buffer.concat([Buffer.from([0xFF, 0xE1, 0, exif.length + 2]), exif]);
+    const work = join(dir, 'turned');
+    mkdirSync(work);
+    writeFileSync(join(work, 'turned.jpg'), Buffer.concat([jpeg.subarray(0, 2), segment, jpeg.subarray(2)]));
+    const keep = ['--keep-free', '48-55', '--keep-free', '72-103', '--keep-free', '184-215'];
+    const native = showImport(work, ['picture', 'turned.jpg', 'picture.png', ...keep]);
+    assert.match(native, /400 x 640 .* \(turned 90 degrees clockwise as its EXIF orientation says\)/);
+    await pick(page, ...kScrollshowFiles.map((f) => join(kContent, 'scrollshow-demo', f)));
+    await pick(page, join(work, 'turned.jpg'));
+    // The browser's JPEG decoder may round otherwise than libjpeg-turbo: the placement is the same.
+    const [line] = await page.evaluate(() => window.studio.imports);
+    assert.equal(line.split(';')[0], native.split(';')[0]);
+    await page.close();
+  });
+
+  test('the start from a photo and a sound makes zoomshow\'s show of the two', async () => {
+    const work = join(dir, 'photo-start');
+    cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
+    for (const f of ['photo.png', 'voice.wav']) cpSync(join(dir, f), join(work, f));
+    const report = [
+      showImport(work, ['zoom-picture', 'photo.png', 'rising.png', '--palette', 'palette.png']),
+      showImport(work, ['sample', 'voice.wav', 'sample.wav']),
+    ];
+
+    const page = await openStudio(browser, site);
+    await page.click('.photo-start summary');
+    await (await page.$('#photo-start-photo')).uploadFile(join(dir, 'photo.png'));
+    await (await page.$('#photo-start-sound')).uploadFile(join(dir, 'voice.wav'));
+    await page.click('#photo-start-make');
+    await page.waitForFunction(() => window.studio.state !== 'empty', {timeout: 30000});
+    assert.equal(await page.evaluate(() => window.studio.state), 'running');
+    assert.equal(await page.evaluate(() => window.studio.program), 'zoomshow');
+    assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
+    const zip = await contentZip(page, 'zoomshow-content.zip');
+    assert.deepEqual(Object.keys(zip).sort(), kZoomshowFiles.toSorted());
+    for (const file of kZoomshowFiles) {
+      assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
+                `${file} differs from the content show-import makes`);
+    }
+    await page.close();
+  });
+});
