@@ -18,6 +18,13 @@ const kGapsHeard = 10;    // short quanta in a span that are heard as a broken s
 const kNoWorkerDrawing = 'This browser cannot run the show: it cannot draw from a worker. ' +
     'A current Chrome, Firefox or Safari can.';
 
+// The keys each program asks for, said on the start screen (the on-screen keys have them too).
+const kAsks = {
+  zoomshow: 'The show asks whether there is a Sound Blaster: Y; its port: 2 (220); its IRQ: 7. ' +
+      'Then any key ends it.',
+  scrollshow: 'Esc, or the keypad\'s minus or plus, ends the show.',
+};
+
 const showName = document.documentElement.dataset.show;
 // A one-file page (docs/web.md) holds its scripts, module and image: URLs and bytes of its own.
 const oneFile = window.oneFile || null;
@@ -204,7 +211,13 @@ function checked({checked: code, text, audioTargetMs: targetMs}) {
     return;
   }
   show.state = 'ready';
-  startButton.textContent = 'Press a key or click to start';
+  startButton.replaceChildren('Press a key or click to start');
+  if (kAsks[moduleName]) {
+    const asks = document.createElement('small');
+    asks.id = 'asks';
+    asks.textContent = kAsks[moduleName];
+    startButton.append(asks);
+  }
   // The studio's preview starts at once: the studio had the user's gesture.
   if (studioPreview()) start();
 }

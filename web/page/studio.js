@@ -240,6 +240,8 @@ function check() {
 async function checkNow() {
   const program = programSelect.value;
   studio.program = program;
+  // A shipped show's name, not the user's own, follows the program.
+  if (kShows[studio.showName] && kShows[studio.showName] !== program) setShowName(program);
   const module = await checker(program);
   listFiles(await namesOf(program));
   keep();

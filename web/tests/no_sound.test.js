@@ -47,4 +47,18 @@ describe('without a sound device', () => {
       await page.close();
     });
   }
+
+  test('the studio\'s preview runs in silence and says so', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await newPage(context);
+    await withoutSoundDevice(page);
+    await page.goto(`${site.url}/studio.html`);
+    const frame = await page.waitForFrame((f) => f.url().includes('preview=1'), {timeout: 20000});
+    await frame.waitForFunction(() => window.show?.stats.frames > 140, {timeout: 20000});
+    const seen = await frame.evaluate(() => ({
+      silent: window.show.silent, said: document.getElementById('status').textContent}));
+    assert.equal(seen.silent, true);
+    assert.match(seen.said, /^No sound: the browser has not started it/);
+    await context.close();
+  });
 });

@@ -72,9 +72,11 @@ function showImport(dir, args) {
   return run.stderr.trim();
 }
 
-// The studio, with the blob of each download kept as what the user would have saved.
+// The studio, with the blob of each download kept as what the user would have saved; in a
+// context of its own, whose storage holds no content of another test's, once it runs the show it
+// starts from.
 async function openStudio(browser, site) {
-  const page = await newPage(browser);
+  const page = await newPage(await browser.createBrowserContext());
   await page.evaluateOnNewDocument(() => {
     window.saved = {};
     const click = HTMLAnchorElement.prototype.click;
@@ -88,7 +90,7 @@ async function openStudio(browser, site) {
     };
   });
   await page.goto(`${site.url}/studio.html`);
-  await page.waitForFunction(() => window.studio.state === 'empty');
+  await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
   return page;
 }
 
@@ -144,7 +146,7 @@ describe('the studio imports as show-import does', () => {
       assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
                 `${file} differs from show-import's`);
     }
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('a photo becomes rising.png on the palette and a sound sample.wav from a chosen start', async () => {
@@ -166,7 +168,7 @@ describe('the studio imports as show-import does', () => {
       assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
                 `${file} differs from show-import's`);
     }
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('a JPEG is turned upright as its EXIF orientation says, as show-import turns it', async () => {
@@ -197,7 +199,7 @@ describe('the studio imports as show-import does', () => {
     // The browser's JPEG decoder may round otherwise than libjpeg-turbo: the placement is the same.
     const [line] = await page.evaluate(() => window.studio.imports);
     assert.equal(line.split(';')[0], native.split(';')[0]);
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('the start from a photo and a sound makes zoomshow\'s show of the two', async () => {
@@ -214,7 +216,7 @@ describe('the studio imports as show-import does', () => {
     await (await page.$('#photo-start-photo')).uploadFile(join(dir, 'photo.png'));
     await (await page.$('#photo-start-sound')).uploadFile(join(dir, 'voice.wav'));
     await page.click('#photo-start-make');
-    await page.waitForFunction(() => window.studio.state !== 'empty', {timeout: 30000});
+    await page.waitForFunction(() => window.studio.restarts === 2, {timeout: 30000});
     assert.equal(await page.evaluate(() => window.studio.state), 'running');
     assert.equal(await page.evaluate(() => window.studio.program), 'zoomshow');
     assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
@@ -224,6 +226,6 @@ describe('the studio imports as show-import does', () => {
       assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
                 `${file} differs from the content show-import makes`);
     }
-    await page.close();
+    await page.browserContext().close();
   });
 });

@@ -144,6 +144,19 @@ describe('the studio keeps the content', () => {
     });
   }
 
+  test('a key typed on the studio reaches the show; the studio says its end and restarts it', async () => {
+    const {page, context} = await openStudio();
+    const frame = await previewRuns(page, 1);
+    await page.keyboard.press('Escape');
+    await frame.waitForFunction(() => window.show.state === 'ended', {timeout: 10000});
+    await page.waitForFunction(() => window.studio.state === 'ended', {timeout: 5000});
+    assert.match(await page.$eval('#state', (line) => line.textContent), /The show has ended \(exit code 0/);
+    await page.click('#restart');
+    await page.waitForFunction(() => window.studio.restarts === 2 && window.studio.state === 'running');
+    await previewRuns(page, 2);
+    await context.close();
+  });
+
   test('on a phone the preview is the screen\'s width, the editor under it', async () => {
     const {page, context} = await openStudio({width: 360, height: 640});
     const seen = await page.evaluate(() => {
