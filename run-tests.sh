@@ -13,6 +13,8 @@ case "${1:-}" in
     # Every finding ends the test that met it, with the report on its output.
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    # Leaks inside the system's libraries that no caller can free (tools/sanitizer_leaks.supp).
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/sanitizer_leaks.supp:print_suppressions=0}
     ;;
   *)
     echo "usage: $0 [--sanitize]" >&2

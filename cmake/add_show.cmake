@@ -53,8 +53,8 @@ function(add_show name content_dir dos_name)
   target_link_libraries(${name} PRIVATE ${name}_image ${reader} show_frontend)
   # Built with the executable, so that it writes from the DOS program of the same sources.
   add_dependencies(${name} dos_programs)
-  # Built with it too: the module that --video loads (host/CMakeLists.txt).
-  add_dependencies(${name} dosshows_video)
+  # Built with it too: the modules that --video and a window run load (host/, host/window/).
+  add_dependencies(${name} dosshows_video dosshows_window)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   # For the install (cmake/install.cmake): the executable and the DOS program it writes from.
   set_property(GLOBAL APPEND PROPERTY DOSSHOWS_SHOWS ${name})

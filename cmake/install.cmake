@@ -3,15 +3,15 @@
 #   bin/                       the show executables and show-import
 #   share/dosshows/            what they read at run time, found from bin/ (install_layout.cmake):
 #                              the DOS programs, the web site template
-#   lib/dosshows/              the video module that --video loads, found from bin/ as well
+#   lib/dosshows/              the modules of --video and of the window, found from bin/ as well
 #   share/man/man1/            a manual page for each, made by the build from its options
 #   share/doc/dosshows/        README, CHANGELOG, docs/, and the shipped content as examples
 get_property(shows GLOBAL PROPERTY DOSSHOWS_SHOWS)
 get_property(dos_programs GLOBAL PROPERTY DOSSHOWS_DOS_PROGRAMS)
 
 install(TARGETS ${shows} show-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The module that --video loads, found from bin/ (install_layout.cmake).
-install(TARGETS dosshows_video LIBRARY DESTINATION ${DOSSHOWS_INSTALL_LIB_DIR})
+# The modules that --video and a window run load, found from bin/ (install_layout.cmake).
+install(TARGETS dosshows_video dosshows_window LIBRARY DESTINATION ${DOSSHOWS_INSTALL_LIB_DIR})
 
 # The DOS programs that --export-dos writes a show's image into (built in dos-programs/).
 list(TRANSFORM dos_programs PREPEND ${CMAKE_BINARY_DIR}/dos-programs/ OUTPUT_VARIABLE dos_files)

@@ -1,55 +1,95 @@
 #include "host/content/content_files.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace content_tools {
 namespace {
 
-constexpr off_t kLargestFile = kLargestContentFile;
-
-std::string too_large_fault(uint64_t size) {
-  return "is " + std::to_string(size) + " bytes, more than the " + std::to_string(kLargestFile) +
-         " a content file may hold";
+std::string too_large_fault(uint64_t size, uint64_t limit = kLargestContentFile) {
+  return "is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+         (limit == kLargestContentFile ? " a content file may hold" : " that can be read");
 }
 
-// The file's bytes, or the fault that kept them from being read.
-bool read_whole(const std::string& path, std::string& bytes, std::string& fault) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
+}  // namespace
+
+bool read_input_file(const std::string& path, uint64_t limit, InputKinds kinds,
+                     std::string& bytes, std::string& fault) {
+  // Without waiting: a FIFO's open would wait for a writer that may never come.
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } const input{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  const int fd = input.fd;
+  if (fd < 0) {
     fault = cannot_open_fault(errno);
     return false;
   }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    fault = cannot_open_fault(errno);
+    return false;
+  }
+  const bool pipe = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
   if (S_ISDIR(status.st_mode)) {
     fault = "is a directory, not a file";
     return false;
   }
-  if (status.st_size > kLargestFile) {
-    fault = too_large_fault(static_cast<uint64_t>(status.st_size));
+  if (!S_ISREG(status.st_mode) && !(pipe && kinds == InputKinds::files_and_pipes)) {
+    fault = pipe ? "is a pipe, not a file"
+                 : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "is a device, not a file"
+                                                                       : "is not a regular file";
     return false;
   }
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             std::fclose);
-  if (!file) {
-    fault = cannot_open_fault(errno);
+  if (static_cast<uint64_t>(status.st_size) > limit) {
+    fault = too_large_fault(static_cast<uint64_t>(status.st_size), limit);
     return false;
   }
+  return read_open_input(fd, pipe, limit, bytes, fault);
+}
+
+bool read_open_input(int fd, bool pipe, uint64_t limit, std::string& bytes, std::string& fault) {
   bytes.clear();
   char buffer[1 << 16];
-  size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    bytes.append(buffer, count);
-    if (bytes.size() > static_cast<size_t>(kLargestFile)) break;
-  }
-  if (std::ferror(file.get())) {
-    fault = "cannot be read";
-    return false;
+  for (;;) {
+    if (pipe) {
+      // Waits for the writer, but any signal ends the wait (poll is never restarted).
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0) {
+        fault = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return false;
+      }
+    }
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR) && pipe) continue;
+    if (count < 0) {
+      fault = std::string("cannot be read (") + std::strerror(errno) + ")";
+      return false;
+    }
+    if (count == 0) break;
+    bytes.append(buffer, static_cast<size_t>(count));
+    if (bytes.size() > limit) {
+      fault = "holds more than the " + std::to_string(limit) + " bytes a file may hold here";
+      return false;
+    }
   }
   return true;
+}
+
+namespace {
+
+// The file's bytes, or the fault that kept them from being read: a regular file, at most 16 MiB.
+bool read_whole(const std::string& path, std::string& bytes, std::string& fault) {
+  return read_input_file(path, kLargestContentFile, InputKinds::files, bytes, fault);
 }
 
 }  // namespace

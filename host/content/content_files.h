@@ -19,6 +19,24 @@ constexpr uint64_t kLargestContentFile = 16 << 20;
 // naming the path and why.
 bool read_content_file(const std::string& path, std::string& bytes, ContentFault& fault);
 
+// What an input may be besides a regular file: a content file nothing else, an import's input
+// also a pipe (/dev/stdin), read once to its end.
+enum class InputKinds : uint8_t { files, files_and_pipes };
+
+// Reads path once, opened without waiting (a FIFO without a writer does not hold it up): a
+// regular file of at most limit bytes, larger ones refused unread; a pipe, where kinds allows
+// it, read to its end, any signal ending the wait, and refused once it holds more than limit.
+// A directory, a device (/dev/zero, also through a symbolic link) or anything else is refused
+// unread. False with fault: "cannot be opened (...)", "is a directory, not a file", "is a
+// device, not a file", "is a pipe, not a file", "is N bytes, more than the ...", "cannot be
+// read (...)".
+bool read_input_file(const std::string& path, uint64_t limit, InputKinds kinds,
+                     std::string& bytes, std::string& fault);
+
+// The reading of read_input_file on a descriptor opened without waiting, pipe telling whether it
+// is one; the fault is "cannot be read (...)" or that it holds more than limit.
+bool read_open_input(int fd, bool pipe, uint64_t limit, std::string& bytes, std::string& fault);
+
 // A text file's bytes as its reader takes them: without the byte order mark that some editors
 // write first (Windows Notepad's "UTF-8 with BOM"), which no one sees in the file.
 std::string without_byte_order_mark(const std::string& text);

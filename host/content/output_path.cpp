@@ -65,7 +65,7 @@ int named_descriptor(const std::string& path) {
   if (name == "/dev/stdin") return 0;
   if (name == "/dev/stdout") return 1;
   if (name == "/dev/stderr") return 2;
-  for (const std::string prefix :
+  for (const std::string& prefix :
        {std::string("/dev/fd/"), std::string("/proc/self/fd/"), std::string("/proc/thread-self/fd/"),
         "/proc/" + std::to_string(::getpid()) + "/fd/"}) {
     const int n = number_after(name, prefix);
@@ -120,8 +120,10 @@ OutputFault write_output_file(const std::string& path, const void* bytes, size_t
   // Said at once: the rename would name it otherwise ("Not a directory" for "DIR/").
   if (is_directory(file)) return {false, EISDIR};
   if (is_special(file)) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    // Without waiting for a FIFO's reader, which may never come.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {true, errno};
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return {false, write_and_close(fd, bytes, size)};
   }
   if (const int error = write_protection(file); error != 0) return {true, error};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "machine/program_info.h"
 
@@ -15,11 +16,18 @@ namespace host {
 // installed files (host/run/runtime_files.h).
 std::string web_site_template_dir();
 
-// Writes the site into directory (made if missing; files of the same names are replaced), with
-// the program's web module of that name (scrollshow; null for a program without one). Returns
-// one line: what was written, or the fault; ok tells which.
+// Writes the site into directory, with the program's web module of that name (scrollshow; null
+// for a program without one). The site is written into a new directory first and moved in
+// whole: as the directory, where there was none; file by file, each replacing its name (a
+// symbolic link is replaced, not followed), into an empty directory, an earlier site of this
+// program (it holds the marker file) or, with force, any directory. Another directory that
+// holds files is refused. Returns one line: what was written, or the fault; ok tells which.
 std::string export_web(const std::string& directory, const machine::ProgramInfo& program,
-                       const char* web_module, bool& ok);
+                       const char* web_module, bool force, bool& ok);
+
+// The names of the files that export_web writes into its directory.
+std::vector<std::string> web_site_file_names(const machine::ProgramInfo& program,
+                                             const char* web_module);
 
 // --export-html FILE: the show as one HTML file that plays opened from disk, from the program's
 // one-file page in the site template (host/exports/one_file_page.h). Returns one line, as export_web.

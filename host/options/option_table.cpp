@@ -174,8 +174,11 @@ std::string timing(Options& options, std::string_view list) {
         break;
       case TimingFigureResult::unknown_name:
         return "unknown figure " + quoted(name) + " (known: " + all_timing_names() + ")";
-      case TimingFigureResult::out_of_range:
-        return quoted(entry) + " is out of range";
+      case TimingFigureResult::out_of_range: {
+        const TimingFigureRange range = timing_figure_range(name);
+        return quoted(entry) + " is out of range: " + std::string(name) + " is " +
+               std::to_string(range.least) + " to " + std::to_string(range.most);
+      }
     }
   }
   return kTaken;
@@ -288,6 +291,11 @@ std::string export_web(Options& options, std::string_view value) {
   return kTaken;
 }
 
+std::string force(Options& options, std::string_view) {
+  options.force_export_web = true;
+  return kTaken;
+}
+
 std::string export_html(Options& options, std::string_view value) {
   return file_name(value, options.export_html_file);
 }
@@ -393,6 +401,10 @@ constexpr OptionRow kOptions[] = {
      "instead of running it",
      "--export-web my-site", export_web, OptionKind::export_file,
      [](const Options& o) { return !o.export_web_dir.empty(); }, "the web site"},
+    {"--force", "",
+     "with --export-web: write the site's files into a directory that holds other files and "
+     "no earlier site of this program, replacing files of the site's names",
+     "--export-web ~/public_html --force", force, OptionKind::output_setting},
     {"--export-html", "FILE",
      "write the show as one HTML file to FILE (the page, its image and the program's module "
      "inside it, playing opened from disk) instead of running it",

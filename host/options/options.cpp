@@ -137,6 +137,10 @@ std::string conflicting_options(const Options& options) {
   if (options.watch && options.headless) {
     return "--watch: starts the show again in its window, so not with --headless";
   }
+  if (options.force_export_web && options.export_web_dir.empty()) {
+    return "--force: writes the site of --export-web into a directory that holds other files, "
+           "so only with --export-web";
+  }
   // An export ends without running the show, so neither a watch nor an output of the run has
   // a run to work on.
   const char* output = run_output_option(options);

@@ -68,6 +68,7 @@ struct Options {
   std::string export_dos_file;  // write the show's DOS executable there instead of running it
   std::string export_html_file;  // write the show as one HTML file there instead of running it
   std::string export_web_dir;   // write the show's web site there instead of running it
+  bool force_export_web = false;  // into a directory that holds files and no earlier site
   WindowOptions window;
 };
 

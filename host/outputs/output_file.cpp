@@ -36,7 +36,10 @@ bool OutputFile::open(const std::string& path) {
   } else {
     struct stat status;
     created_ = ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Without waiting: a FIFO with no reader is refused ("No such device or address") rather
+    // than holding the run up before it starts, where no signal could end the wait.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   }
   if (fd_ < 0) {
     fail("cannot create", errno);

@@ -7,23 +7,11 @@
 #include <system_error>
 
 #include "host/options/option_table.h"
+#include "host/outputs/whole_file.h"
 #include "host/run/run_setup.h"
 
 namespace host {
 namespace {
-
-// Whether two paths name one file, however they are spelled (./a and a, through a symbolic
-// link, a hard link of an existing file).
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat status_a, status_b;
-  if (::stat(a.c_str(), &status_a) == 0 && ::stat(b.c_str(), &status_b) == 0) {
-    return status_a.st_dev == status_b.st_dev && status_a.st_ino == status_b.st_ino;
-  }
-  std::error_code error;
-  const auto canonical_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
-  const auto canonical_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
-  return canonical_a == canonical_b;
-}
 
 bool given(const Options& options, std::string_view option) {
   for (const OptionRow& row : option_table()) {
@@ -54,7 +42,7 @@ bool RunOutputs::open() {
   for (const auto& output : outputs_) output->files(files);
   for (size_t i = 0; i < files.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      if (same_file(files[i].second, files[j].second)) {
+      if (names_same_file(files[i].second, files[j].second)) {
         return fail_to_open(files[j].first + " " + files[j].second + " and " + files[i].first +
                                 " " + files[i].second + " name the same file",
                             0);

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "host/content/output_path.h"
 
@@ -28,6 +30,17 @@ std::string write_whole_file(const std::string& path, const void* bytes, size_t 
 
 std::string check_creatable(const std::string& path) {
   return message(content_tools::check_output_file(path), path);
+}
+
+bool names_same_file(const std::string& a, const std::string& b) {
+  struct stat status_a, status_b;
+  if (::stat(a.c_str(), &status_a) == 0 && ::stat(b.c_str(), &status_b) == 0) {
+    return status_a.st_dev == status_b.st_dev && status_a.st_ino == status_b.st_ino;
+  }
+  std::error_code error;
+  const auto canonical_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
+  const auto canonical_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
+  return canonical_a == canonical_b;
 }
 
 std::string seekable_target(const std::string& path, std::string& error) {

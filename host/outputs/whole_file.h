@@ -19,6 +19,10 @@ std::string write_whole_file(const std::string& path, const void* bytes, size_t 
 // file: empty when it could, otherwise the message.
 std::string check_creatable(const std::string& path);
 
+// Whether two paths name one file, however they are spelled (./a and a, through a symbolic
+// link, a hard link of an existing file): two outputs there would overwrite each other.
+bool names_same_file(const std::string& a, const std::string& b);
+
 // The file that an output written under a temporary name is renamed onto (the video): path's
 // file behind its symbolic links, as for every other output. Empty, with error, for a name of a
 // descriptor, a pipe or a device, which no rename may replace, and for a write-protected file.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "emulator/pc.h"
 #include "host/loading/content_option.h"
@@ -13,6 +15,7 @@
 #include "host/options/option_table.h"
 #include "host/options/options.h"
 #include "host/outputs/run_outputs.h"
+#include "host/outputs/whole_file.h"
 #include "host/run/run_setup.h"
 #include "host/run/stop_signals.h"
 #include "host/version.h"
@@ -92,6 +95,25 @@ std::optional<machine::ProgramInfo> load_show(const Options& options, const Show
 // written is said on stderr as a fault is: stdout may be the file (/dev/stdout).
 int write_exports(const Options& options, const machine::ProgramInfo& program,
                   const ShowExecutable& show) {
+  // Two exports on one file would leave only the later: checked before either is written.
+  std::vector<std::pair<std::string, std::string>> files;  // option and file
+  if (!options.export_web_dir.empty()) {
+    for (const std::string& name : web_site_file_names(program, show.web_module)) {
+      files.emplace_back("--export-web", options.export_web_dir + "/" + name);
+    }
+  }
+  if (!options.export_html_file.empty()) files.emplace_back("--export-html", options.export_html_file);
+  if (!options.export_dos_file.empty()) files.emplace_back("--export-dos", options.export_dos_file);
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (files[i].first != files[j].first && names_same_file(files[i].second, files[j].second)) {
+        std::fprintf(stderr, "%s: %s %s and %s %s name the same file\n", program.name,
+                     files[j].first.c_str(), files[j].second.c_str(), files[i].first.c_str(),
+                     files[i].second.c_str());
+        return kStatusBadOptions;
+      }
+    }
+  }
   int status = 0;
   auto report = [&](const std::string& line, bool written) {
     std::fprintf(stderr, "%s: %s\n", program.name, line.c_str());
@@ -100,7 +122,8 @@ int write_exports(const Options& options, const machine::ProgramInfo& program,
   bool written = false;
   // The site first: it makes its directory, where the DOS program may go as well.
   if (!options.export_web_dir.empty()) {
-    const std::string line = export_web(options.export_web_dir, program, show.web_module, written);
+    const std::string line = export_web(options.export_web_dir, program, show.web_module,
+                                        options.force_export_web, written);
     report(line, written);
   }
   if (!options.export_html_file.empty()) {

@@ -23,18 +23,22 @@ std::string find_runtime_file(std::string_view relative) {
   return {};
 }
 
-std::string find_video_module() {
-  const std::vector<std::string> beside = runtime_file_places(kVideoModuleName);
+std::string find_module(std::string_view name) {
+  const std::vector<std::string> beside = runtime_file_places(name);
   if (beside.empty()) return {};
   const std::filesystem::path bin = std::filesystem::path(beside.front()).parent_path();
   for (const std::filesystem::path& place :
-       {std::filesystem::path(beside.front()), bin / DOSSHOWS_LIB_FROM_BIN / kVideoModuleName}) {
+       {std::filesystem::path(beside.front()), bin / DOSSHOWS_LIB_FROM_BIN / name}) {
     std::error_code error;
     if (std::filesystem::is_regular_file(place.lexically_normal(), error)) {
       return place.lexically_normal().string();
     }
   }
   return {};
+}
+
+std::string find_video_module() {
+  return find_module(kVideoModuleName);
 }
 
 }  // namespace host

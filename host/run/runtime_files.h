@@ -1,5 +1,5 @@
 // The files an executable reads at run time (the DOS programs that --export-dos writes from, the
-// video module), found from the executable's own place: beside it in a build tree, or in
+// modules), found from the executable's own place: beside it in a build tree, or in
 // share/dosshows/ (lib/dosshows/ for the module) of the prefix it is installed in. No path of
 // the building machine is kept, so a copied build tree or a moved prefix finds its own files.
 #pragma once
@@ -17,8 +17,10 @@ std::vector<std::string> runtime_file_places(std::string_view relative);
 // The first of those places that holds a file; empty when none does.
 std::string find_runtime_file(std::string_view relative);
 
-// The video module (--video): beside the executable in a build tree, or in lib/dosshows/ of
-// the prefix; empty when neither holds it.
+// A module the executable loads (the video's, the window's): beside the executable in a build
+// tree, or in lib/dosshows/ of the prefix; empty when neither holds it.
+std::string find_module(std::string_view name);
+// The video module (--video).
 std::string find_video_module();
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/window/window.h"
+#include "host/window/window_call.h"
 
 #include <SDL2/SDL.h>
 
@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "host/run/run_setup.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_keymap.h"
 #include "host/run/frame_pacer.h"
@@ -92,8 +91,8 @@ bool is_fullscreen_hotkey(const SDL_KeyboardEvent& key) {
 // plays the sound and turns host keys into PC keys, handing everything on to the outputs.
 class WindowRun final : public emulator::PcObserver {
  public:
-  WindowRun(emulator::Pc& pc, SDL_Window* window, WindowPresenter& presenter, SdlAudio& audio,
-            const X11Loss& loss, emulator::PcObserver* outputs, WindowRestarts* restarts)
+  WindowRun(WindowPc& pc, SDL_Window* window, WindowPresenter& presenter, SdlAudio& audio,
+            const X11Loss& loss, emulator::PcObserver* outputs, WindowPcRestarts* restarts)
       : pc_(pc),
         window_(window),
         presenter_(presenter),
@@ -216,13 +215,13 @@ class WindowRun final : public emulator::PcObserver {
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s) release(static_cast<SDL_Scancode>(s));
   }
 
-  emulator::Pc& pc_;
+  WindowPc& pc_;
   SDL_Window* window_;
   WindowPresenter& presenter_;
   SdlAudio& audio_;
   const X11Loss& loss_;
   emulator::PcObserver* outputs_;
-  WindowRestarts* restarts_;
+  WindowPcRestarts* restarts_;
   FramePacer pacer_{kFirmPacing};
   bool keys_to_pc_ = true;
   bool held_[SDL_NUM_SCANCODES] = {};
@@ -233,17 +232,17 @@ class WindowRun final : public emulator::PcObserver {
 };
 
 // What to do without a window: --headless, but not for a watched show, which lives in one.
-const char* no_window_hint(const WindowRestarts* restarts) {
+const char* no_window_hint(const WindowPcRestarts* restarts) {
   return restarts ? "--watch needs one" : "use --headless to run without one";
 }
 
 // The window's part of run_window, between the start and the end of SDL's video.
-std::optional<emulator::RunResult> run_in_window(emulator::Pc& pc,
+std::optional<emulator::RunResult> run_in_window(WindowPc& pc,
                                                  const machine::ProgramInfo& program,
                                                  const WindowOptions& options,
                                                  emulator::PcObserver* outputs,
                                                  emulator::PcObserver* held_screen,
-                                                 WindowRestarts* restarts, X11Loss& loss) {
+                                                 WindowPcRestarts* restarts, X11Loss& loss) {
   const int scale = options.scale > 0 ? options.scale : 1;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -258,7 +257,7 @@ std::optional<emulator::RunResult> run_in_window(emulator::Pc& pc,
     std::fprintf(stderr, "%s: cannot open a window (%s); %s\n", program.name, SDL_GetError(),
                  no_window_hint(restarts));
   } else {
-    emulator::Pc* current = &pc;
+    WindowPc* current = &pc;
     for (void (*entry)() = program.entry;;) {
       WindowRun run(*current, window, *presenter, audio, loss, outputs, restarts);
       current->set_observer(&run);
@@ -271,7 +270,7 @@ std::optional<emulator::RunResult> run_in_window(emulator::Pc& pc,
         // a stop ends the run at once.
         run.hold_final_screen(held_screen);
         current->set_time_limit_ns(emulator::kNever);
-        current->run(wait_at_prompt);
+        current->run_at_prompt();
         // A save, or a key, at the final screen starts a watched show again.
         again = !run.closed() && !run.lost();
       }
@@ -298,11 +297,9 @@ std::optional<emulator::RunResult> run_in_window(emulator::Pc& pc,
 
 }  // namespace
 
-std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::ProgramInfo& program,
-                                             const WindowOptions& options,
-                                             emulator::PcObserver* outputs,
-                                             emulator::PcObserver* held_screen,
-                                             WindowRestarts* restarts) {
+std::optional<emulator::RunResult> run_window_call(const WindowCall& call) {
+  const machine::ProgramInfo& program = *call.program;
+  WindowPcRestarts* const restarts = call.restarts;
   X11Loss loss;
   if (const auto why = start_video()) {
     std::fprintf(stderr, "%s: cannot open a window (%s); %s\n", program.name, why->c_str(),
@@ -310,7 +307,8 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
     SDL_Quit();
     return std::nullopt;
   }
-  const auto result = run_in_window(pc, program, options, outputs, held_screen, restarts, loss);
+  const auto result = run_in_window(*call.pc, program, *call.options, call.outputs,
+                                    call.held_screen, restarts, loss);
   // After the sound, which run_in_window closes; with the connection gone nothing more may be
   // asked of the display.
   if (!loss.connection_lost()) SDL_Quit();
@@ -318,3 +316,9 @@ std::optional<emulator::RunResult> run_window(emulator::Pc& pc, const machine::P
 }
 
 }  // namespace host
+
+// The module's one export, which the executables look up by name.
+extern "C" __attribute__((visibility("default"))) std::optional<emulator::RunResult>
+dosshows_run_window(const host::WindowCall& call) {
+  return host::run_window_call(call);
+}

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/content/content_files.h"
 #include "host/content/formats/png_pixels.h"
 #include "tools/import/import_error.h"
 #include "tools/import/indexed_png.h"
@@ -19,16 +20,10 @@
 namespace show_import {
 namespace {
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 // Larger inputs than this are refused before their pixels take memory.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
-
-File open_file(const std::string& path, const char* mode) {
-  File file(std::fopen(path.c_str(), mode), std::fclose);
-  if (!file) throw ImportError(path + ": cannot be opened (" + std::strerror(errno) + ")");
-  return file;
-}
+// Larger files than this are refused unread: more than any photo of kMaxPixels holds.
+constexpr uint64_t kLargestPicture = uint64_t{1} << 28;
 
 void check_size(const std::string& path, uint64_t width, uint64_t height) {
   if (width == 0 || height == 0 || width * height > kMaxPixels) {
@@ -37,10 +32,10 @@ void check_size(const std::string& path, uint64_t width, uint64_t height) {
   }
 }
 
-RgbaImage read_png(const std::string& path) {
+RgbaImage read_png(const std::string& path, const std::string& bytes) {
   content_tools::PngPixelReader png;
   RgbaImage image;
-  if (png.open(path)) {
+  if (png.open_memory(bytes.data(), bytes.size())) {
     check_size(path, png.width(), png.height());
     image.width = png.width();
     image.height = png.height();
@@ -115,7 +110,7 @@ void jpeg_warned(j_common_ptr info, int level) {
 
 // Everything that must outlive a jump is set up before the setjmp, so the jump skips no
 // destructor: the decoder writes into memory that the caller owns.
-bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& info,
+bool decode_jpeg(const std::string& file, JpegErrors& errors, jpeg_decompress_struct& info,
                  RgbaImage& image, std::vector<uint8_t>& row, std::string& fault) {
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jpeg_failed;
@@ -126,7 +121,7 @@ bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& in
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), file.size());
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   image.exif_orientation = exif_orientation(info);
@@ -169,7 +164,7 @@ bool decode_jpeg(std::FILE* file, JpegErrors& errors, jpeg_decompress_struct& in
   return true;
 }
 
-RgbaImage read_jpeg(const std::string& path, std::FILE* file) {
+RgbaImage read_jpeg(const std::string& path, const std::string& file) {
   JpegErrors errors{};
   jpeg_decompress_struct info{};
   RgbaImage image;
@@ -185,13 +180,20 @@ RgbaImage read_jpeg(const std::string& path, std::FILE* file) {
 }  // namespace
 
 RgbaImage read_image(const std::string& path) {
-  File file = open_file(path, "rb");
-  uint8_t signature[8] = {};
-  const size_t got = std::fread(signature, 1, sizeof signature, file.get());
-  std::rewind(file.get());
-  if (got == 8 && png_sig_cmp(signature, 0, 8) == 0) return read_png(path);
-  if (got >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
-    return read_jpeg(path, file.get());
+  // Read once, so that a pipe (/dev/stdin) serves as well as a file.
+  std::string bytes, fault;
+  if (!content_tools::read_input_file(path, kLargestPicture,
+                                      content_tools::InputKinds::files_and_pipes, bytes, fault)) {
+    throw ImportError(path + ": " + fault);
+  }
+  return decode_image(path, bytes);
+}
+
+RgbaImage decode_image(const std::string& path, const std::string& bytes) {
+  const auto* signature = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (bytes.size() >= 8 && png_sig_cmp(signature, 0, 8) == 0) return read_png(path, bytes);
+  if (bytes.size() >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
+    return read_jpeg(path, bytes);
   }
   throw ImportError(path + ": neither a PNG nor a JPEG file");
 }

@@ -27,6 +27,8 @@ struct IndexedImage {
 // turned upright as its EXIF orientation says (as cameras and phones store portraits). Throws
 // ImportError naming the file and the fault.
 RgbaImage read_image(const std::string& path);
+// The same for a file's bytes in memory, named as path.
+RgbaImage decode_image(const std::string& path, const std::string& bytes);
 
 // Writes an indexed PNG of 8 bits a pixel with the whole palette; throws ImportError.
 void write_indexed_png(const std::string& path, const IndexedImage& image);

@@ -24,20 +24,20 @@ void put(std::string& out, uint32_t value, int bytes) {
 }  // namespace
 
 SoundWindow sample_window(const SoundSource& source, size_t length, double from_seconds) {
-  if (source.channels < 1 || source.rate < 1 || source.frames < 1) {
+  if (source.channels < 1 || source.rate < 1 || source.frames == 0 || source.frames < -1) {
     throw ImportError(source.name + ": holds no sound");
   }
   SoundWindow window;
   window.first = static_cast<int64_t>(std::llround(from_seconds * source.rate));
-  if (window.first >= source.frames) {
+  if (source.frames > 0 && window.first >= source.frames) {
     char text[96];
     std::snprintf(text, sizeof text, ": --from %.3f s: the sound lasts %.3f s", from_seconds,
                   double(source.frames) / source.rate);
     throw ImportError(source.name + text);
   }
-  const int64_t remaining = source.frames - window.first;
   const auto wanted = static_cast<int64_t>(
       std::ceil(double(length) * source.rate / kSampleRateHz) + source.rate);
+  const int64_t remaining = source.frames > 0 ? source.frames - window.first : wanted;
   window.count = std::min(remaining, wanted);
   if (window.count > kMaxValues / source.channels) {
     throw ImportError(source.name + ": " + std::to_string(source.rate) + " Hz with " +
@@ -75,8 +75,9 @@ SampleImport fit_sample(const SoundSource& source, const SoundWindow& window,
   // What the whole rest of the sound comes to at the sample's rate.
   const int64_t remaining = source.frames - window.first;
   result.resampled_samples =
-      got < remaining ? std::llround(double(remaining) * kSampleRateHz / source.rate)
-                      : static_cast<int64_t>(done);
+      got == window.count && got < remaining
+          ? std::llround(double(remaining) * kSampleRateHz / source.rate)
+          : static_cast<int64_t>(done);
 
   if (resampled.size() > length) {
     resampled.resize(length);
@@ -102,6 +103,10 @@ std::string sample_report(const SoundSource& source, const SampleImport& sample,
     std::snprintf(from, sizeof from, "from %.3f s on, ", from_seconds);
     fit = from;
   }
+  if (sample.decoded_frames >= 0) {
+    fit += "cut short in the file at frame " + std::to_string(sample.decoded_frames) +
+           " and padded from there with silence (--pad-cut), ";
+  }
   if (sample.fade_samples > 0) {
     fit += "cut to " + std::to_string(sample.samples.size()) + " with a fade-out over the last " +
            std::to_string(sample.fade_samples);
@@ -112,9 +117,11 @@ std::string sample_report(const SoundSource& source, const SampleImport& sample,
     fit += "the length exactly";
   }
   char numbers[160];
-  std::snprintf(numbers, sizeof numbers, ", %d Hz, %d channel%s, %lld frames); resampled by %.5f to %lld, ",
+  const std::string frames =
+      source.frames < 0 ? "an unknown number of" : std::to_string(source.frames);
+  std::snprintf(numbers, sizeof numbers, ", %d Hz, %d channel%s, %s frames); resampled by %.5f to %lld, ",
                 source.rate, source.channels, source.channels == 1 ? "" : "s",
-                static_cast<long long>(source.frames), double{kSampleRateHz} / source.rate,
+                frames.c_str(), double{kSampleRateHz} / source.rate,
                 static_cast<long long>(sample.resampled_samples));
   return std::to_string(sample.samples.size()) + " samples, mono, unsigned 8-bit, " +
          std::to_string(kSampleRateHz) + " Hz, from " + source.name + " (" + source.format +

@@ -17,7 +17,7 @@ struct SoundSource {
   std::string format;  // e.g. "WAV (Microsoft), Signed 16 bit PCM"
   int rate = 0;
   int channels = 0;
-  int64_t frames = 0;  // the whole sound's
+  int64_t frames = 0;  // the whole sound's; -1 when the file gives no length
 };
 
 // The frames the sample takes: from first, count of them (a second more than the sample needs,
@@ -30,6 +30,7 @@ struct SoundWindow {
 struct SampleImport {
   int64_t resampled_samples = 0;  // the rest of the sound from the start, before the fit
   int fade_samples = 0;           // the fade-out before a cut, 0 when padded
+  int64_t decoded_frames = -1;    // where a file cut short ended, when taken padded; else -1
   std::vector<uint8_t> samples;   // exactly the length asked for
 };
 

@@ -47,6 +47,9 @@ constexpr const char* kUsage =
     "                            zoomshow's sample.wav: mono, unsigned 8-bit, 6,500 Hz, exactly\n"
     "                            25,538 samples, cut with a 20 ms fade or padded with silence\n"
     "      --from SECONDS             start so far into the sound (default 0)\n"
+    "      --pad-cut                  take a sound file cut short (it ends before its header\n"
+    "                            says) as far as it decodes, padded with silence; without it\n"
+    "                            such a file is refused\n"
     "\n"
     "  --help                    this text (also -h)\n"
     "  --version                 the version, and the commit it was built from\n"
@@ -63,6 +66,7 @@ struct Arguments {
   int width = 0;
   int height = 0;
   double from_seconds = 0;
+  bool pad_cut = false;
 };
 
 IndexRange parse_range(const std::string& text) {
@@ -94,6 +98,8 @@ Arguments parse(int argc, char** argv) {
       args.keep_free.push_back(parse_range(value()));
     } else if (arg == "--palette") {
       args.palette = value();
+    } else if (arg == "--pad-cut") {
+      args.pad_cut = true;
     } else if (arg == "--from") {
       const std::string from = value();
       char* end = nullptr;
@@ -179,7 +185,7 @@ void import_zoom_picture_file(const Arguments& args) {
 void import_sample_file(const Arguments& args) {
   SoundSource source;
   const SampleImport sample =
-      import_sample(args.files[0], zoomshow::kSampleBytes, args.from_seconds, source);
+      import_sample(args.files[0], zoomshow::kSampleBytes, args.from_seconds, source, args.pad_cut);
   write_sample_wav(args.files[1], sample.samples);
   std::fprintf(stderr, "%s: %s\n", args.files[1].c_str(),
                sample_report(source, sample, args.from_seconds).c_str());

@@ -131,7 +131,7 @@ export async function slowMainThread(page, rate) {
 // A downloaded file once it is whole: Firefox writes NAME.part and then moves it over NAME.
 export async function downloaded(file) {
   const whole = () => existsSync(file) && !existsSync(`${file}.part`);
-  for (let i = 0; i < 100 && !whole(); i++) await new Promise((done) => setTimeout(done, 100));
+  for (let i = 0; i < 300 && !whole(); i++) await new Promise((done) => setTimeout(done, 100));
   assert.ok(whole(), `${file} was not downloaded`);
   return readFileSync(file);
 }

@@ -26,6 +26,18 @@ bool PngPixelReader::open(const std::string& path) {
   return true;
 }
 
+bool PngPixelReader::open_memory(const void* bytes, size_t size) {
+  png_image_free(&image_->png);
+  image_->png = png_image{};
+  image_->png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image_->png, bytes, size)) {
+    fault_ = image_->png.message;
+    return false;
+  }
+  indexed_ = (image_->png.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  return true;
+}
+
 int PngPixelReader::width() const { return static_cast<int>(image_->png.width); }
 
 int PngPixelReader::height() const { return static_cast<int>(image_->png.height); }

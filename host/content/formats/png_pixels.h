@@ -31,6 +31,8 @@ class PngPixelReader {
 
   // Reads the header of the file at path.
   bool open(const std::string& path);
+  // Reads the header of a file in memory, which must stay there until read() is done.
+  bool open_memory(const void* bytes, size_t size);
   int width() const;
   int height() const;
   bool indexed() const { return indexed_; }

@@ -173,6 +173,64 @@ TEST_F(WebExport, TakesTheDosProgramIntoTheSitesNewDirectory) {
   EXPECT_TRUE(read(site / "ZOOM.EXE") == read(dos_program));
 }
 
+// A directory of the user's: one that holds other files is refused unless --force, and then
+// keeps them; an earlier site is written over; a symbolic link in it is replaced, never followed
+// out; an export that would overwrite another is refused before anything is written.
+TEST_F(WebExport, KeepsWhatTheUsersDirectoryHolds) {
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin / "dos-programs");
+  const fs::path exe = bin / fs::path(ZOOMSHOW).filename();
+  fs::copy_file(ZOOMSHOW, exe);
+  fs::copy_file(fs::path(ZOOMSHOW).parent_path() / "dos-programs/ZOOMSHOW.EXE",
+                bin / "dos-programs/ZOOMSHOW.EXE");
+  write_template(bin);
+  const fs::path mine = dir / "mine";
+  write(mine / "notes.txt", "my notes");
+  write(mine / "show.js", "my own script");
+  const Outcome refused = run(exe.string() + " --export-web " + mine.string(), dir / "errors");
+  EXPECT_EQ(refused.status, 6);
+  EXPECT_NE(refused.errors.find(mine.string() + " holds files and no earlier site"),
+            std::string::npos)
+      << refused.errors;
+  EXPECT_EQ(read(mine / "show.js"), "my own script");
+  EXPECT_FALSE(fs::exists(mine / "zoomshow.html"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(mine), fs::directory_iterator()), 2);
+
+  const Outcome forced =
+      run(exe.string() + " --export-web " + mine.string() + " --force", dir / "errors");
+  EXPECT_EQ(forced.status, 0) << forced.errors;
+  EXPECT_EQ(read(mine / "notes.txt"), "my notes");
+  EXPECT_EQ(read(mine / "show.js"), "// the page");
+  EXPECT_TRUE(fs::exists(mine / "zoomshow.html"));
+
+  // An earlier site, into which a link to a file outside was put.
+  const fs::path site = dir / "site";
+  ASSERT_EQ(run(exe.string() + " --export-web " + site.string(), dir / "errors").status, 0);
+  write(dir / "outside.txt", "outside");
+  fs::remove(site / "show.js");
+  fs::create_symlink("../outside.txt", site / "show.js");
+  const Outcome again = run(exe.string() + " --export-web " + site.string() + "/", dir / "errors");
+  EXPECT_EQ(again.status, 0) << again.errors;
+  EXPECT_EQ(read(dir / "outside.txt"), "outside");
+  EXPECT_FALSE(fs::is_symlink(site / "show.js"));
+  EXPECT_EQ(read(site / "show.js"), "// the page");
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".export-"), std::string::npos) << entry.path();
+  }
+
+  const fs::path s4 = dir / "s4";
+  const Outcome clash = run(exe.string() + " --export-web " + s4.string() + " --export-dos " +
+                                (s4 / "zoomshow.html").string(),
+                            dir / "errors");
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_NE(clash.errors.find("--export-web " + (s4 / "zoomshow.html").string() +
+                              " and --export-dos " + (s4 / "zoomshow.html").string() +
+                              " name the same file"),
+            std::string::npos)
+      << clash.errors;
+  EXPECT_FALSE(fs::exists(s4));
+}
+
 // The one file: the program's one-file page with the show's name in each place and its image,
 // deflated, in base64; written through a descriptor as given; a missing one-file page is one
 // line and status 6.

@@ -11,8 +11,11 @@ source_dir=$5 work=$6
 rm -rf "$work" && mkdir -p "$work"
 failed=0
 
-# name | show | file | how it is spoilt
+# name | show | file | how it is spoilt [| a line both must print]
 cases=(
+  "font_a_fifo|scrollshow|font.png|fifo|font.png: is a pipe, not a file"
+  "font_links_to_zero|scrollshow|font.png|link /dev/zero|font.png: is a device, not a file"
+  "sample_a_directory|zoomshow|sample.wav|mkdir|sample.wav: is a directory, not a file"
   "slide_in_step|scrollshow|show.txt|sed s/slide_in_step = 1/slide_in_step = 3/"
   "nul_in_a_number|scrollshow|show.txt|nul initial_speed = 1"
   "glyph_past_the_edge|scrollshow|show.txt|sed s/^'Z' 'z' at .*/'Z' 'z' at 315 0/"
@@ -48,11 +51,14 @@ spoil() {  # DIR FILE HOW...
     refused) rm -r "$dir" && cp -r "$source_dir/tools/scrollshow/tests/refused_content" "$dir" ;;
     other) rm -r "$dir" && cp -r "$source_dir/content/$rest" "$dir" ;;
     mix) cp "$source_dir/content/$rest"/* "$dir" ;;
+    fifo) rm "$dir/$file" && mkfifo "$dir/$file" ;;
+    link) rm "$dir/$file" && ln -s "$rest" "$dir/$file" ;;
+    mkdir) rm "$dir/$file" && mkdir "$dir/$file" ;;
   esac
 }
 
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name kind file how <<<"$entry"
+  IFS='|' read -r name kind file how expected <<<"$entry"
   dir=$work/$name
   cp -r "$source_dir/content/$kind" "$dir"
   # One or more spoilings, split at ";": "VERB ARGUMENT", a later one naming its own file.
@@ -65,9 +71,10 @@ for entry in "${cases[@]}"; do
     if [ "$verb" = remove ] && [ -n "$argument" ]; then spoil "$dir" "$argument" remove
     else spoil "$dir" "$file" "$verb" "$argument"; fi
   done
-  "${packer[$kind]}" "$dir" "$work/$name.cpp" "$kind" 2>"$work/$name.packer"
+  # A bound that fails the case, for content that would hold the reader up.
+  timeout -k 5 60 "${packer[$kind]}" "$dir" "$work/$name.cpp" "$kind" 2>"$work/$name.packer"
   packer_status=$?
-  "${show[$kind]}" --headless --max-time 1s --content "$dir" --text-dump=none \
+  timeout -k 5 60 "${show[$kind]}" --headless --max-time 1s --content "$dir" --text-dump=none \
     >"$work/$name.stdout" 2>"$work/$name.show"
   show_status=$?
   if [ $packer_status -ne 1 ] || [ $show_status -ne 2 ] || [ -s "$work/$name.stdout" ]; then
@@ -82,6 +89,10 @@ for entry in "${cases[@]}"; do
   elif ! cmp -s "$work/$name.packer" "$work/$name.show"; then
     echo "FAIL $name: --content prints other lines than the packer:" >&2
     diff "$work/$name.packer" "$work/$name.show" >&2
+    failed=1
+  elif [ -n "${expected:-}" ] && ! grep -qF "$dir/$expected" "$work/$name.packer"; then
+    echo "FAIL $name: no line \"$dir/$expected\":" >&2
+    cat "$work/$name.packer" >&2
     failed=1
   elif [ -n "$hint" ] && [ "$(tail -n 1 "$work/$name.packer")" != "$hint" ]; then
     echo "FAIL $name: the last line is not \"$hint\":" >&2

@@ -15,11 +15,15 @@
 #include "host/run/run_setup.h"
 #include "text/text_dump.h"
 #include "host/content/scrollshow/scrollshow_content.h"
+#include "host/window/window_call.h"
 
 extern const machine::ProgramInfo kProgram;
 
 namespace host {
 namespace {
+
+// The window runs in this process, from the library the test links, not from the module.
+const bool kWindowInProcess = (host::use_window_runner(&host::run_window_call), true);
 
 namespace fs = std::filesystem;
 

@@ -223,6 +223,10 @@ TEST(ParseOptions, BadCommandLinesNameTheFault) {
       {{"--timing", "port_read_ns=fast"}, "is not a whole number"},
       {{"--timing", "port_read_ns=-1"}, "out of range"},
       {{"--timing", "mode13h_dot_clock_hz=0"}, "out of range"},
+      {{"--timing", "port_read_ns=9223372036854775807"},
+       "--timing: \"port_read_ns=9223372036854775807\" is out of range: port_read_ns is 0 to "
+       "100000"},
+      {{"--timing", "port_read_ns=100000000000000"}, "port_read_ns is 0 to 100000"},
       {{"--sb", "220"}, "is not PORT,IRQ"},
       {{"--sb", "225,7"}, "is not one of 210"},
       {{"--sb", "280,7"}, "is not one of 210"},

@@ -15,14 +15,16 @@ TEST(TimingNames, EveryFigureHasANameThatSetsOnlyIt) {
   size_t count = 0;
   while (names >> name) {
     emulator::TimingModel timing;
-    ASSERT_EQ(set_timing_figure(timing, name, 7'654'321), TimingFigureResult::set) << name;
+    // The top of its range, which no default is.
+    const int64_t value = timing_figure_range(name).most;
+    ASSERT_EQ(set_timing_figure(timing, name, value), TimingFigureResult::set) << name;
     const auto* figures = reinterpret_cast<const int64_t*>(&timing);
     const emulator::TimingModel defaults;
     const auto* default_figures = reinterpret_cast<const int64_t*>(&defaults);
     size_t changed = 0;
     for (size_t i = 0; i < sizeof timing / sizeof(int64_t); ++i) {
       if (figures[i] != default_figures[i]) {
-        EXPECT_EQ(figures[i], 7'654'321) << name;
+        EXPECT_EQ(figures[i], value) << name;
         ++changed;
       }
     }
@@ -41,6 +43,13 @@ TEST(TimingNames, RangesAndUnknownNames) {
   const Case cases[] = {
       {"port_read_ns", 0, TimingFigureResult::set},
       {"port_read_ns", -1, TimingFigureResult::out_of_range},
+      {"port_read_ns", 100'000, TimingFigureResult::set},
+      {"port_read_ns", 100'001, TimingFigureResult::out_of_range},
+      {"port_read_ns", INT64_MAX, TimingFigureResult::out_of_range},
+      {"mode_set_ns", 1'000'000'000, TimingFigureResult::set},
+      {"mode_set_ns", 1'000'000'001, TimingFigureResult::out_of_range},
+      {"vram_write_ns_per_byte", 10'001, TimingFigureResult::out_of_range},
+      {"mode13h_dot_clock_hz", 100'000'001, TimingFigureResult::out_of_range},
       {"mode03h_dot_clock_hz", 999'999, TimingFigureResult::out_of_range},
       {"mode03h_dot_clock_hz", 1'000'000, TimingFigureResult::set},
       {"port_read", 5, TimingFigureResult::unknown_name},

@@ -12,9 +12,13 @@
 #include "machine/dos.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
+#include "host/window/window_call.h"
 
 namespace host {
 namespace {
+
+// The window runs in this process, from the library the test links, not from the module.
+const bool kWindowInProcess = (host::use_window_runner(&host::run_window_call), true);
 
 constexpr uint16_t kInputStatus1 = 0x3DA;
 constexpr uint8_t kVerticalRetrace = 0x08;

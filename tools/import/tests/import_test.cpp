@@ -38,9 +38,15 @@ struct ImportRun {
 
 // show-import with the arguments and a redirection of its stderr: its stdout through a pipe, byte
 // for byte, and its status.
+ImportRun run_command(const std::string& command);
+
 ImportRun run_show_import(const std::string& arguments, const std::string& stderr_to) {
+  return run_command(std::string(SHOW_IMPORT) + " " + arguments + " 2>" + stderr_to);
+}
+
+// A shell command's stdout and status.
+ImportRun run_command(const std::string& command) {
   ImportRun run;
-  const std::string command = std::string(SHOW_IMPORT) + " " + arguments + " 2>" + stderr_to;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   char buffer[1 << 16];
   for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
@@ -676,8 +682,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // stdout holds the written file alone, the report of what was done goes to stderr: nothing on
-// stdout for an OUT that is a file, and the same bytes for an OUT of /dev/stdout, a pipe for the
-// pictures (libsndfile writes no WAV into a pipe, so the sample's is a file behind it).
+// stdout for an OUT that is a file, and the same bytes for an OUT of /dev/stdout, a pipe or a
+// file behind it.
 TEST_F(ImportTest, StdoutHoldsTheWrittenFileAlone) {
   write_png(path("photo.png"), make_photo(40, 30, false), PNG_FORMAT_RGB);
   write_tone(path("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 1.0, 440);
@@ -693,6 +699,7 @@ TEST_F(ImportTest, StdoutHoldsTheWrittenFileAlone) {
       {"zoom-picture", path("photo.png"),
        " --size 40x30 --palette " ZOOMSHOW_SHIPPED_CONTENT_DIR "/palette.png", true},
       {"sample", path("tone.wav"), "", false},
+      {"sample", path("tone.wav"), "", true},
   };
   const std::string errors = path("errors.txt");
   for (const auto& c : cases) {
@@ -712,6 +719,91 @@ TEST_F(ImportTest, StdoutHoldsTheWrittenFileAlone) {
     ASSERT_EQ(to_stdout.status, 0) << read_bytes(errors);
     EXPECT_TRUE((c.through_a_pipe ? to_stdout.output : read_bytes(captured)) == read_bytes(file));
     EXPECT_EQ(read_bytes(errors).rfind("/dev/stdout: ", 0), 0u) << read_bytes(errors);
+  }
+}
+
+// An input read from a pipe (/dev/stdin, a FIFO) gives what the same file gives: it is read
+// once, where opening it twice would find it empty or wait for ever.
+TEST_F(ImportTest, AnInputFromAPipeGivesWhatTheFileGives) {
+  write_png(path("photo.png"), make_photo(40, 30, false), PNG_FORMAT_RGB);
+  write_jpeg(path("photo.jpg"), make_photo(40, 30, false));
+  write_tone(path("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 1.0, 440);
+  write_tone(path("tone.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 2, 1.0, 440);
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const struct {
+    const char* command;
+    const char* input;
+    const char* out;
+  } cases[] = {
+      {"picture", "photo.png", "out.png"},
+      {"picture", "photo.jpg", "out.png"},
+      {"sample", "tone.wav", "out.wav"},
+      {"sample", "tone.flac", "out.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string import = std::string(SHOW_IMPORT) + " " + c.command + " ";
+    const std::string in = path(c.input);
+    const std::string out = path(c.out);
+    ASSERT_EQ(run_command(import + in + " " + out).status, 0);
+    const std::string expected = read_bytes(out);
+    const std::string ways[] = {
+        "cat " + in + " | " + import + "/dev/stdin " + out,
+        import + path("fifo") + " " + out + " & cat " + in + " > " + path("fifo") + "; wait $!",
+        import + "/dev/stdin " + out + " < " + in,
+    };
+    for (const std::string& way : ways) {
+      SCOPED_TRACE(way);
+      fs::remove(out);
+      EXPECT_EQ(run_command(way).status, 0);
+      EXPECT_TRUE(fs::exists(out) && read_bytes(out) == expected);
+    }
+  }
+}
+
+// A sound file that ends before its header says, as a download cut off: refused with where it
+// ended (never libsndfile's "No Error."), or with --pad-cut taken as far as it decodes and
+// padded, the report saying so. Each file holds a tone for 4 s, longer than the sample.
+TEST_F(ImportTest, ASoundCutShortIsRefusedOrPaddedWhenAsked) {
+  const struct {
+    const char* file;
+    int format;
+    double keep;          // the part of the file's bytes kept
+    const char* refused;  // what the line says after "cut short: "
+    bool decodes;         // whether anything before the cut decodes, to be padded
+  } cases[] = {
+      {"cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.3, "of the 176400 frames its header gives",
+       true},
+      {"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.3, "of the 176400 frames its header gives",
+       true},
+      {"cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.6,
+       "0 frames could be decoded and its length cannot be found", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    write_tone(path(c.file), c.format, 44100, 1, 4.0, 440);
+    fs::resize_file(path(c.file), uintmax_t(double(fs::file_size(path(c.file))) * c.keep));
+    const ImportRun refused = show_import("sample " + path(c.file) + " " + path("out.wav"));
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find(path(c.file) + ": cut short: "), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find(c.refused), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find("No Error"), std::string::npos) << refused.output;
+    EXPECT_FALSE(fs::exists(path("out.wav")));
+    const ImportRun padded =
+        show_import("sample " + path(c.file) + " " + path("out.wav") + " --pad-cut");
+    if (!c.decodes) {
+      EXPECT_EQ(padded.status, 2) << padded.output;  // nothing to pad
+      continue;
+    }
+    EXPECT_EQ(padded.status, 0) << padded.output;
+    EXPECT_NE(padded.output.find("cut short in the file at frame"), std::string::npos)
+        << padded.output;
+    // The sound ends where the file did: silence after it.
+    const std::string wav = read_bytes(path("out.wav"));
+    ASSERT_EQ(wav.size(), 44u + zoomshow::kSampleBytes);
+    EXPECT_NE(wav[44 + 100], char(128));
+    EXPECT_EQ(wav.substr(wav.size() - 1000), std::string(1000, char(128)));
+    fs::remove(path("out.wav"));
   }
 }
 
@@ -777,6 +869,8 @@ TEST_P(Faults, AreNamedInOneLineWithStatusTwo) {
   std::FILE* text = std::fopen(path("notes.txt").c_str(), "w");
   std::fputs("not a picture\n", text);
   std::fclose(text);
+  fs::create_symlink("/dev/zero", path("zero.png"));
+  fs::create_directory(path("photos"));
   std::string arguments = c.arguments;
   for (size_t at; (at = arguments.find("$D")) != std::string::npos;) arguments.replace(at, 2, dir_.string());
   const ImportRun run = show_import(arguments);
@@ -792,6 +886,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"NotAPicture", "picture $D/notes.txt $D/out.png", "notes.txt: neither a PNG nor a JPEG file"},
         FaultCase{"Missing", "picture $D/none.png $D/out.png", "none.png: cannot be opened"},
+        FaultCase{"ADirectory", "picture $D/photos $D/out.png", "photos: is a directory, not a file"},
+        FaultCase{"ADirectoryAsSound", "sample $D/photos $D/out.wav", "photos: is a directory, not a file"},
+        FaultCase{"ALinkToADevice", "picture $D/zero.png $D/out.png", "zero.png: is a device, not a file"},
+        FaultCase{"ALinkToADeviceAsSound", "sample $D/zero.png $D/out.wav", "zero.png: is a device, not a file"},
         FaultCase{"CutJpeg", "picture $D/cut.jpg $D/out.png", "cut.jpg: JPEG: Premature end of JPEG file"},
         FaultCase{"CutPng", "picture $D/cut.png $D/out.png", "cut.png: PNG: "},
         FaultCase{"BadRange", "picture $D/photo.png $D/out.png --keep-free 9-3", "--keep-free 9-3: expected FIRST-LAST"},

@@ -31,7 +31,8 @@ cache=$build/deb-check/cache
 mkdir -p "$cache"
 echo "fetching $(wc -w <<<"$closure") packages into $cache"
 download() { (cd "$cache" && apt-get download -qq $closure >/dev/null 2>"$cache/download.log"); }
-download || { apt-get update -qq && download; } || fail "apt-get download: $(tail -3 "$cache/download.log")"
+source tools/apt_get.sh
+download || { apt_get update -qq && download; } || fail "apt-get download: $(tail -3 "$cache/download.log")"
 
 root=$build/deb-check/root
 rm -rf "$root"
@@ -66,6 +67,13 @@ in_root /usr/bin/scrollshow --headless --keys 1s:esc --text-dump none --video /t
   fail "scrollshow --video in the root ended with $?"
 [ -s "$root/tmp/v.mp4" ] || fail "--video wrote nothing"
 rm "$root/tmp/v.mp4"
+# The window module, loaded only for a window run, with SDL2 from the package's dependencies:
+# SDL's dummy driver shows no window, which the module refuses in its own words.
+status=0
+SDL_VIDEODRIVER=dummy in_root /usr/bin/scrollshow --max-time 1s --text-dump none \
+  2>"$build/deb-check/window.txt" || status=$?
+[ "$status" -eq 2 ] && grep -q "driver shows no window" "$build/deb-check/window.txt" ||
+  fail "a window run in the root (status $status): $(cat "$build/deb-check/window.txt")"
 in_root /usr/bin/zoomshow --export-dos /tmp/Z.EXE >/dev/null || fail "zoomshow --export-dos"
 cmp "$root/tmp/Z.EXE" "$root/usr/share/dosshows/dos-programs/ZOOMSHOW.EXE" || fail "export differs"
 rm "$root/tmp/Z.EXE"

@@ -57,6 +57,18 @@ cmp ZOOM.EXE "$prefix/share/dosshows/dos-programs/ZOOMSHOW.EXE" || fail "exporte
   --video-height 240 --video show.mkv || fail "--video failed"
 [ -s show.mkv ] || fail "--video wrote no show.mkv"
 
+# SDL2 is the window module's, loaded only for a window run: the executables do not link it,
+# and a window run finds the installed module (SDL's dummy driver, which shows no window, is
+# refused by the window's own words, which only the module has).
+for show in scrollshow scrollshow-demo zoomshow; do
+  ! ldd "$prefix/bin/$show" | grep -q libSDL2 || fail "$show links SDL2"
+done
+status=0
+SDL_VIDEODRIVER=dummy "$prefix/bin/scrollshow" --max-time 1s --text-dump=none 2>window.txt ||
+  status=$?
+[ "$status" -eq 2 ] && grep -q "driver shows no window" window.txt ||
+  fail "a window run without the window module's answer (status $status): $(cat window.txt)"
+
 # Without its files the installed program says where it looked, and fails.
 if "$bare/bin/scrollshow" --export-dos LOST.EXE 2>lost.txt; then fail "export without files succeeded"; fi
 grep -qF "$bare/share/dosshows/dos-programs/SCROLL.EXE" lost.txt || fail "the fault was: $(cat lost.txt)"
