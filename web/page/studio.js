@@ -434,6 +434,8 @@ downloads.page.addEventListener('click', () => guarded(async () => {
       `<!DOCTYPE html>\n<meta charset="utf-8">\n<title>${program}</title>\n` +
       `<meta http-equiv="refresh" content="0; url=${program}.html">\n` +
       `<a href="${program}.html">${program}</a>\n`);
+  // The mark of a site that --export-web wrote, which lets a later export replace its files.
+  site['.dosshows-site'] = new TextEncoder().encode(`${program} web site\n`);
   save(`${fileStem()}-page.zip`, zipSync(site));
 }));
 

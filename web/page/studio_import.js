@@ -320,9 +320,16 @@ async function importPicture(file, {files, program}, choices) {
 async function importSound(file, {files}, choices) {
   const module = await importModule();
   const sound = await decodeSound(file);
+  // Only the frames the sample takes go into the module's memory, however long the sound.
+  if (module.ccall('import_sample_window', 'number', ['number', 'number', 'number', 'string', 'number'],
+                   [sound.frames, sound.channels, sound.rate, file.name, choices.from]) !== 0) {
+    throw new Error(module.UTF8ToString(module._import_message()));
+  }
+  const first = module._import_window_first() * sound.channels;
+  const taken = sound.interleaved.subarray(first, first + module._import_window_count() * sound.channels);
   const made = call(module, 'import_sample_file',
-                    [sound.interleaved, sound.frames, sound.channels, sound.rate, file.name,
-                     sound.format, choices.from]);
+                    [taken, taken.length / sound.channels, sound.frames, sound.channels, sound.rate,
+                     file.name, sound.format, choices.from]);
   files.set('sample.wav', made.bytes);
   return [made.message];
 }

@@ -137,6 +137,31 @@ TEST(Description, ControlBytesInAFaultAreShownEscaped) {
             "show.txt:10: initial_speed: \"1\\x00\\x1B[2J\" is not a number from 0 to 65535");
 }
 
+// The C1 controls too (9Bh starts an escape sequence on many terminals), as stray bytes and in
+// their UTF-8 form; other characters of other scripts stay as they are.
+TEST(Description, C1ControlBytesInAFaultAreShownEscaped) {
+  const struct {
+    std::string value;
+    std::string shown;
+  } cases[] = {
+      {"1\x9B" "2J", "1\\x9B2J"},
+      {"1\x9F", "1\\x9F"},
+      {"1\xC2\x9B" "2J", "1\\xC2\\x9B2J"},
+      {"1\xC2\x85", "1\\xC2\\x85"},
+      {"1\xE2\x82\xAC", "1\xE2\x82\xAC"},  // the euro sign, whose bytes hold 82h
+      {"1\xC3\xA9", "1\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    ShowDescription d;
+    content_tools::ContentFaults faults;
+    EXPECT_FALSE(parse_show_description(
+        "show.txt", description_with("initial_speed = 1", "initial_speed = " + c.value), d, faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].message(),
+              "show.txt:10: initial_speed: \"" + c.shown + "\" is not a number from 0 to 65535");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Content, DescriptionFaults, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -488,8 +488,8 @@ TEST_F(VideoExport, FormatsProbeWithTheirStreams) {
     EXPECT_EQ(video.pixel_format, "yuv420p");
     EXPECT_EQ(video.width, 320);
     EXPECT_EQ(video.height, 240);
-    // Matroska declares the mode 13h rate as a frame's length in nanoseconds; MP4 declares
-    // none, the average of its times is what players see.
+    // Matroska declares the mode 13h rate as a frame's length in nanoseconds; MP4 gives it in
+    // its decoding times (Mp4StartsFastAtTheDisplaysRate).
     if (video.format == std::string("matroska,webm")) {
       EXPECT_NEAR(av_q2d(video.frame_rate), 125875.0 / 1796, 1e-3);
     }
