@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Export speed of --video (docs/performance.md): one emulated minute of scrollshow-demo and of
 # zoomshow at 1080p into each format, on two cores (taskset -c 0,1), with the wall time, the
-# speed against real time, the frames encoded per wall second and the file's size.
-#   bench/video_speed.sh [BUILD_DIR] [CORES]     (defaults build and 0,1)
+# speed against real time, the frames encoded per wall second and the file's size. The
+# reference, in the same run on the same cores: FFmpeg's own command line encoding the same
+# minute, decoded from the lossless file, to H.264 and AAC as the .mp4 export does.
+#   bench/video_speed.sh [BUILD_DIR] [CORES] [FORMATS]     (defaults build, 0,1 and
+#   "mkv mp4 webm"; the reference comes after the .mp4 when .mkv was made first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 cores=${2:-0,1}
+formats=${3:-mkv mp4 webm}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -20,7 +24,7 @@ frames_in_a_minute() {  # SHOW
 
 for show in scrollshow-demo zoomshow; do
   frames=$(frames_in_a_minute "$show")
-  for format in mp4 webm mkv; do
+  for format in $formats; do
     out=$work/minute.$format
     start=$(date +%s.%N)
     status=0
@@ -36,5 +40,15 @@ for show in scrollshow-demo zoomshow; do
     printf '%-16s .%-4s 1080p on cores %s: %6.1f s wall, %5.2f x real time, %4.0f frames/s, %6.1f MB\n' \
       "$show" "$format" "$cores" "$wall" "$(echo "60 / $wall" | bc -l)" \
       "$(echo "$frames / $wall" | bc -l)" "$(echo "$(stat -c %s "$out") / 1000000" | bc -l)"
+    if [ "$format" = mp4 ] && [ -f "$work/minute.mkv" ]; then
+      start=$(date +%s.%N)
+      taskset -c "$cores" ffmpeg -v error -y -i "$work/minute.mkv" -c:v libx264 -preset veryfast \
+        -crf 18 -pix_fmt yuv420p -c:a aac -b:a 128k "$work/reference.mp4"
+      end=$(date +%s.%N)
+      reference=$(echo "$end - $start" | bc -l)
+      printf '%-16s ffmpeg from the .mkv to H.264 veryfast CRF 18 and AAC, cores %s: %6.1f s wall, %5.2f x real time; the export %.2f x its time\n' \
+        "$show" "$cores" "$reference" "$(echo "60 / $reference" | bc -l)" \
+        "$(echo "$wall / $reference" | bc -l)"
+    fi
   done
 done
