@@ -134,6 +134,10 @@ echo "| start-up to the first displayed frame: under 100 ms |" \
   "scrollshow-demo with SDL's dummy audio $(figure $a window scrollshow-demo 's/.*(dummy audio): *\([0-9.]*\) ms/\1 ms/p')," \
   "with the system's audio failing $(figure $a window scrollshow-demo 's/.*(system audio): *\([0-9.]*\) ms/\1 ms/p') | |" \
   "$(load_of $a show), $(load_of $a window) | \`bench/show_speed.sh\`, \`bench/window_speed.sh\` |"
+echo "| window: 70 Hz without drift |" \
+  "20 s of zoomshow with SDL's dummy audio $(figure $a window zoomshow "s/.*with SDL's dummy audio: \([0-9.]*\) s wall/\1 s/p") |" \
+  "the same with no audio device: $(figure $a window zoomshow 's/.*with no audio: \([0-9.]*\) s wall/\1 s/p') |" \
+  "$(load_of $a window) | \`bench/window_speed.sh\` |"
 echo "| window sound: a sample waits under 50 ms (p95 and maximum) |" \
   "$(figure $a window zoomshow 's/.*sound latency: median \([0-9.]*\) ms, p95 \([0-9.]*\) ms, max \([0-9.]*\) ms/median \1 ms, p95 \2 ms, maximum \3 ms/p') | |" \
   "$(load_of $a window) | \`bench/window_speed.sh\` |"
