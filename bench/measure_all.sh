@@ -46,7 +46,7 @@ measure record2 bench/record_speed.sh BUILD "$runs" 0,1
 measure record1 bench/record_speed.sh BUILD "$runs" 0
 measure window bench/window_speed.sh BUILD "$runs"
 measure export bench/export_speed.sh BUILD $((4 * runs + 1))
-measure video bench/video_speed.sh BUILD 0,1 "mkv mp4"
+measure video bench/video_speed.sh BUILD 0,1
 # The content's import and --watch, which no build's change of speed touches, for this one alone.
 labels_all=("${labels[@]}")
 labels=(after)
@@ -77,8 +77,6 @@ start_headless='s/.*first frame, headless: *\([0-9.]*\) ms/\1 ms/p'
 start_window='s/.*first frame, window: *\([0-9.]*\) ms.*/\1 ms/p'
 window_share='s/.*default size: *\([0-9.]*\) % of one core/\1 %/p'
 export_dos='s/.*--export-dos: \([0-9.]*\) ms.*/\1 ms/p'
-video_mp4='s/.*, *\([0-9.]*\) x real time.*/\1 x real time/p'
-video_ratio='s/.*; the export \([0-9.]*\) x its time/\1 x/p'
 start_line() {  # LABEL WHICH: "N ms (M ms more)"
   grep "^start-up, $2:" "$work/$1/start" |
     sed -n 's/.*: \([0-9.]*\) ms, \([0-9.-]*\) ms more .*/\1 ms, \2 ms over the reference/p'
@@ -92,10 +90,25 @@ headless_ratio() {  # LABEL: each show's headless minute as a multiple of the fr
   done
   echo "$joined"
 }
-video_line() {  # LABEL EXPRESSION
+# LABEL SHOW WHAT FIELD: a figure of bench/video_speed.sh's line for WHAT (".mp4 good 1080p",
+# "ffmpeg -preset veryfast -crf 18"): its wall seconds or its speed against real time.
+video_figure() {
+  local expression='s/.*: *\([0-9.]*\) s wall.*/\1/p'
+  [ "$4" = speed ] && expression='s/.* s wall, *\([0-9.]*\) x real time.*/\1/p'
+  grep "^$2 " "$work/$1/video" | grep -F -- "$3" | sed -n "$expression" | head -1
+}
+video_line() {  # LABEL speed|ratio
+  local show joined="" export_s ffmpeg_s
   for show in scrollshow-demo zoomshow; do
-    grep "^$show  *$3" "$work/$1/video" | sed -n "$2" | sed "s/^/$show /"
-  done | paste -sd ';' | sed 's/;/; /g'
+    if [ "$2" = speed ]; then
+      joined+="${joined:+; }$show $(video_figure "$1" "$show" ".mp4 good 1080p" speed) x real time"
+    else
+      export_s=$(video_figure "$1" "$show" ".mp4 good 1080p" wall)
+      ffmpeg_s=$(video_figure "$1" "$show" "ffmpeg -preset veryfast -crf 18" wall)
+      joined+="${joined:+; }$show $(echo "$export_s / $ffmpeg_s" | bc -l | awk '{ printf "%.2f x", $1 }')"
+    fi
+  done
+  echo "$joined"
 }
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
@@ -151,8 +164,12 @@ echo "| import of a 12-megapixel photo as picture.png |" \
 echo "| \`--export-dos\`: under 100 ms |" \
   "$(per_show $a export "$export_dos") (the whole process) | | $(load_of $a export) | \`bench/export_speed.sh\` |"
 echo "| \`--video\` H.264 at 1080p, two cores (\`taskset -c 0,1\`): at least 10 x real time |" \
-  "one emulated minute: $(video_line $a "$video_mp4" '\.mp4 ') |" \
-  "FFmpeg's command line from the lossless file of the same minute, same settings and cores: the export takes $(video_line $a "$video_ratio" 'ffmpeg ') its time |" \
+  "one emulated minute: $(video_line $a speed) |" \
+  "FFmpeg's command line encoding the same frames with the same settings on the same cores (bench/video_speed.sh): the export takes $(video_line $a ratio) its time |" \
+  "$(load_of $a video) | \`bench/video_speed.sh\` |"
+echo "| \`--video-speed fast\` at 1080p, two cores: zoomshow at least 5 x, scrollshow-demo 4 x real time |" \
+  "$(for show in zoomshow scrollshow-demo; do echo "$show $(video_figure $a $show ".mp4 fast 1080p" speed) x"; done | paste -sd ';' | sed 's/;/; /g') |" \
+  "FFmpeg's command line at ultrafast, CRF 23: $(for show in zoomshow scrollshow-demo; do echo "$show $(video_figure $a $show "ffmpeg -preset ultrafast -crf 23" speed) x"; done | paste -sd ';' | sed 's/;/; /g') |" \
   "$(load_of $a video) | \`bench/video_speed.sh\` |"
 
 if [ -n "$before_dir" ]; then
@@ -179,7 +196,7 @@ if [ -n "$before_dir" ]; then
   row "first frame, window" show "$(per_show before show "$start_window")" "$(per_show after show "$start_window")"
   row "window CPU share" window "$(per_show before window "$window_share")" "$(per_show after window "$window_share")"
   row "\`--export-dos\`" export "$(per_show before export "$export_dos")" "$(per_show after export "$export_dos")"
-  row "\`--video\` .mp4, one minute" video "$(video_line before "$video_mp4" '\.mp4 ')" "$(video_line after "$video_mp4" '\.mp4 ')"
+  row "\`--video\` .mp4, one minute" video "$(video_line before speed)" "$(video_line after speed)"
 fi
 echo
 for label in "${labels[@]}"; do

@@ -10,8 +10,9 @@ build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 
 if ! command -v clang++-14 >/dev/null; then
   if [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    source tools/apt_get.sh
+    apt_get update -qq
+    DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends \
       clang-14 libclang-rt-14-dev >/dev/null
   else
     echo "fuzz.sh needs clang-14 and libclang-rt-14-dev" >&2

@@ -28,6 +28,9 @@ done
 cp "${module_files[@]}" "$template/modules/"
 # Each module's one-file page, which --export-html and the studio fill in with a show.
 node "$web_dir/make-one-file.js" "$template" scrollshow zoomshow
+# The video's muxer (mediabunny, from web/node_modules), loaded only when a served page makes a
+# video: the one-file page goes without it.
+cp "$web_dir/node_modules/mediabunny/dist/bundles/mediabunny.min.mjs" "$template/page/mediabunny.js"
 
 rm -rf "$site_dir"
 mkdir -p "$site_dir"

@@ -13,5 +13,9 @@ mergeInto(LibraryManager.library, {
   web_ended: function(
       outcome, exitCode, message,
       endMs) { Module.page.ended(outcome, exitCode, UTF8ToString(message), endMs); },
+  web_video_frame: function(startUs, width, height, planes) {
+    return Module.page.videoFrame(startUs, width, height,
+                                  HEAPU8.subarray(planes, planes + width * height * 3 / 2));
+  },
   web_failed: function(message) { Module.page.failed(UTF8ToString(message)); },
 });

@@ -20,6 +20,7 @@
 #include "host/run/frame_pacer.h"
 #include "machine/program_info.h"
 #include "web/web_program.h"
+#include "web/web_video.h"
 
 // The page's side, in web/web_library.js.
 extern "C" {
@@ -145,6 +146,13 @@ PageOptions page_options(const char* arguments) {
 }
 
 }  // namespace
+
+// The video's run takes the page's command line as the page does (web/web_video.cpp).
+std::string web::video_options(const char* arguments, host::Options& options) {
+  PageOptions checked = page_options(arguments);
+  options = checked.options;
+  return checked.error;
+}
 
 extern "C" {
 

@@ -6,14 +6,14 @@ namespace {
 
 // Register ports of the first 8237.
 constexpr uint16_t kChannelRegistersLast = 0x07;  // address and count of channels 0-3
-constexpr uint16_t status_command = 0x08;
-constexpr uint16_t request = 0x09;
-constexpr uint16_t single_mask = 0x0A;
-constexpr uint16_t mode = 0x0B;
-constexpr uint16_t clear_flip_flop = 0x0C;
-constexpr uint16_t master_clear_temporary = 0x0D;
-constexpr uint16_t clear_mask = 0x0E;
-constexpr uint16_t write_all_mask = 0x0F;
+constexpr uint16_t kStatusCommand = 0x08;
+constexpr uint16_t kRequest = 0x09;
+constexpr uint16_t kSingleMask = 0x0A;
+constexpr uint16_t kMode = 0x0B;
+constexpr uint16_t kClearFlipFlop = 0x0C;
+constexpr uint16_t kMasterClearTemporary = 0x0D;
+constexpr uint16_t kClearMask = 0x0E;
+constexpr uint16_t kWriteAllMask = 0x0F;
 
 constexpr uint8_t kSingleMaskSet = 0x04;
 constexpr uint8_t kChannelBits = 0x03;
@@ -31,7 +31,7 @@ int page_channel(uint16_t port) {
 }  // namespace
 
 void DmaController::attach(PortBus& bus) {
-  bus.map(0x00, write_all_mask, this, read_port, write_port);
+  bus.map(0x00, kWriteAllMask, this, read_port, write_port);
   for (uint16_t port : kPagePort) bus.map(port, port, this, read_page, write_page);
 }
 
@@ -98,13 +98,13 @@ uint8_t DmaController::read_port(void* self, uint16_t port) {
     return dma.read_register_byte((port & 1) ? ch.current_count : ch.current_address);
   }
   switch (port) {
-    case status_command: {
+    case kStatusCommand: {
       const uint8_t status = r.status;
       r.status =
           0;  // reading clears the terminal count bits (no request bits: DREQ is not latched)
       return status;
     }
-    case master_clear_temporary:
+    case kMasterClearTemporary:
       return 0;  // the temporary register holds data only after memory-to-memory transfers
     default:
       return 0xFF;
@@ -126,28 +126,28 @@ void DmaController::write_port(void* self, uint16_t port, uint8_t value) {
   }
   const uint8_t bit = static_cast<uint8_t>(1u << (value & kChannelBits));
   switch (port) {
-    case status_command:
+    case kStatusCommand:
       r.command = value;
       break;
-    case request:
+    case kRequest:
       r.request = value;
       break;
-    case single_mask:
+    case kSingleMask:
       r.mask = (value & kSingleMaskSet) ? (r.mask | bit) : (r.mask & ~bit);
       break;
-    case mode:
+    case kMode:
       r.channel[value & kChannelBits].mode = value;
       break;
-    case clear_flip_flop:
+    case kClearFlipFlop:
       r.flip_flop_high = false;
       break;
-    case master_clear_temporary:
+    case kMasterClearTemporary:
       dma.master_clear();
       break;
-    case clear_mask:
+    case kClearMask:
       r.mask = 0;
       break;
-    case write_all_mask:
+    case kWriteAllMask:
       r.mask = value & 0x0F;
       break;
     default:

@@ -4,21 +4,21 @@ namespace emulator {
 namespace {
 
 // Port offsets from the base port.
-constexpr uint16_t dsp_reset = 0x6;
-constexpr uint16_t dsp_read_data = 0xA;
-constexpr uint16_t dsp_write = 0xC;  // write: command or data; read: write-buffer status
-constexpr uint16_t dsp_read_status = 0xE;
+constexpr uint16_t kDspReset = 0x6;
+constexpr uint16_t kDspReadData = 0xA;
+constexpr uint16_t kDspWrite = 0xC;  // write: command or data; read: write-buffer status
+constexpr uint16_t kDspReadStatus = 0xE;
 
 constexpr uint8_t kResetAnswer = 0xAA;
 constexpr uint8_t kStatusBit = 0x80;
 constexpr uint8_t kStatusClear = 0x7F;  // the low bits of the status ports read as 1
 
 // DSP commands.
-constexpr uint8_t set_time_constant = 0x40;
-constexpr uint8_t set_block_size = 0x48;
-constexpr uint8_t dma_dac_8bit = 0x14;
-constexpr uint8_t speaker_on = 0xD1;
-constexpr uint8_t speaker_off = 0xD3;
+constexpr uint8_t kSetTimeConstant = 0x40;
+constexpr uint8_t kSetBlockSize = 0x48;
+constexpr uint8_t kDmaDac8bit = 0x14;
+constexpr uint8_t kSpeakerOn = 0xD1;
+constexpr uint8_t kSpeakerOff = 0xD3;
 
 }  // namespace
 
@@ -35,10 +35,10 @@ SoundBlaster::~SoundBlaster() {
 
 void SoundBlaster::attach(PortBus& bus) {
   const uint16_t base = config_.base_port;
-  bus.map(base + dsp_reset, base + dsp_reset, this, nullptr, write_port);
-  bus.map(base + dsp_read_data, base + dsp_read_data, this, read_port, nullptr);
-  bus.map(base + dsp_write, base + dsp_write, this, read_port, write_port);
-  bus.map(base + dsp_read_status, base + dsp_read_status, this, read_port, nullptr);
+  bus.map(base + kDspReset, base + kDspReset, this, nullptr, write_port);
+  bus.map(base + kDspReadData, base + kDspReadData, this, read_port, nullptr);
+  bus.map(base + kDspWrite, base + kDspWrite, this, read_port, write_port);
+  bus.map(base + kDspReadStatus, base + kDspReadStatus, this, read_port, nullptr);
 }
 
 int64_t SoundBlaster::next_event_ns() const {
@@ -61,9 +61,9 @@ uint8_t SoundBlaster::read_port(void* self, uint16_t port) {
   auto& sb = *static_cast<SoundBlaster*>(self);
   sb.run_until(sb.clock_.now_ns());
   switch (static_cast<uint16_t>(port - sb.config_.base_port)) {
-    case dsp_read_data:
+    case kDspReadData:
       return sb.read_data();
-    case dsp_write:
+    case kDspWrite:
       return sb.read_write_status();
     default:
       return sb.read_buffer_status();
@@ -73,7 +73,7 @@ uint8_t SoundBlaster::read_port(void* self, uint16_t port) {
 void SoundBlaster::write_port(void* self, uint16_t port, uint8_t value) {
   auto& sb = *static_cast<SoundBlaster*>(self);
   sb.run_until(sb.clock_.now_ns());
-  if (static_cast<uint16_t>(port - sb.config_.base_port) == dsp_reset) {
+  if (static_cast<uint16_t>(port - sb.config_.base_port) == kDspReset) {
     sb.write_reset(value);
   } else {
     sb.write_byte(value);
@@ -133,11 +133,11 @@ void SoundBlaster::write_byte(uint8_t value) {
   dsp_.command = value;
   dsp_.data_taken = 0;
   switch (value) {
-    case set_time_constant:
+    case kSetTimeConstant:
       dsp_.data_needed = 1;
       break;
-    case set_block_size:
-    case dma_dac_8bit:
+    case kSetBlockSize:
+    case kDmaDac8bit:
       dsp_.data_needed = 2;
       break;
     default:
@@ -153,20 +153,20 @@ void SoundBlaster::execute_command() {
   dsp_.data_needed = 0;
   dsp_.data_taken = 0;
   switch (dsp_.command) {
-    case set_time_constant:
+    case kSetTimeConstant:
       dsp_.time_constant = dsp_.data[0];
       break;
-    case set_block_size:
+    case kSetBlockSize:
       dsp_.block_size = word;
       break;
-    case dma_dac_8bit:
+    case kDmaDac8bit:
       start_block(uint32_t{word} + 1);
       break;
-    case speaker_on:
+    case kSpeakerOn:
       dsp_.speaker_on = true;
       update_level(clock_.now_ns());
       break;
-    case speaker_off:
+    case kSpeakerOff:
       dsp_.speaker_on = false;
       update_level(clock_.now_ns());
       break;

@@ -103,6 +103,7 @@ constexpr NamedKey kKeys[] = {
     {"kp-3", plain(0x51)},
     {"kp-0", plain(0x52)},
     {"kp-period", plain(0x53)},
+    {"iso-backslash", plain(0x56)},  // the 102nd key, between left shift and z
     {"f11", plain(0x57)},
     {"f12", plain(0x58)},
     // The keys that the 101-key keyboard added send E0h before each code.

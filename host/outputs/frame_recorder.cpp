@@ -86,7 +86,8 @@ bool FrameRecorder::write_oldest() {
   Job& job = jobs_.front();
   lock.unlock();
   char name[32];
-  std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(job.number));
+  std::snprintf(name, sizeof name, "/%0*llu.png", name_digits_,
+                static_cast<unsigned long long>(job.number));
   error_ = write_whole_file(dir_ + name, job.png.data(), job.png.size());
   lock.lock();
   spare_.push_back(std::move(jobs_.front()));

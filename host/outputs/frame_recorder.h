@@ -30,6 +30,9 @@ class FrameRecorder {
   bool finish();
   // The first frame that could not be written, with the system's reason.
   const std::string& error() const { return error_; }
+  // The digits of a frame's name (6 unless the run may pass frame 999,999), so that the names
+  // sort in frame order.
+  void set_name_digits(int digits) { name_digits_ = digits; }
 
  private:
   struct Job {
@@ -62,6 +65,7 @@ class FrameRecorder {
   std::vector<Job> spare_;  // buffers of written frames, for the next
   bool stopping_ = false;
   std::string error_;
+  int name_digits_ = 6;
   std::vector<std::thread> workers_;
 };
 

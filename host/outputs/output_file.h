@@ -35,6 +35,9 @@ class OutputFile {
   bool close();
 
   bool is_open() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
+  // Where this file's bytes begin in its descriptor (0 but for a descriptor the shell opened).
+  uint64_t start() const { return start_; }
   bool failed() const { return !error_.empty(); }
   // The first failure, with the file's name and the system's reason.
   const std::string& error() const { return error_; }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/png_writer.h"
@@ -15,6 +17,7 @@
 #include "host/outputs/video/video_writer.h"
 #include "host/outputs/wav_writer.h"
 #include "host/outputs/whole_file.h"
+#include "host/content/output_path.h"
 
 namespace host {
 namespace {
@@ -88,13 +91,29 @@ class Recording final : public RunOutput {
         return "cannot create " + dir + ": " + std::strerror(error == EEXIST ? ENOTDIR : error);
       }
     }
-    return check_creatable(dir + "/000000.png");
+    digits_ = name_digits(options_);
+    // An earlier recording's frames past this run's end would stand beside its own as if one.
+    if (std::string fault = remove_earlier_frames(dir); !fault.empty()) return fault;
+    return check_creatable(dir + "/" + std::string(size_t(digits_), '0') + ".png");
   }
   bool takes_frames() const override { return true; }
   // Its packers start with the first frame, when every output has opened.
-  bool on_frame(const emulator::DisplayFrame& frame, std::vector<std::string>&) override {
-    if (!recorder_)
+  bool on_frame(const emulator::DisplayFrame& frame, std::vector<std::string>& errors) override {
+    if (!recorder_) {
       recorder_ = std::make_unique<FrameRecorder>(options_.record_dir, options_.scanlines);
+      recorder_->set_name_digits(digits_);
+    }
+    if (frame.number >= limit_of(digits_)) {
+      // Only a run without a bound gets here: a longer name would sort before the others.
+      if (!past_names_) {
+        errors.push_back("--record " + options_.record_dir + ": frame " +
+                         std::to_string(frame.number) + " would need a longer name than " +
+                         std::string(size_t(digits_), '9') +
+                         ".png and sort before it; give --max-time for names that hold it");
+      }
+      past_names_ = true;
+      return false;
+    }
     return recorder_->add(frame);
   }
   void close(std::vector<std::string>& errors) override {
@@ -102,8 +121,47 @@ class Recording final : public RunOutput {
   }
 
  private:
+  static uint64_t limit_of(int digits) {
+    uint64_t limit = 1;
+    for (int i = 0; i < digits; ++i) limit *= 10;
+    return limit;
+  }
+
+  // Six digits, or as many as the last frame the run's bound allows needs.
+  static int name_digits(const Options& options) {
+    const int64_t bound_ns = time_limit_ns(options);
+    if (bound_ns == emulator::kNever) return 6;
+    // Frames a second of the faster mode: its dot clock over its dots a frame (800 or 900 x 449).
+    const double rate = std::max(double(options.timing.mode13h_dot_clock_hz) / (800 * 449),
+                                 double(options.timing.mode03h_dot_clock_hz) / (900 * 449));
+    const auto most_frames = static_cast<uint64_t>(double(bound_ns) / 1e9 * rate) + 2;
+    int digits = 6;
+    while (most_frames >= limit_of(digits)) ++digits;
+    return digits;
+  }
+
+  // Removes the frames (NNNNNN.png, of any number of digits) of an earlier recording in dir.
+  static std::string remove_earlier_frames(const std::string& dir) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+      const std::string name = entry.path().filename().string();
+      const size_t digits = name.find_first_not_of("0123456789");
+      if (digits < 6 || name.compare(digits, std::string::npos, ".png") != 0) continue;
+      if (!entry.is_regular_file(error) && !entry.is_symlink(error)) continue;
+      // A frame made read-only is kept, as the writing of it would be refused.
+      if (const int protection = content_tools::write_protection(entry.path()); protection != 0) {
+        return "cannot create " + entry.path().string() + ": " + std::strerror(protection);
+      }
+      if (!std::filesystem::remove(entry.path(), error)) break;
+    }
+    if (error) return "cannot clear " + dir + " of an earlier recording: " + error.message();
+    return "";
+  }
+
   const Options& options_;
   std::unique_ptr<FrameRecorder> recorder_;
+  int digits_ = 6;
+  bool past_names_ = false;
 };
 
 // --trace: the machine's events as JSON Lines, of the ports asked for.
@@ -169,18 +227,6 @@ class Wav final : public RunOutput {
   const Options& options_;
   WavWriter wav_;
 };
-
-// How long the export will be: the --max-time bound, or, when a key after the start ends the
-// show earlier, about that key's time and the tail (the show's own ending takes a little more).
-VideoTotal video_total(const Options& options) {
-  int64_t last_key_ns = 0;
-  for (const ScheduledKey& key : options.keys) last_key_ns = std::max(last_key_ns, key.at_ns);
-  const int64_t by_keys = last_key_ns + options.video_tail_ns;
-  if (last_key_ns > 0 && (!options.max_time_given || by_keys < options.max_time_ns)) {
-    return {by_keys, true};
-  }
-  return {options.max_time_given ? options.max_time_ns : 0, false};
-}
 
 // --video: frames and sound into one file, with a progress line, holding the end screen for
 // --video-tail after the program's end.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "host/outputs/wav_writer.h"
+
 namespace host {
 namespace {
 
@@ -13,14 +15,26 @@ std::atomic<emulator::Pc*> stopped_pc{nullptr};
 std::atomic<int> first_signal{0};
 struct sigaction previous[2];
 
-void on_signal(int signal) {
-  int none = 0;
-  first_signal.compare_exchange_strong(none, signal);
-  // The next signal of either kind takes its default action: a run that will not stop can
-  // still be ended.
+// The second signal ends the process at once, as its default action does, but gives the WAV's
+// header the samples in the file first: the one output whose last word costs nothing.
+void on_second_signal(int signal) {
+  complete_wav_header_now();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   for (int s : kSignals) sigaction(s, &dfl, nullptr);
+  ::raise(signal);  // taken once this handler returns
+}
+
+void on_signal(int signal) {
+  int none = 0;
+  first_signal.compare_exchange_strong(none, signal);
+  // The next signal of either kind ends the process: a run that will not stop can still be
+  // ended.
+  struct sigaction next {};
+  next.sa_handler = on_second_signal;
+  sigemptyset(&next.sa_mask);
+  for (int s : kSignals) sigaddset(&next.sa_mask, s);
+  for (int s : kSignals) sigaction(s, &next, nullptr);
   if (emulator::Pc* pc = stopped_pc.load()) pc->request_stop();
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "scrollshow/show_image.h"
@@ -95,12 +96,23 @@ struct ExecutableRun {
   fs::path dir;
 };
 
+// The runs' directories, removed when the tests end, however a test ends.
+struct RunDirectories {
+  std::vector<fs::path> dirs;
+  ~RunDirectories() {
+    std::error_code error;
+    for (const fs::path& dir : dirs) fs::remove_all(dir, error);
+  }
+};
+
 ExecutableRun run_executable(const std::string& executable, const std::string& options) {
   ExecutableRun r;
   static int serial = 0;
+  static RunDirectories made;
   r.dir = fs::temp_directory_path() /
           ("scrollshow_e2e_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
   fs::create_directories(r.dir);
+  made.dirs.push_back(r.dir);
   const std::string command = executable + " --headless --text-dump=plain --trace " +
                               (r.dir / "trace.jsonl").string() + " " + options + " > " +
                               (r.dir / "screen.txt").string();

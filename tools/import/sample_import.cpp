@@ -158,7 +158,7 @@ SoundFile open_sound(const std::string& path, SF_INFO& info, SoundInput& input,
     size_t size = 0;
     if (pipe) {
       size = std::min(sizeof head, memory.bytes.size());
-      std::memcpy(head, memory.bytes.data(), size);
+      if (size > 0) std::memcpy(head, memory.bytes.data(), size);
     } else {
       const ssize_t got = ::pread(fd, head, sizeof head, 0);
       size = got > 0 ? static_cast<size_t>(got) : 0;

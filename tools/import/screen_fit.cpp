@@ -9,6 +9,8 @@
 namespace show_import {
 namespace {
 
+using Lanes = float __attribute__((vector_size(16)));
+
 constexpr double kPixelWidth = 5;   // the screen's pixel shape, width to height
 constexpr double kPixelHeight = 6;
 constexpr double kLobes = 3;
@@ -107,28 +109,31 @@ RgbaImage scale_onto_area(const RgbaImage& source, const FitPlan& plan, int area
   const int rows_end = down.back().first + static_cast<int>(down.back().weights.size());
 
   // Across first, on the source rows that the vertical taps reach: premultiplied linear light.
+  // Each source pixel as red, green and blue in linear light and a 1 for alpha, so that one
+  // multiply-add of four lanes (SSE natively, WebAssembly's SIMD in the page) does what the
+  // plain sums r += w * alpha * R ... a += w * alpha do, each lane in the same order.
   const size_t width = static_cast<size_t>(plan.target_width);
   std::vector<float> narrow(static_cast<size_t>(rows_end - rows_first) * width * 4);
+  std::vector<Lanes> row_linear(static_cast<size_t>(source.width));
+  std::vector<float> row_alpha(static_cast<size_t>(source.width));
   for (int y = rows_first; y < rows_end; ++y) {
     const uint8_t* row = &source.rgba[static_cast<size_t>(y) * source.width * 4];
+    for (size_t x = 0; x < row_linear.size(); ++x) {
+      const uint8_t* p = row + 4 * x;
+      row_linear[x] = Lanes{linear[p[0]], linear[p[1]], linear[p[2]], 1.0f};
+      row_alpha[x] = p[3] * (1.0f / 255);
+    }
     float* out = &narrow[static_cast<size_t>(y - rows_first) * width * 4];
     for (size_t x = 0; x < width; ++x) {
       const Taps& taps = across[x];
-      float r = 0, g = 0, b = 0, a = 0;
-      const uint8_t* p = row + static_cast<size_t>(taps.first) * 4;
-      for (float w : taps.weights) {
-        const float alpha = p[3] * (1.0f / 255);
-        const float wa = w * alpha;
-        r += wa * linear[p[0]];
-        g += wa * linear[p[1]];
-        b += wa * linear[p[2]];
-        a += w * alpha;
-        p += 4;
+      Lanes sum = {0, 0, 0, 0};
+      const Lanes* p = &row_linear[static_cast<size_t>(taps.first)];
+      const float* alpha = &row_alpha[static_cast<size_t>(taps.first)];
+      for (size_t k = 0; k < taps.weights.size(); ++k) {
+        const float wa = taps.weights[k] * alpha[k];
+        sum += wa * p[k];
       }
-      out[4 * x] = r;
-      out[4 * x + 1] = g;
-      out[4 * x + 2] = b;
-      out[4 * x + 3] = a;
+      for (int c = 0; c < 4; ++c) out[4 * x + c] = sum[c];
     }
   }
 

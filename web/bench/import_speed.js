@@ -75,18 +75,20 @@ async function firstViews(browser, site) {
     const times = [];
     let fetched = [];
     for (let i = 0; i < runs; i++) {
-      const page = await newPage(browser);
+      // A context of its own each time, its cache empty: a first view.
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
       const files = [];
-      page.on('response', async (response) => {
+      page.on('response', (response) => {
         const name = new URL(response.url()).pathname.slice(1);
-        files.push(`${name} ${(await response.buffer().catch(() => Buffer.alloc(0))).length}`);
+        files.push(response.buffer().then((bytes) => `${name} ${bytes.length}`, () => `${name} 0`));
       });
       const start = Date.now();
       await page.goto(`${site.url}/${show}.html`);
       await page.waitForFunction(() => window.show && window.show.state !== 'loading', {polling: 'raf'});
       times.push(Date.now() - start);
-      fetched = files;
-      await page.close();
+      fetched = await Promise.all(files);
+      await context.close();
     }
     views[show] = {ms: median(times), fetched};
   }

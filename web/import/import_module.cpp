@@ -23,6 +23,7 @@ using namespace show_import;
 
 std::string output;
 std::string message;
+RgbaImage pixels;  // the picture the page decoded, written in place by the page
 
 // "48-55,184-215": the ranges the page found in the script.
 std::vector<IndexRange> parse_ranges(const std::string& text) {
@@ -47,10 +48,10 @@ AspectRule aspect_rule(int rule) {
   return rule == 1 ? AspectRule::crop : rule == 2 ? AspectRule::stretch : AspectRule::fit;
 }
 
-RgbaImage rgba_image(const uint8_t* rgba, int width, int height, int orientation) {
-  if (width < 1 || height < 1) throw ImportError("the picture holds no pixels");
-  RgbaImage image{width, height, {rgba, rgba + size_t(width) * size_t(height) * 4}, orientation};
-  return image;
+const RgbaImage& decoded(int orientation) {
+  if (pixels.width < 1 || pixels.height < 1) throw ImportError("the picture holds no pixels");
+  pixels.exif_orientation = orientation;
+  return pixels;
 }
 
 content_tools::IndexedPicture palette_picture(const std::string& name, const uint8_t* bytes,
@@ -93,30 +94,42 @@ EMSCRIPTEN_KEEPALIVE const char* import_output() { return output.data(); }
 EMSCRIPTEN_KEEPALIVE int import_output_size() { return static_cast<int>(output.size()); }
 EMSCRIPTEN_KEEPALIVE const char* import_message() { return message.c_str(); }
 
+// Room for a decoded picture of width x height, 8-bit RGBA, which the page writes before it calls
+// an import; no copy of a photo's megabytes is made after. 0 when there is not the memory.
+EMSCRIPTEN_KEEPALIVE uint8_t* import_pixels(int width, int height) {
+  pixels = RgbaImage{};
+  if (width < 1 || height < 1) return nullptr;
+  try {
+    pixels.rgba.resize(size_t(width) * size_t(height) * 4);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  pixels.width = width;
+  pixels.height = height;
+  return pixels.rgba.data();
+}
+
 // A photo as scrollshow's picture.png. aspect: 0 fit, 1 crop, 2 stretch.
-EMSCRIPTEN_KEEPALIVE int import_picture_file(const uint8_t* rgba, int width, int height,
-                                             int orientation, int aspect, const char* keep_free) {
+// Each takes the picture of import_pixels.
+EMSCRIPTEN_KEEPALIVE int import_picture_file(int orientation, int aspect, const char* keep_free) {
   return run("picture.png", [&] {
-    return import_picture(rgba_image(rgba, width, height, orientation), aspect_rule(aspect),
-                          parse_ranges(keep_free));
+    return import_picture(decoded(orientation), aspect_rule(aspect), parse_ranges(keep_free));
   });
 }
 
 // A font sheet onto the palette of the picture palette_name (an indexed PNG's bytes).
-EMSCRIPTEN_KEEPALIVE int import_font_file(const uint8_t* rgba, int width, int height,
-                                          const char* sheet_name, const uint8_t* palette_png,
+EMSCRIPTEN_KEEPALIVE int import_font_file(const char* sheet_name, const uint8_t* palette_png,
                                           int palette_size, const char* palette_name,
                                           const char* keep_free) {
   return run("font.png", [&] {
-    return import_font(rgba_image(rgba, width, height, 1), sheet_name,
+    return import_font(decoded(1), sheet_name,
                        palette_picture(palette_name, palette_png, palette_size), palette_name,
                        parse_ranges(keep_free));
   });
 }
 
 // A photo as zoomshow's picture out_name (rising.png, ...), onto the palette of palette_name.
-EMSCRIPTEN_KEEPALIVE int import_zoom_picture_file(const uint8_t* rgba, int width, int height,
-                                                  int orientation, int aspect, const char* out_name,
+EMSCRIPTEN_KEEPALIVE int import_zoom_picture_file(int orientation, int aspect, const char* out_name,
                                                   const uint8_t* palette_png, int palette_size,
                                                   const char* palette_name) {
   return run(out_name, [&] {
@@ -124,7 +137,7 @@ EMSCRIPTEN_KEEPALIVE int import_zoom_picture_file(const uint8_t* rgba, int width
     if (!zoom_picture_size(out_name, area_width, area_height)) {
       throw ImportError(std::string(out_name) + ": not a name of zoomshow's pictures");
     }
-    return import_zoom_picture(rgba_image(rgba, width, height, orientation), area_width,
+    return import_zoom_picture(decoded(orientation), area_width,
                                area_height, aspect_rule(aspect),
                                palette_picture(palette_name, palette_png, palette_size),
                                palette_name);

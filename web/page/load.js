@@ -50,3 +50,16 @@ export async function loadModule(name, moduleArguments, inlined = null) {
   });
 }
 
+// Writes the show's image and name into the module, before its start.
+export function giveImage(module, {bytes, name, file}) {
+  const expected = module._web_image_bytes();
+  if (bytes.length !== expected) {
+    throw new Error(`${file} holds ${bytes.length} bytes, not the ${expected} of this program's ` +
+                    'image: it belongs to another program or another build.');
+  }
+  module.HEAPU8.set(bytes, module._web_image_area());
+  const encoded = new TextEncoder().encode(name).subarray(0, 63);
+  const at = module._web_name_area();
+  module.HEAPU8.set(encoded, at);
+  module.HEAPU8[at + encoded.length] = 0;
+}

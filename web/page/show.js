@@ -10,6 +10,8 @@
 import {pcKeyName} from './keys.js';
 import {whyNotLoaded} from './load.js';
 import {showImage, studioPreview} from './show_image.js';
+// The Video button and ?video= (video_maker.js).
+import './video_maker.js';
 
 const kSampleRate = 48000;
 const kOutcomes = ['exited', 'time_limit', 'fault', 'stopped'];

@@ -3,7 +3,7 @@
 // OffscreenCanvas, and the sound goes straight to the audio worklet through a port of its own.
 // The page (show.js) keeps the keys, the audio context and what it says; it hears from here
 // what a test or a user reads (window.show).
-import {loadModule} from './load.js';
+import {giveImage, loadModule} from './load.js';
 import {createPicture, shownFrame} from './picture.js';
 
 const kSampleRate = 48000;
@@ -218,20 +218,6 @@ const page = {
 
 // --- Loading, the start, and what the page sends while the show runs.
 
-// Writes the show's image and name into the module, before its start.
-function giveImage({bytes, name, file}) {
-  const expected = module._web_image_bytes();
-  if (bytes.length !== expected) {
-    throw new Error(`${file} holds ${bytes.length} bytes, not the ${expected} of this program's ` +
-                    'image: it belongs to another program or another build.');
-  }
-  module.HEAPU8.set(bytes, module._web_image_area());
-  const encoded = new TextEncoder().encode(name).subarray(0, 63);
-  const at = module._web_name_area();
-  module.HEAPU8.set(encoded, at);
-  module.HEAPU8[at + encoded.length] = 0;
-}
-
 let imageArrived = null;  // resolves with the page's image message
 const image = new Promise((resolve) => {
   imageArrived = resolve;
@@ -249,7 +235,7 @@ async function load(data) {
   const given = await image;
   if (given.failed) return tell({failed: given.failed});
   try {
-    giveImage(given);
+    giveImage(module, given);
   } catch (error) {
     return tell({failed: error.message});
   }

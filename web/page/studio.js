@@ -24,8 +24,13 @@ const downloads = {
   dos: document.getElementById('download-dos'),
   content: document.getElementById('download-content'),
   page: document.getElementById('download-page'),
+  video: document.getElementById('download-video'),
   oneFile: document.getElementById('download-one-file'),
 };
+// The video is the preview's: its Video button opens its panel there (video_maker.js).
+downloads.video.addEventListener('click', () => {
+  preview.contentDocument?.getElementById('video')?.click();
+});
 
 const kEditPauseMs = 300;  // a change is checked once typing pauses this long
 const kLargestZipFiles = 16;  // a zip larger than this many of the largest content files is refused

@@ -108,13 +108,12 @@ function exifOrientation(bytes) {
   return 1;
 }
 
-async function decodePicture(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const orientation = exifOrientation(bytes);
-  const blob = new Blob([bytes], {type: file.type});
+// Decodes the picture into the module's memory (import_pixels); its orientation tag.
+async function decodePicture(module, file) {
+  const orientation = exifOrientation(new Uint8Array(await file.slice(0, 1 << 16).arrayBuffer()));
   let bitmap;
   try {
-    bitmap = await createImageBitmap(blob, {imageOrientation: 'from-image', premultiplyAlpha: 'none',
+    bitmap = await createImageBitmap(file, {imageOrientation: 'from-image', premultiplyAlpha: 'none',
                                             colorSpaceConversion: 'none'});
   } catch {
     throw new Error(`${file.name}: not a picture this browser can decode`);
@@ -124,7 +123,11 @@ async function decodePicture(file) {
   const context = canvas.getContext('2d', {willReadFrequently: true});
   context.drawImage(bitmap, 0, 0);
   bitmap.close();
-  return {width, height, orientation, rgba: context.getImageData(0, 0, width, height).data};
+  const rgba = context.getImageData(0, 0, width, height).data;
+  const at = module._import_pixels(width, height);
+  if (!at) throw new Error(`${file.name}: a picture of ${width} x ${height} pixels cannot be imported`);
+  module.HEAPU8.set(rgba, at);
+  return orientation;
 }
 
 // --- Sounds: a WAV read here as libsndfile reads it, other kinds decoded by the browser at their
@@ -281,35 +284,32 @@ function options() {
 
 async function importPicture(file, {files, program}, choices) {
   const module = await importModule();
-  const picture = await decodePicture(file);
+  const orientation = await decodePicture(module, file);
   const aspect = kAspects[choices.aspect] ?? 0;
   const lines = [];
   if (program === 'zoomshow') {
     const target = kZoomPictures.includes(file.name.toLowerCase()) ? file.name.toLowerCase()
                                                                    : choices.zoomTarget;
     if (!files.has('palette.png')) throw new Error(`${target}: palette.png is needed, the picture is made onto it`);
+    const palette = files.get('palette.png');
     const made = call(module, 'import_zoom_picture_file',
-                      [picture.rgba, picture.width, picture.height, picture.orientation, aspect,
-                       target, files.get('palette.png'), files.get('palette.png').length,
-                       'palette.png']);
+                      [orientation, aspect, target, palette, palette.length, 'palette.png']);
     files.set(target, made.bytes);
     lines.push(made.message);
     return lines;
   }
   const script = files.has('show.txt') ? new TextDecoder().decode(files.get('show.txt')) : '';
   const keepFree = rangesText(keepFreeRanges(script));
-  const made = call(module, 'import_picture_file',
-                    [picture.rgba, picture.width, picture.height, picture.orientation, aspect, keepFree]);
+  const made = call(module, 'import_picture_file', [orientation, aspect, keepFree]);
   files.set('picture.png', made.bytes);
   lines.push(made.message);
   // The font follows onto the new palette, from the sheet that was given.
   const font = files.get('font.png');
   if (font && font !== fontMade) fontSheet = font;
   if (fontSheet) {
-    const sheet = await decodePicture(new File([fontSheet], 'font.png', {type: 'image/png'}));
+    await decodePicture(module, new File([fontSheet], 'font.png', {type: 'image/png'}));
     const follows = call(module, 'import_font_file',
-                         [sheet.rgba, sheet.width, sheet.height, 'font.png', made.bytes,
-                          made.bytes.length, 'picture.png', keepFree]);
+                         ['font.png', made.bytes, made.bytes.length, 'picture.png', keepFree]);
     fontMade = follows.bytes;
     files.set('font.png', fontMade);
     lines.push(follows.message);

@@ -2,7 +2,7 @@
 // become the content files that show-import makes of them with the same choices, byte for byte,
 // with show-import's report lines; the show then runs with them.
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
@@ -63,6 +63,40 @@ function writeVoice(file, rate, seconds) {
     bytes.writeInt16LE(Math.round(right * 32767), 46 + 4 * f);
   }
   writeFileSync(file, bytes);
+}
+
+// A WAV of the given PCM or float kind: a falling tone and noise in each channel.
+function writeWav(file, {rate, channels, bits, float = false}, seconds) {
+  const frames = Math.round(rate * seconds);
+  const width = bits / 8;
+  const data = Buffer.alloc(frames * channels * width);
+  let seed = 99;
+  for (let i = 0; i < frames * channels; i++) {
+    const t = Math.floor(i / channels) / rate;
+    const noise = ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 16) / 65536 - 0.5;
+    const v = 0.7 * Math.sin(2 * Math.PI * (500 - 60 * t) * t * (1 + i % channels)) + 0.25 * noise;
+    const at = i * width;
+    if (float && bits === 32) data.writeFloatLE(v, at);
+    else if (float) data.writeDoubleLE(v, at);
+    else if (bits === 8) data.writeUInt8(Math.round(128 + 127 * v), at);
+    else if (bits === 16) data.writeInt16LE(Math.round(32767 * v), at);
+    else if (bits === 24) data.writeIntLE(Math.round(8388607 * v), at, 3);
+    else data.writeInt32LE(Math.round(2147483647 * v), at);
+  }
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + data.length, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(float ? 3 : 1, 20);
+  header.writeUInt16LE(channels, 22);
+  header.writeUInt32LE(rate, 24);
+  header.writeUInt32LE(rate * channels * width, 28);
+  header.writeUInt16LE(channels * width, 32);
+  header.writeUInt16LE(bits, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(data.length, 40);
+  writeFileSync(file, Buffer.concat([header, data]));
 }
 
 // show-import run in dir on names relative to it, as the studio names the files; its report line.
@@ -165,6 +199,51 @@ describe('the studio imports as show-import does', () => {
     for (const file of ['rising.png', 'sample.wav']) {
       assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
                 `${file} differs from show-import's`);
+    }
+    await page.close();
+  });
+
+  test('WAVs of every depth and kind become show-import\'s sample.wav', async () => {
+    const cases = [
+      {name: 'u8-stereo-22050.wav', rate: 22050, channels: 2, bits: 8, seconds: 2},
+      {name: 's24-mono-48000.wav', rate: 48000, channels: 1, bits: 24, seconds: 5},
+      {name: 's32-stereo-32000.wav', rate: 32000, channels: 2, bits: 32, seconds: 3},
+      {name: 'f32-stereo-44100.wav', rate: 44100, channels: 2, bits: 32, float: true, seconds: 4.5},
+      {name: 'f64-mono-8000.wav', rate: 8000, channels: 1, bits: 64, float: true, seconds: 1},
+    ];
+    const work = join(dir, 'wavs');
+    cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
+    const page = await openStudio(browser, site);
+    await pick(page, ...kZoomshowFiles.map((f) => join(kContent, 'zoomshow', f)));
+    for (const wav of cases) {
+      writeWav(join(work, wav.name), wav, wav.seconds);
+      const line = showImport(work, ['sample', wav.name, `${wav.name}.out`]);
+      await pick(page, join(work, wav.name));
+      assert.deepEqual(await page.evaluate(() => window.studio.imports),
+                       [line.replace(`${wav.name}.out:`, 'sample.wav:')], wav.name);
+      const zip = await contentZip(page, 'zoomshow-content.zip');
+      assert.ok(Buffer.from(zip['sample.wav']).equals(readFileSync(join(work, `${wav.name}.out`))),
+                `${wav.name}: sample.wav differs from show-import's`);
+    }
+    await page.close();
+  });
+
+  test('FLAC, OGG and MP3 are decoded at their own rate and resampled as show-import resamples', async () => {
+    const work = join(dir, 'coded');
+    cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
+    const page = await openStudio(browser, site);
+    await pick(page, ...kZoomshowFiles.map((f) => join(kContent, 'zoomshow', f)));
+    // The browser's decoder is not libsndfile's: the same rate, frames and fit, in other words
+    // for the format.
+    const format = (line) => line.replace(/ \([^,]*(, [^,]*)*?, (\d+ Hz)/, ' (FORMAT, $2');
+    for (const [name, codec] of [['voice.flac', 'flac'], ['voice.ogg', 'libvorbis'], ['voice.mp3', 'libmp3lame']]) {
+      execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-i', join(dir, 'voice.wav'), '-c:a', codec,
+                              join(work, name)]);
+      const line = showImport(work, ['sample', name, 'out.wav']).replace('out.wav:', 'sample.wav:');
+      await pick(page, join(work, name));
+      const [imported] = await page.evaluate(() => window.studio.imports);
+      assert.match(imported, / \(\w+, decoded by the browser, 44100 Hz, 2 channels/, name);
+      assert.equal(format(imported), format(line), name);
     }
     await page.close();
   });

@@ -179,6 +179,7 @@ int run_executable(const std::string& options, std::string& output) {
   std::stringstream text;
   text << in.rdbuf();
   output = text.str();
+  std::remove(out_path.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +59,19 @@ bool read_wav(const std::string& path, Wav& wav) {
 }
 
 // A file of this process in the temporary directory: ctest runs the cases side by side.
+// The files the runs write, removed when the tests end, however a test ends.
+struct TempFiles {
+  std::set<std::string> paths;
+  ~TempFiles() {
+    for (const std::string& path : paths) std::remove(path.c_str());
+  }
+};
+
 std::string temp_path(const std::string& name) {
-  return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+  static TempFiles made;
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+  made.paths.insert(path);
+  return path;
 }
 
 int run_zoomshow(const std::string& options) {

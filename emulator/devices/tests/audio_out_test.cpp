@@ -36,15 +36,15 @@ TEST(AudioOut, IdleOutputIsSilenceOfTheRunsLength) {
 // A ramp played at 1,000,000 / 153 Hz, the show's rate: each output sample is the level in force
 // at its own time, so every input sample is held for its whole period.
 TEST(AudioOut, HoldsEachLevelForItsPeriod) {
-  constexpr int64_t start_ns = 1234567;
-  constexpr int64_t period_ns = 153000;
-  constexpr int samples = 600;
+  constexpr int64_t kStartNs = 1234567;
+  constexpr int64_t kPeriodNs = 153000;
+  constexpr int kSamples = 600;
   AudioOut audio;
   Capture out(audio);
-  for (int k = 0; k < samples; ++k) {
-    audio.set_level(start_ns + k * period_ns, static_cast<int16_t>(((k % 256) - 128) * 256));
+  for (int k = 0; k < kSamples; ++k) {
+    audio.set_level(kStartNs + k * kPeriodNs, static_cast<int16_t>(((k % 256) - 128) * 256));
   }
-  const int64_t end_ns = start_ns + samples * period_ns;
+  const int64_t end_ns = kStartNs + kSamples * kPeriodNs;
   audio.set_level(end_ns, 0);
   audio.run_until(end_ns + 5000000);
   audio.flush();
@@ -53,8 +53,8 @@ TEST(AudioOut, HoldsEachLevelForItsPeriod) {
   for (size_t j = 0; j < out.samples.size(); ++j) {
     const int64_t t_ns = static_cast<int64_t>(j) * 1000000000 / 48000;
     int16_t expected = 0;
-    if (t_ns >= start_ns && t_ns < end_ns) {
-      const int64_t k = (t_ns - start_ns) / period_ns;
+    if (t_ns >= kStartNs && t_ns < end_ns) {
+      const int64_t k = (t_ns - kStartNs) / kPeriodNs;
       expected = static_cast<int16_t>(((k % 256) - 128) * 256);
     }
     ASSERT_EQ(out.samples[j], expected) << "output sample " << j << " at " << t_ns << " ns";

@@ -76,5 +76,21 @@ mkdir rec && refused rec/000000.png 2 "$show" "${run[@]}" --record rec
 refused p2.png 1 "$import" picture "$content/picture.png" p2.png
 refused p2.wav 1 "$import" sample "$content/../zoomshow/sample.wav" p2.wav
 
+# --record over an earlier, longer recording: only this run's frames stay; a run whose bound
+# passes frame 999,999 names its frames with more digits, so that they still sort.
+mkdir older
+for n in 000000 000001 000500 123456 1234567; do echo old > "older/$n.png"; done
+echo mine > older/notes.txt
+"$show" "${run[@]}" --record older 2> err
+frames=$(ls older | grep -c '\.png$')
+last=$(ls older | grep '\.png$' | tail -1)
+[ -f older/notes.txt ] || fail "--record over an earlier recording removed a file not its own"
+[ ! -e older/123456.png ] && [ ! -e older/1234567.png ] && [ ! -e older/000500.png ] ||
+  fail "--record over an earlier recording kept its frames: $(ls older | tr '\n' ' ')"
+[ "$last" = "$(printf '%06d.png' $((frames - 1)))" ] || fail "--record: $frames frames, the last $last"
+! grep -q old older/000000.png || fail "--record: frame 0 is the earlier one"
+"$show" --headless --max-time 16000s --keys 300:esc --record long 2> err
+[ -f long/0000000.png ] || fail "--record with a bound past frame 999,999: $(ls long | head -2 | tr '\n' ' ')"
+
 [ $failures = 0 ] && echo "all output names hold"
 exit $((failures > 0))

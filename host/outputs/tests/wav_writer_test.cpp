@@ -1,6 +1,7 @@
 #include "host/outputs/wav_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,51 @@ TEST(WavWriter, FailuresNameTheFileAndTheSystemsReason) {
   full.write(samples.data(), samples.size());  // dropped after the first failure: same message
   EXPECT_FALSE(full.close());
   EXPECT_EQ(full.error(), "cannot write /dev/full: No space left on device");
+}
+
+// A stream longer than a WAV file can hold keeps what fits, a header that gives it, and says
+// why the rest is missing; the run stops on it (status 6). Tried with a smaller bound than
+// 32-bit sizes give, to need no gigabytes.
+TEST(WavWriter, AStreamPastWhatAWavHoldsEndsItWithAReason) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("wav_writer_full_" + std::to_string(::getpid()) + ".wav");
+  WavWriter writer(1000);
+  ASSERT_TRUE(writer.open(path.string()));
+  const std::vector<int16_t> samples(600, 7);
+  EXPECT_TRUE(writer.write(samples.data(), samples.size()));
+  EXPECT_FALSE(writer.write(samples.data(), samples.size()));
+  EXPECT_FALSE(writer.write(samples.data(), samples.size()));
+  EXPECT_FALSE(writer.close());
+  EXPECT_EQ(writer.error(), "cannot write " + path.string() +
+                                ": a WAV file holds at most 1000 samples (0.021 s; its sizes are "
+                                "32 bits), which the sound has passed");
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::filesystem::remove(path);
+  ASSERT_EQ(bytes.size(), 44u + 2000u);
+  EXPECT_EQ(le32(bytes, 40), 2000u);
+}
+
+// What a second signal does before it ends the process (host/run/stop_signals.cpp): the open
+// WAV's header gets the whole samples that reached the file, where it would say 0.
+TEST(WavWriter, TheHeaderCanBeCompletedAtOnceFromASignal) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("wav_writer_signal_" + std::to_string(::getpid()) + ".wav");
+  WavWriter writer;
+  ASSERT_TRUE(writer.open(path.string()));
+  const std::vector<int16_t> samples(48000, 3);  // more than a block: in the file
+  ASSERT_TRUE(writer.write(samples.data(), samples.size()));
+  complete_wav_header_now();
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream file(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  ASSERT_GT(bytes.size(), 44u);
+  EXPECT_EQ(le32(bytes, 40), bytes.size() - 44);
+  EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
+  EXPECT_TRUE(writer.close());
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "host/options/options.h"
 
 namespace host {
 namespace {
@@ -27,6 +30,18 @@ std::string fit(const std::string& name, const std::string& figures, int columns
 }
 
 }  // namespace
+
+// How long the export will be: the --max-time bound, or, when a key after the start ends the
+// show earlier, about that key's time and the tail (the show's own ending takes a little more).
+VideoTotal video_total(const Options& options) {
+  int64_t last_key_ns = 0;
+  for (const ScheduledKey& key : options.keys) last_key_ns = std::max(last_key_ns, key.at_ns);
+  const int64_t by_keys = last_key_ns + options.video_tail_ns;
+  if (last_key_ns > 0 && (!options.max_time_given || by_keys < options.max_time_ns)) {
+    return {by_keys, true};
+  }
+  return {options.max_time_given ? options.max_time_ns : 0, false};
+}
 
 std::string video_progress_text(const std::string& name, int64_t done_ns, VideoTotal total,
                                 uint64_t frames, double wall_seconds, int columns) {

@@ -15,6 +15,10 @@ struct VideoTotal {
   bool estimate = false;
 };
 
+struct Options;
+// How long the export of a run with these options will be.
+VideoTotal video_total(const Options& options);
+
 // The line's text: "NAME: 12.3 s of 60.0 s, 812 frames/s, 11.6x real time, 4 s left", with
 // "about" before an estimated total and time left, and without them when the total is not
 // known or already passed.

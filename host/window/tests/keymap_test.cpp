@@ -108,8 +108,6 @@ TEST(WindowKeymap, HostKeysAndScriptedKeyNamesGiveTheSameCodes) {
   std::set<Code> typed;
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
     const auto scancode = static_cast<SDL_Scancode>(s);
-    // The 102nd key of international keyboards has no name on the US keyboard of the scripts.
-    if (scancode == SDL_SCANCODE_NONUSBACKSLASH) continue;
     if (const auto key = pc_key_for(scancode)) {
       typed.insert(Code{key->make, key->extended, key->pause});
       EXPECT_TRUE(named.count(Code{key->make, key->extended, key->pause}))

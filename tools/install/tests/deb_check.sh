@@ -31,7 +31,8 @@ cache=$build/deb-check/cache
 mkdir -p "$cache"
 echo "fetching $(wc -w <<<"$closure") packages into $cache"
 download() { (cd "$cache" && apt-get download -qq $closure >/dev/null 2>"$cache/download.log"); }
-download || { apt-get update -qq && download; } || fail "apt-get download: $(tail -3 "$cache/download.log")"
+source tools/apt_get.sh
+download || { apt_get update -qq && download; } || fail "apt-get download: $(tail -3 "$cache/download.log")"
 
 root=$build/deb-check/root
 rm -rf "$root"

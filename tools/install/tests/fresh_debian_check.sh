@@ -16,7 +16,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(echo "$build"/packages/dosshows_*.deb)
-command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap >/dev/null
+source tools/apt_get.sh
+command -v debootstrap >/dev/null || apt_get install -y -qq debootstrap >/dev/null
 echo "debootstrap bookworm from $mirror"
 debootstrap --variant=minbase bookworm "$work/root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
   fail "debootstrap: $(tail -3 "$work/debootstrap.log")"

@@ -109,7 +109,7 @@ struct Decoded {
   std::vector<double> frame_times_s;  // presentation times, in order
   std::vector<int64_t> frame_pts;
   std::vector<Picture> frames;        // when asked for, and the frames are RGB
-  std::vector<int16_t> samples;       // when the sound is 16-bit
+  std::vector<int16_t> samples;       // when the sound is 16-bit or float
   int64_t sample_count = 0;
   double audio_start_s = 0;
 };
@@ -188,6 +188,12 @@ Decoded decode(const fs::path& path, bool keep_pixels) {
         if (frame->format == AV_SAMPLE_FMT_S16) {
           const auto* samples = reinterpret_cast<const int16_t*>(frame->data[0]);
           decoded.samples.insert(decoded.samples.end(), samples, samples + frame->nb_samples);
+        } else if (frame->format == AV_SAMPLE_FMT_FLTP || frame->format == AV_SAMPLE_FMT_FLT) {
+          const auto* samples = reinterpret_cast<const float*>(frame->data[0]);  // one channel
+          for (int i = 0; i < frame->nb_samples; ++i) {
+            decoded.samples.push_back(static_cast<int16_t>(
+                std::clamp(samples[i] * 32768.0f, -32768.0f, 32767.0f)));
+          }
         }
       }
     }
@@ -405,27 +411,37 @@ TEST_F(VideoExport, NativeLosslessIsTheRecording) {
 // The sample starts in the video within one frame of the frame the display showed when the
 // program started the card's playback.
 TEST_F(VideoExport, SoundStartsWithItsFrame) {
-  const RunResult result = run(ZOOMSHOW,
-                         {"--keys", "0:y,0:2,0:7", "--max-time", "2.3s", "--video",
-                          file("zoom.mkv"), "--video-height", "200", "--trace", file("run.jsonl"),
-                          "--trace-events", "out,frame", "--trace-ports", "22Ch"},
-                         dir);
-  ASSERT_EQ(result.status, 3) << result.err;
-  const TraceTimes trace = read_trace(file("run.jsonl"), 0x22C, 0x14);  // 8-bit DMA output
-  ASSERT_GT(trace.first_out_s, 0);
-  const size_t start_frame =
-      std::lower_bound(trace.frames_s.begin(), trace.frames_s.end(), trace.first_out_s) -
-      trace.frames_s.begin();
+  // Lossless, and in the MP4, whose priming has no edit list to skip it: there the sound starts
+  // where the lossless one does but for the few milliseconds of AAC's pre-echo.
+  std::vector<double> starts_s;
+  for (const char* name : {"zoom.mkv", "zoom.mp4"}) {
+    SCOPED_TRACE(name);
+    const RunResult result = run(ZOOMSHOW,
+                                 {"--keys", "0:y,0:2,0:7", "--max-time", "2.3s", "--video",
+                                  file(name), "--video-height", "200", "--trace",
+                                  file("run.jsonl"), "--trace-events", "out,frame",
+                                  "--trace-ports", "22Ch"},
+                                 dir);
+    ASSERT_EQ(result.status, 3) << result.err;
+    const TraceTimes trace = read_trace(file("run.jsonl"), 0x22C, 0x14);  // 8-bit DMA output
+    ASSERT_GT(trace.first_out_s, 0);
+    const size_t start_frame =
+        std::lower_bound(trace.frames_s.begin(), trace.frames_s.end(), trace.first_out_s) -
+        trace.frames_s.begin();
 
-  const Decoded video = decode(file("zoom.mkv"), false);
-  ASSERT_EQ(video.frame_times_s.size(), trace.frames_s.size());
-  const auto first_sound =
-      std::find_if(video.samples.begin(), video.samples.end(), [](int16_t s) { return s != 0; });
-  ASSERT_NE(first_sound, video.samples.end());
-  const double sound_s =
-      video.audio_start_s + static_cast<double>(first_sound - video.samples.begin()) / kAudioRate;
-  EXPECT_GE(sound_s, video.frame_times_s[start_frame] - kFramePeriodS);
-  EXPECT_LE(sound_s, video.frame_times_s[start_frame + 1] + kFramePeriodS);
+    const Decoded video = decode(file(name), false);
+    ASSERT_EQ(video.frame_times_s.size(), trace.frames_s.size());
+    const auto first_sound =
+        std::find_if(video.samples.begin(), video.samples.end(), [](int16_t s) { return s != 0; });
+    ASSERT_NE(first_sound, video.samples.end());
+    const double sound_s =
+        video.audio_start_s + static_cast<double>(first_sound - video.samples.begin()) / kAudioRate;
+    EXPECT_GE(sound_s, video.frame_times_s[start_frame] - kFramePeriodS);
+    EXPECT_LE(sound_s, video.frame_times_s[start_frame + 1] + kFramePeriodS);
+    starts_s.push_back(sound_s);
+  }
+  ASSERT_EQ(starts_s.size(), 2u);
+  EXPECT_NEAR(starts_s[1], starts_s[0], 0.006);
 }
 
 struct ProbeCase {
@@ -472,8 +488,8 @@ TEST_F(VideoExport, FormatsProbeWithTheirStreams) {
     EXPECT_EQ(video.pixel_format, "yuv420p");
     EXPECT_EQ(video.width, 320);
     EXPECT_EQ(video.height, 240);
-    // Matroska declares the mode 13h rate as a frame's length in nanoseconds; MP4 declares
-    // none, the average of its times is what players see.
+    // Matroska declares the mode 13h rate as a frame's length in nanoseconds; MP4 gives it in
+    // its decoding times (Mp4StartsFastAtTheDisplaysRate).
     if (video.format == std::string("matroska,webm")) {
       EXPECT_NEAR(av_q2d(video.frame_rate), 125875.0 / 1796, 1e-3);
     }
