@@ -20,6 +20,10 @@ install(FILES ${dos_files} DESTINATION ${DOSSHOWS_INSTALL_DATA_DIR}/dos-programs
 # beside the executables (it needs Emscripten, so a build without it installs none).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/web-site/ DESTINATION ${DOSSHOWS_INSTALL_DATA_DIR}/web-site
         OPTIONAL)
+install(CODE "if(NOT EXISTS \"${CMAKE_BINARY_DIR}/web-site/page/show.html\")
+  message(WARNING \"No site template in ${CMAKE_BINARY_DIR}/web-site (./build-web.sh makes it): \"
+          \"what is installed or packaged now cannot --export-web, which will say so\")
+endif()")
 
 # The manual pages: a show's from the option table that parses its command line; show-import's
 # from its --help.
@@ -56,6 +60,17 @@ add_custom_target(man_pages ALL DEPENDS ${man_pages} ${compressed_pages})
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian's: the licence in the machine-readable copyright file (the text is LICENSE, as Debian
+# keeps GPL-3 in /usr/share/common-licenses), and a changelog in its format, compressed.
+set(DOSSHOWS_PACKAGE_MAINTAINER "dosshows maintainers <maintainers@dosshows.example.org>"
+    CACHE STRING "The Debian package's maintainer, NAME <ADDRESS>")
+configure_file(cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+  COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/debian/changelog > ${CMAKE_BINARY_DIR}/debian/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+install(FILES cmake/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY content/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
@@ -64,11 +79,16 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "scrollshow and zoomshow, two DOS presentation programs, on an emulated PC")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two full-screen presentation programs of the early 1990s PC
-scene, run on an emulated PC (VGA, Sound Blaster): in a window with sound, or headless for
-recording. show-import makes new content from photos and sounds; --export-dos writes a show
-as a DOS executable, --export-web as a web site.")
-set(CPACK_PACKAGE_CONTACT "dosshows developers <dosshows@localhost>")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two full-screen presentation programs of the early 1990s
+PC scene, run on an emulated PC (VGA, Sound Blaster): in a window with sound,
+or headless for recording. show-import makes new content from photos and
+sounds; --export-dos writes a show as a DOS executable, --export-web as a site.")
+set(CPACK_PACKAGE_CONTACT "${DOSSHOWS_PACKAGE_MAINTAINER}")
+# The modules in lib/dosshows/ are loaded by path and need no linker cache: scripts of our own
+# that do nothing, where CPack would call ldconfig from a postinst and a postrm.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/cmake/debian/postinst
+    ${CMAKE_SOURCE_DIR}/cmake/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -4,7 +4,7 @@
 
 #include "text/cp437.h"
 
-namespace content_tools {
+namespace text {
 
 bool next_code_point(const std::string& text, size_t& at, char32_t& code_point) {
   const auto lead = static_cast<uint8_t>(text[at]);
@@ -50,4 +50,4 @@ std::string code_point_name(char32_t code_point) {
   return name;
 }
 
-}  // namespace content_tools
+}  // namespace text

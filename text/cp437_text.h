@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace content_tools {
+namespace text {
 
 // Decodes the UTF-8 character at text[at] and moves at past it. False for a malformed sequence:
 // a stray or missing continuation byte, an overlong form, a surrogate or a value past U+10FFFF.
@@ -19,4 +19,4 @@ bool cp437_byte_of(char32_t code_point, uint8_t& byte);
 // "U+2022", as a message names a character.
 std::string code_point_name(char32_t code_point);
 
-}  // namespace content_tools
+}  // namespace text

@@ -56,7 +56,11 @@ bool DirectoryChanges::take_events() {
     if (count <= 0) break;
     for (ssize_t at = 0; at < count;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      // The directory itself went (removed or renamed): watched again once it is back.
+      // The directory itself went (removed or renamed): its watch, which would follow it to its
+      // new name, is dropped, so the reload names it as gone; watched again once it is back.
+      if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF) && watch_ >= 0) {
+        inotify_rm_watch(fd_, watch_);
+      }
       if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) watch_ = -1;
       changed = true;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);

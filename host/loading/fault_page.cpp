@@ -36,9 +36,9 @@ std::vector<uint8_t> cp437_of(const std::string& text) {
   for (size_t at = 0; at < text.size();) {
     char32_t code_point = 0;
     uint8_t byte = '?';
-    if (!content_tools::next_code_point(text, at, code_point)) {
+    if (!text::next_code_point(text, at, code_point)) {
       ++at;
-    } else if (!content_tools::cp437_byte_of(code_point, byte) || byte < 0x20) {
+    } else if (!text::cp437_byte_of(code_point, byte) || byte < 0x20) {
       byte = '?';
     }
     bytes.push_back(byte);

@@ -22,6 +22,7 @@
 #include "host/exports/web_export.h"
 #include "text/text_dump.h"
 #include "host/window/window.h"
+#include "host/window/window_call.h"
 
 namespace host {
 namespace {
@@ -169,8 +170,8 @@ int exit_status(const emulator::RunResult& result, const Options& options,
         std::fprintf(stderr, "%s: stopped at %s: an output could not be written\n", name,
                      seconds_text(result.end_ns).c_str());
         status = kStatusOutputFailed;
-      } else if (options.watch) {
-        status = 0;  // closing the window is how a watched show ends
+      } else if (options.watch && result.message == kWindowClosedMessage) {
+        status = 0;  // closing the window is how a watched show ends; a lost one is told
       } else {
         // Closed, destroyed from outside, or its display gone: the window says which.
         std::fprintf(stderr, "%s: %s\n", name, result.message.c_str());

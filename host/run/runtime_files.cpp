@@ -1,5 +1,14 @@
 #include "host/run/runtime_files.h"
 
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 
 #include "host/outputs/video/video_writer.h"
@@ -39,6 +48,37 @@ std::string find_module(std::string_view name) {
 
 std::string find_video_module() {
   return find_module(kVideoModuleName);
+}
+
+std::string module_file_fault(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat status {};
+  Elf64_Ehdr header{};
+  const bool read = ::fstat(fd, &status) == 0 &&
+                    ::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  const auto size = static_cast<uint64_t>(status.st_size);
+  uint64_t end = header.e_shoff + uint64_t{header.e_shnum} * header.e_shentsize;
+  bool whole = read && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+               header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_phentsize == sizeof(Elf64_Phdr);
+  // Every segment that is mapped must lie in the file, and the tables that describe them.
+  for (int i = 0; whole && i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    const auto at = static_cast<off_t>(header.e_phoff + uint64_t(i) * sizeof segment);
+    if (::pread(fd, &segment, sizeof segment, at) != static_cast<ssize_t>(sizeof segment)) {
+      whole = false;
+    } else if (segment.p_type == PT_LOAD) {
+      end = std::max<uint64_t>(end, segment.p_offset + segment.p_filesz);
+    }
+  }
+  ::close(fd);
+  // What is no ELF file at all, dlopen refuses in its own words.
+  if (!whole) return {};
+  if (end > size) {
+    return "cut short: " + std::to_string(size) + " bytes of the " + std::to_string(end) +
+           " its header gives";
+  }
+  return {};
 }
 
 }  // namespace host

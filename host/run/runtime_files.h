@@ -23,4 +23,9 @@ std::string find_module(std::string_view name);
 // The video module (--video).
 std::string find_video_module();
 
+// Why a module file cannot be loaded whole, or empty: an ELF file cut short (an interrupted
+// copy), whose segments dlopen would map past the file's end and fault on (SIGBUS) instead of
+// refusing. Checked before dlopen, which names what is no ELF file at all.
+std::string module_file_fault(const std::string& path);
+
 }  // namespace host

@@ -264,7 +264,7 @@ std::optional<emulator::RunResult> run_in_window(WindowPc& pc,
       result = current->run(entry);
       bool again = run.restarting();
       if (result->outcome == emulator::RunOutcome::stopped && (run.closed() || run.lost())) {
-        result->message = run.lost() ? loss.what() : "the window was closed during the show";
+        result->message = run.lost() ? loss.what() : kWindowClosedMessage;
       } else if (result->outcome == emulator::RunOutcome::exited && !options.close_at_end) {
         // Only a show that ended by itself leaves a screen to look at: a time bound, a fault or
         // a stop ends the run at once.

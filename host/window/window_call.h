@@ -12,6 +12,10 @@
 
 namespace host {
 
+// The result's message for a window that its user closed during the show, the one stop that a
+// watched show (--watch) ends with as it should: a window lost is told as without --watch.
+constexpr const char* kWindowClosedMessage = "the window was closed during the show";
+
 class WindowPc {
  public:
   virtual ~WindowPc() = default;

@@ -58,6 +58,12 @@ WindowRunner load_runner(const char* program_name) {
                  "--headless to run without one\n", program_name, kWindowModuleName);
     return nullptr;
   }
+  if (const std::string fault = module_file_fault(module); !fault.empty()) {
+    std::fprintf(stderr, "%s: cannot open a window: the window module %s cannot be loaded (%s); "
+                 "use --headless to run without one\n", program_name, module.c_str(),
+                 fault.c_str());
+    return nullptr;
+  }
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   void* runner = handle == nullptr ? nullptr : ::dlsym(handle, kWindowRunnerName);
   if (runner == nullptr) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace content_tools {
+namespace text {
 namespace {
 
 TEST(Cp437Text, DecodesUtf8AndRefusesMalformedSequences) {
@@ -54,4 +54,4 @@ TEST(Cp437Text, EveryByteButZeroHasItsCharacter) {
 }
 
 }  // namespace
-}  // namespace content_tools
+}  // namespace text

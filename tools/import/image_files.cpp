@@ -20,8 +20,9 @@
 namespace show_import {
 namespace {
 
-// Larger inputs than this are refused before their pixels take memory.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+// Larger inputs than this are refused before their pixels take memory: 64 megapixels, more
+// than a phone's 50, which the scaling's linear-light copy makes about 1.3 GB.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
 // Larger files than this are refused unread: more than any photo of kMaxPixels holds.
 constexpr uint64_t kLargestPicture = uint64_t{1} << 28;
 
@@ -32,7 +33,32 @@ void check_size(const std::string& path, uint64_t width, uint64_t height) {
   }
 }
 
-RgbaImage read_png(const std::string& path, const std::string& bytes) {
+uint32_t get32_big(const std::string& bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+         uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
+}
+
+// The file as libpng is given it: each chunk must lie within the file (a text chunk claiming
+// 2 GB in a 44-byte file made libpng reserve it), and the text chunks, which no picture needs
+// and which may inflate without bound, are left out.
+std::string png_without_text(const std::string& path, const std::string& bytes) {
+  std::string kept = bytes.substr(0, 8);
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    const uint32_t length = get32_big(bytes, at);
+    const std::string type = bytes.substr(at + 4, 4);
+    if (length > bytes.size() - at - 12) {
+      throw ImportError(path + ": PNG: chunk " + type + " at byte " + std::to_string(at) +
+                        " claims " + std::to_string(length) + " bytes, more than the file holds");
+    }
+    if (type != "tEXt" && type != "zTXt" && type != "iTXt") kept.append(bytes, at, 12 + length);
+    at += 12 + length;
+    if (type == "IEND") break;
+  }
+  return kept;
+}
+
+RgbaImage read_png(const std::string& path, const std::string& file) {
+  const std::string bytes = png_without_text(path, file);
   content_tools::PngPixelReader png;
   RgbaImage image;
   if (png.open_memory(bytes.data(), bytes.size())) {

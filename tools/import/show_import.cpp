@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,11 @@ int main(int argc, char** argv) {
   // The pictures that libimagequant gets are at most 320 x 200: its threads cost more in
   // spinning while they wait than they save, in CPU and in time.
   if (!std::getenv("OMP_NUM_THREADS")) omp_set_num_threads(1);
+  // The input that a fault without a name of its own (no memory left) is told of.
+  std::string input;
+  for (int i = 1, files = 0; i < argc; ++i) {
+    if (argv[i][0] != '-' && ++files == 2) input = argv[i];
+  }
   try {
     const Arguments args = parse(argc, argv);
     if (args.command == "picture") import_picture_file(args);
@@ -219,6 +225,9 @@ int main(int argc, char** argv) {
   } catch (const WriteError& e) {
     std::fprintf(stderr, "show-import: %s\n", e.what());
     return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "show-import: %s: not enough memory to import it\n", input.c_str());
+    return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "show-import: %s\n", e.what());
     return 2;

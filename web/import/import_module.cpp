@@ -21,9 +21,14 @@ namespace {
 
 using namespace show_import;
 
+// Pictures of more pixels than this are refused before they take memory: a quarter of what a
+// module's memory can hold, and more than any camera's photo.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+
 std::string output;
 std::string message;
 RgbaImage pixels;  // the picture the page decoded, written in place by the page
+SoundWindow window;  // the frames of the sound the page is to hand over
 
 // "48-55,184-215": the ranges the page found in the script.
 std::vector<IndexRange> parse_ranges(const std::string& text) {
@@ -98,7 +103,7 @@ EMSCRIPTEN_KEEPALIVE const char* import_message() { return message.c_str(); }
 // an import; no copy of a photo's megabytes is made after. 0 when there is not the memory.
 EMSCRIPTEN_KEEPALIVE uint8_t* import_pixels(int width, int height) {
   pixels = RgbaImage{};
-  if (width < 1 || height < 1) return nullptr;
+  if (width < 1 || height < 1 || uint64_t(width) * uint64_t(height) > kMaxPixels) return nullptr;
   try {
     pixels.rgba.resize(size_t(width) * size_t(height) * 4);
   } catch (const std::bad_alloc&) {
@@ -144,19 +149,40 @@ EMSCRIPTEN_KEEPALIVE int import_zoom_picture_file(int orientation, int aspect, c
   });
 }
 
-// A sound as zoomshow's sample.wav from the whole decoded sound: frames of channels interleaved
-// floats at rate, from from_seconds on.
-EMSCRIPTEN_KEEPALIVE int import_sample_file(const float* interleaved, double frames, int channels,
-                                            int rate, const char* name, const char* format,
-                                            double from_seconds) {
+// A sound's frames that the sample takes from from_seconds on: import_window_first and
+// import_window_count give them once it returns 0; -1 with the fault (a start past the end).
+EMSCRIPTEN_KEEPALIVE int import_sample_window(double frames, int channels, int rate,
+                                              const char* name, double from_seconds) {
+  try {
+    // As show-import's --from takes it: a start before the sound would read before its frames.
+    if (!(from_seconds >= 0) || from_seconds > 1e7) {
+      char text[96];
+      std::snprintf(text, sizeof text, "the sound's start %g: expected seconds, 0 or more (as 12.5)",
+                    from_seconds);
+      throw ImportError(text);
+    }
+    const SoundSource source{name, "", rate, channels, static_cast<int64_t>(frames)};
+    window = sample_window(source, zoomshow::kSampleBytes, from_seconds);
+    return 0;
+  } catch (const std::exception& e) {
+    message = e.what();
+    return -1;
+  }
+}
+EMSCRIPTEN_KEEPALIVE double import_window_first() { return static_cast<double>(window.first); }
+EMSCRIPTEN_KEEPALIVE double import_window_count() { return static_cast<double>(window.count); }
+
+// A sound as zoomshow's sample.wav from the window's frames (got of them, channels interleaved
+// floats), of a sound of frames at rate.
+EMSCRIPTEN_KEEPALIVE int import_sample_file(const float* interleaved, double got, double frames,
+                                            int channels, int rate, const char* name,
+                                            const char* format, double from_seconds) {
   output.clear();
   try {
     const SoundSource source{name, format, rate, channels, static_cast<int64_t>(frames)};
-    const SoundWindow window = sample_window(source, zoomshow::kSampleBytes, from_seconds);
-    const int64_t got = std::min(window.count, source.frames - window.first);
-    const SampleImport sample =
-        fit_sample(source, window, interleaved + window.first * channels, got,
-                   zoomshow::kSampleBytes);
+    const SoundWindow taken = sample_window(source, zoomshow::kSampleBytes, from_seconds);
+    const SampleImport sample = fit_sample(source, taken, interleaved, static_cast<int64_t>(got),
+                                           zoomshow::kSampleBytes);
     output = sample_wav_bytes(sample.samples);
     message = "sample.wav: " + sample_report(source, sample, from_seconds);
     return 0;

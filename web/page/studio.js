@@ -287,6 +287,8 @@ downloads.page.addEventListener('click', () => guarded(async () => {
     site[file] = await fetchBytes(file);
   }
   site[`${program}.image`] = image;
+  // The mark of a site that --export-web wrote, which lets a later export replace its files.
+  site['.dosshows-site'] = new TextEncoder().encode(`${program} web site\n`);
   save(`${program}-page.zip`, zipSync(site));
 }));
 

@@ -67,7 +67,7 @@ export async function importKind(file) {
   if (type.startsWith('image/') || kPictureName.test(name)) return 'picture';
   if (name.endsWith('.wav') || name.endsWith('.wave')) {
     try {
-      const wav = parseWav(new Uint8Array(await file.arrayBuffer()), false);
+      const wav = parseWav(await head(file, 1 << 16), false);
       return wav.tag === 1 && wav.channels === 1 && wav.bits === 8 && wav.rate === 6500 ? null
                                                                                         : 'sound';
     } catch {
@@ -278,7 +278,7 @@ function call(module, name, args) {
 
 function options() {
   return {aspect: controls ? controls.aspect.value : 'fit',
-          from: controls ? Number(controls.from.value) || 0 : 0,
+          from: controls && controls.from.value !== '' ? Number(controls.from.value) : 0,
           zoomTarget: controls ? controls.zoomTarget.value : 'rising.png'};
 }
 
@@ -320,9 +320,16 @@ async function importPicture(file, {files, program}, choices) {
 async function importSound(file, {files}, choices) {
   const module = await importModule();
   const sound = await decodeSound(file);
+  // Only the frames the sample takes go into the module's memory, however long the sound.
+  if (module.ccall('import_sample_window', 'number', ['number', 'number', 'number', 'string', 'number'],
+                   [sound.frames, sound.channels, sound.rate, file.name, choices.from]) !== 0) {
+    throw new Error(module.UTF8ToString(module._import_message()));
+  }
+  const first = module._import_window_first() * sound.channels;
+  const taken = sound.interleaved.subarray(first, first + module._import_window_count() * sound.channels);
   const made = call(module, 'import_sample_file',
-                    [sound.interleaved, sound.frames, sound.channels, sound.rate, file.name,
-                     sound.format, choices.from]);
+                    [taken, taken.length / sound.channels, sound.frames, sound.channels, sound.rate,
+                     file.name, sound.format, choices.from]);
   files.set('sample.wav', made.bytes);
   return [made.message];
 }

@@ -38,14 +38,14 @@ bool parse_end_screen(const std::string& file, const std::string& text,
     for (int column = 0; i < line.size(); ++column) {
       char32_t cp = 0;
       const size_t at = i;
-      if (!content_tools::next_code_point(line, i, cp)) {
+      if (!text::next_code_point(line, i, cp)) {
         return fail(row + 1, "byte " + std::to_string(at + 1) + " is not valid UTF-8");
       }
       if (column >= kColumns) return fail(row + 1, "the line is longer than 80 characters");
       uint8_t byte = 0;
-      if (!content_tools::cp437_byte_of(cp, byte)) {
+      if (!text::cp437_byte_of(cp, byte)) {
         return fail(row + 1, "column " + std::to_string(column + 1) + ": the character " +
-                                 content_tools::code_point_name(cp) + " is not in code page 437");
+                                 text::code_point_name(cp) + " is not in code page 437");
       }
       character(cells, row, column) = byte;
     }

@@ -59,11 +59,11 @@ bool encode_line(const std::string& utf8, size_t line, std::vector<uint8_t>& out
   while (i < utf8.size()) {
     char32_t code_point = 0;
     uint8_t byte = 0;
-    if (!content_tools::next_code_point(utf8, i, code_point)) {
+    if (!text::next_code_point(utf8, i, code_point)) {
       return fail.at(line, out.size(), "not valid UTF-8");
     }
-    const std::string character = "character " + content_tools::code_point_name(code_point);
-    if (!content_tools::cp437_byte_of(code_point, byte)) {
+    const std::string character = "character " + text::code_point_name(code_point);
+    if (!text::cp437_byte_of(code_point, byte)) {
       return fail.at(line, out.size(), character + " is not in code page 437");
     }
     if (byte == '$') return fail.at(line, out.size(), "\"$\" would end the text early");

@@ -92,5 +92,24 @@ last=$(ls older | grep '\.png$' | tail -1)
 "$show" --headless --max-time 16000s --keys 300:esc --record long 2> err
 [ -f long/0000000.png ] || fail "--record with a bound past frame 999,999: $(ls long | head -2 | tr '\n' ' ')"
 
+# A video module cut short (an interrupted copy into the install) is refused with a line, where
+# dlopen would fault on it (SIGBUS).
+mkdir cut-bin
+cp "$show" cut-bin/
+module=$(dirname "$show")/dosshows-video.so
+# Cut inside the code that dlopen maps: past the headers and the first page, in the text.
+head -c 20000 "$module" > cut-bin/dosshows-video.so
+cut-bin/$(basename "$show") "${run[@]}" --video cut.mkv 2> err
+status=$?
+[ $status = 2 ] || fail "a cut video module: status $status ($(cat err))"
+grep -q "the video module .*dosshows-video.so cannot be loaded (cut short: " err ||
+  fail "a cut video module: said $(cat err)"
+
+# A full disk is named with the system's reason (libpng's own writing said "Write Error").
+"$import" picture "$content/picture.png" /dev/full 2> err
+status=$?
+[ $status = 1 ] && grep -q "/dev/full: cannot be written (No space left on device)" err ||
+  fail "show-import onto a full disk: status $status, said $(cat err)"
+
 [ $failures = 0 ] && echo "all output names hold"
 exit $((failures > 0))

@@ -18,6 +18,11 @@ bool VideoWriter::open(const VideoSettings& settings) {
   }
   // The module stays loaded to the process's end: the encoder's threads and FFmpeg's own may
   // outlive the writer.
+  if (const std::string fault = module_file_fault(module); !fault.empty()) {
+    error_ = "cannot write " + settings.path + ": the video module " + module +
+             " cannot be loaded (" + fault + ")";
+    return false;
+  }
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   using Factory = VideoEncoder* (*)();
   const auto make =

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -870,6 +872,18 @@ TEST_P(Faults, AreNamedInOneLineWithStatusTwo) {
   std::fputs("not a picture\n", text);
   std::fclose(text);
   fs::create_symlink("/dev/zero", path("zero.png"));
+  {
+    // Small files that claim much: a text chunk of 2 GB, a picture of 16000 x 16000.
+    std::string png = read_bytes(path("photo.png"));
+    std::string claims = png.substr(0, 33) + std::string("\x7F\xFF\xFF\xFFtEXtab", 10) +
+                         png.substr(33);
+    std::ofstream(path("claims.png"), std::ios::binary) << claims;
+    const char size[8] = {0, 0, 0x3E, (char)0x80, 0, 0, 0x3E, (char)0x80};
+    png.replace(16, 8, size, 8);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    std::ofstream(path("huge.png"), std::ios::binary) << png;
+  }
   fs::create_directory(path("photos"));
   std::string arguments = c.arguments;
   for (size_t at; (at = arguments.find("$D")) != std::string::npos;) arguments.replace(at, 2, dir_.string());
@@ -887,6 +901,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NotAPicture", "picture $D/notes.txt $D/out.png", "notes.txt: neither a PNG nor a JPEG file"},
         FaultCase{"Missing", "picture $D/none.png $D/out.png", "none.png: cannot be opened"},
         FaultCase{"ADirectory", "picture $D/photos $D/out.png", "photos: is a directory, not a file"},
+        FaultCase{"AChunkClaimingTwoGigabytes", "picture $D/claims.png $D/out.png",
+                  "claims.png: PNG: chunk tEXt at byte 33 claims 2147483647 bytes, more than the file holds"},
+        FaultCase{"AHeaderClaimingAHugePicture", "picture $D/huge.png $D/out.png",
+                  "huge.png: a picture of 16000 x 16000 pixels cannot be imported"},
         FaultCase{"ADirectoryAsSound", "sample $D/photos $D/out.wav", "photos: is a directory, not a file"},
         FaultCase{"ALinkToADevice", "picture $D/zero.png $D/out.png", "zero.png: is a device, not a file"},
         FaultCase{"ALinkToADeviceAsSound", "sample $D/zero.png $D/out.wav", "zero.png: is a device, not a file"},

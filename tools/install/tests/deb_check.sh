@@ -15,6 +15,13 @@ rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(echo "$build"/packages/dosshows_*.deb)
 [ -f "$deb" ] || fail "cpack made no package"
+# Debian's own check of the package: no error (its warnings are kept in the log).
+if ! command -v lintian >/dev/null; then
+  source tools/apt_get.sh
+  DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends lintian >/dev/null
+fi
+lintian --fail-on error "$deb" >"$build/lintian.txt" 2>&1 ||
+  fail "lintian: $(grep '^E:' "$build/lintian.txt" | head -5)"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package: $(basename "$deb"), Depends: $depends"
 for library in libsdl2 libpng16 libdeflate libavcodec libjpeg libsndfile; do
