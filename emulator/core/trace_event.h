@@ -6,10 +6,12 @@
 
 namespace emulator {
 
-enum class TraceKind : uint8_t { port_out, port_in, soft_int, irq, frame, key, exit };
+enum class TraceKind : uint8_t { port_out, port_in, soft_int, irq, frame, key, exit, video_write };
 
 constexpr uint32_t trace_bit(TraceKind kind) { return 1u << static_cast<unsigned>(kind); }
-constexpr uint32_t kTraceDefault = ~trace_bit(TraceKind::port_in);
+// Port reads and the many video memory writes only when asked for.
+constexpr uint32_t kTraceDefault =
+    ~(trace_bit(TraceKind::port_in) | trace_bit(TraceKind::video_write));
 constexpr uint32_t kTraceAll = ~0u;
 
 struct TraceEvent {
@@ -26,6 +28,11 @@ struct TraceEvent {
   uint64_t frame = 0;      // frame
   uint8_t scan = 0;        // key: a scan code byte the keyboard controller offers
   int exit_code = 0;       // exit
+  // video_write: a block operation into graphics memory, its first byte's offset from A0000h,
+  // its bytes and the time it ended (t_ns is when it began)
+  uint16_t address = 0;
+  uint16_t count = 0;
+  int64_t end_ns = 0;
 };
 
 }  // namespace emulator

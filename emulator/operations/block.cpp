@@ -121,6 +121,7 @@ void run_block(BlockKind kind, FarPtr destination, FarPtr source, uint8_t value,
   const uint32_t chunk =
       static_cast<uint32_t>(std::max<int64_t>(1, scan_line_ns(t) / most_ns_per_byte));
 
+  const int64_t began_ns = pc.now_ns();
   for (uint32_t done = 0; done < count;) {
     const uint32_t n = std::min<uint32_t>(chunk, count - done);
     if (to.video()) pc.vga().catch_up();
@@ -143,6 +144,15 @@ void run_block(BlockKind kind, FarPtr destination, FarPtr source, uint8_t value,
     pc.spend(cost_ns);
     // A repeated string instruction takes interrupts between its steps.
     pc.end_operation();
+  }
+  if (to.region == MemoryRegion::graphics && pc.tracing(emulator::TraceKind::video_write)) {
+    emulator::TraceEvent event;
+    event.kind = emulator::TraceKind::video_write;
+    event.t_ns = began_ns;
+    event.address = static_cast<uint16_t>(to.linear - 0xA0000);
+    event.count = count;
+    event.end_ns = pc.now_ns();
+    pc.emit(event);
   }
 }
 

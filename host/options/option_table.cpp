@@ -120,7 +120,7 @@ std::string trace_events(Options& options, std::string_view list) {
   static constexpr NamedKind kKinds[] = {
       {"out", TraceKind::port_out}, {"in", TraceKind::port_in},  {"int", TraceKind::soft_int},
       {"irq", TraceKind::irq},      {"frame", TraceKind::frame}, {"key", TraceKind::key},
-      {"exit", TraceKind::exit},
+      {"exit", TraceKind::exit},    {"video", TraceKind::video_write},
   };
   uint32_t mask = 0;
   for (std::string_view name : split(list, ',')) {
@@ -349,7 +349,7 @@ constexpr OptionRow kOptions[] = {
     {"--trace", "FILE", "write machine events as JSON Lines", "--trace run.jsonl", trace,
      OptionKind::run_output, [](const Options& o) { return !o.trace_file.empty(); }},
     {"--trace-events", "LIST",
-     "event kinds to trace: out,in,int,irq,frame,key,exit or all (default: all but in)",
+     "event kinds to trace: out,in,int,irq,frame,key,exit,video or all (default: all but in, video)",
      "--trace-events int,frame,exit", trace_events, OptionKind::output_setting},
     {"--trace-ports", "LIST",
      "trace only these ports' in and out events (decimal, or hex as 0x3DA or 3DAh)",

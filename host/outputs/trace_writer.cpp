@@ -84,6 +84,8 @@ const char* kind_name(TraceKind kind) {
       return "key";
     case TraceKind::exit:
       return "exit";
+    case TraceKind::video_write:
+      return "video";
   }
   return "unknown";
 }
@@ -129,6 +131,12 @@ void append_trace_line(std::string& out, const TraceEvent& event) {
       break;
     case TraceKind::exit:
       append_field(out, "code", event.exit_code);
+      break;
+    case TraceKind::video_write:
+      append_field(out, "address", event.address);
+      append_field(out, "count", event.count);
+      out += ",\"end\":";
+      append_number(out, event.end_ns);
       break;
   }
   out += "}\n";

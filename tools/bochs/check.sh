@@ -4,17 +4,52 @@
 # with exit code 0, no fault and no DOS function that DOS would not have, and leave the text
 # screen (characters, attributes, cursor) that the same show leaves on our emulated PC; each
 # control program must be stopped where it does what no show may do.
-#   tools/bochs/check.sh [OUTDIR]      (default build/bochs; BUILD_DIR, DOS_BUILD_DIR)
-# Installs Bochs and its BIOSes with the build's packages and makes the native and DOS builds;
-# the test shows (tools/dosbox/content/) are written with --export-dos and ours run them with
-# --content. Status 0 when every run is as it must be.
+#   tools/bochs/check.sh [OUTDIR]
+#       the shipped shows, the test shows of tools/dosbox/content/ and the control programs
+#   tools/bochs/check.sh --content DIR [--keys KEYS] [OUTDIR]
+#       a show of your own: DIR holds scrollshow content (show.txt) or zoomshow content
+#       (credits.txt); its DOS executable is written with --export-dos, ours runs --content DIR
+#   tools/bochs/check.sh --exe EXE --program NATIVE [--keys KEYS] [OUTDIR]
+#       any DOS executable of the shows and the native program of the same show
+# KEYS: T:KEY,... for both, T from the program's start (default 8s:esc for scrollshow,
+# 0:n,10s:space for zoomshow). zoomshow's answers y,2,5 give Bochs its Sound Blaster 16 at 220h,
+# IRQ 5 and ours --sb 220,5; any other card answered is one that Bochs has not, and ours runs
+# with --sb none. Paths are taken from the caller's directory. OUTDIR defaults to build/bochs;
+# BUILD_DIR and DOS_BUILD_DIR name the builds. Installs Bochs and its BIOSes with the build's
+# packages and makes the native and DOS builds. Status 0 when every run is as it must be.
 set -euo pipefail
+caller=$PWD
+# A path as the caller gave it, made absolute.
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
+content_dir= exe= program= keys=
+while (($#)); do
+  case "$1" in
+    --content) content_dir=$(absolute "$2"); shift 2 ;;
+    --exe) exe=$(absolute "$2"); shift 2 ;;
+    --program) program=$(absolute "$2"); shift 2 ;;
+    --keys) keys=$2; shift 2 ;;
+    -h | --help) sed -n '7,/^set -euo/p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "check.sh: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+if [ -n "$exe" ] && [ -z "$program" ]; then
+  echo "check.sh: --exe needs --program, the native program of the same show" >&2
+  exit 2
+fi
+for given in "$content_dir" "$exe" "$program"; do
+  if [ -n "$given" ] && [ ! -e "$given" ]; then
+    echo "check.sh: $given: no such file or directory" >&2
+    exit 2
+  fi
+done
+out_given=${1:+$(absolute "$1")}
 cd "$(dirname "$0")/../.."
 SETUP_EXTRA_PACKAGES="bochs bochsbios vgabios xxd ${SETUP_EXTRA_PACKAGES:-}" ./build-dos.sh \
   >/dev/null
 build=${BUILD_DIR:-build}
 dos=${DOS_BUILD_DIR:-build-dos}
-out=${1:-$build/bochs}
+out=${out_given:-$build/bochs}
 compare=$build/tools/dosbox/dosbox_compare
 rm -rf "$out" && mkdir -p "$out"
 
@@ -53,6 +88,42 @@ control() {
   done
   echo "stopped as it must be"
 }
+
+# One show of the caller's: its name, the DOS build's executable of the same code, our options.
+if [ -n "$content_dir$exe" ]; then
+  zoom=
+  if [ -n "$content_dir" ]; then
+    program=$build/scrollshow
+    [ -f "$content_dir/credits.txt" ] && program=$build/zoomshow
+    exe=$out/$(basename "$program" | tr '[:lower:]' '[:upper:]' | cut -c1-8).EXE
+    "$program" --content "$content_dir" --export-dos "$exe" >/dev/null
+  fi
+  case "$(basename "$program")" in *zoomshow*) zoom=1 ;; esac
+  options=()
+  [ -n "$content_dir" ] && options=(--content "$content_dir")
+  if [ -n "$zoom" ]; then
+    keys=${keys:-0:n,10s:space} built=ZOOMSHOW.EXE
+    # The card answered: Bochs has one only at 220h, IRQ 5.
+    IFS=, read -ra answers <<<"$keys"
+    if [ "${answers[0]#*:}" = y ]; then
+      if [ "${answers[1]#*:}" = 2 ] && [ "${answers[2]#*:}" = 5 ]; then
+        options+=(--sb 220,5)
+      else
+        options+=(--sb none)
+      fi
+    fi
+  else
+    keys=${keys:-8s:esc} built=SCROLL.EXE
+  fi
+  name=$(basename "$exe" .EXE | tr '[:upper:]' '[:lower:]')
+  if show "$name" "$exe" "$built" "$program" "$keys" "${options[@]}" >"$out/$name.log" 2>&1; then
+    echo "== $name: as it must be"; status=0
+  else
+    echo "== $name: FAILED"; status=1
+  fi
+  sed 's/^/   /' "$out/$name.log"
+  exit $status
+fi
 
 content=$PWD/tools/dosbox/content
 mkdir -p "$out/test-shows"

@@ -5,27 +5,35 @@
 # zoomshow's sample is heard in DOSBox's wave capture (and nothing where our run played nothing).
 #   tools/dosbox/differential.sh [OUTDIR]
 #       the shipped shows and the test shows of tools/dosbox/content/
-#   tools/dosbox/differential.sh --content DIR [--key-at MS] [OUTDIR]
+#   tools/dosbox/differential.sh --content DIR [--key-at MS] [--answers LIST] [--vgaonly] [OUTDIR]
 #       a show of your own: DIR holds scrollshow content (show.txt) or zoomshow content
 #       (credits.txt); its DOS executable is written with --export-dos, ours runs --content DIR
 #   tools/dosbox/differential.sh --exe EXE --program NATIVE [--zoomshow] [--key-at MS]
-#       [--sample WAV] [OUTDIR]
+#       [--sample WAV] [--answers LIST] [--vgaonly] [OUTDIR]
 #       any DOS executable and the native program of the same show
+# --answers: zoomshow's dialogue keys, comma-separated (default y,2,7: DOSBox's card at 220h,
+# IRQ 7; n for none: its capture must then be silent).
+# --vgaonly runs the show a second time on DOSBox's vgaonly machine (400 lines, as a VGA draws
+# them; ours with --scanlines). Paths are taken from the caller's directory.
 # OUTDIR defaults to build/dosbox; BUILD_DIR and DOS_BUILD_DIR name the builds. scrollshow gets
 # Esc at 8 s (--key-at), zoomshow y, 2, 7 and space at 12 s. DOSBOX_CYCLES sets DOSBox's fixed
 # cycles per millisecond (default 30000). Installs DOSBox, xdotool and ffmpeg with the build's
 # packages and makes the builds (./build-dos.sh). Status 0 when every show matches.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-content= exe= program= zoom= key_at= sample=content/zoomshow/sample.wav
+caller=$PWD
+# A path as the caller gave it, made absolute.
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
+content= exe= program= zoom= key_at= sample= vgaonly= answers=y,2,7
 while (($#)); do
   case "$1" in
-    --content) content=$2; shift 2 ;;
-    --exe) exe=$2; shift 2 ;;
-    --program) program=$2; shift 2 ;;
+    --content) content=$(absolute "$2"); shift 2 ;;
+    --exe) exe=$(absolute "$2"); shift 2 ;;
+    --program) program=$(absolute "$2"); shift 2 ;;
     --zoomshow) zoom=1; shift ;;
     --key-at) key_at=$2; shift 2 ;;
-    --sample) sample=$2; shift 2 ;;
+    --sample) sample=$(absolute "$2"); shift 2 ;;
+    --vgaonly) vgaonly=1; shift ;;
+    --answers) answers=$2; shift 2 ;;
     -h | --help) sed -n '6,/^set -euo/p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "differential.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -35,13 +43,22 @@ if [ -n "$exe" ] && [ -z "$program" ]; then
   echo "differential.sh: --exe needs --program, the native program of the same show" >&2
   exit 2
 fi
+for given in "$content" "$exe" "$program" "$sample"; do
+  if [ -n "$given" ] && [ ! -e "$given" ]; then
+    echo "differential.sh: $given: no such file or directory" >&2
+    exit 2
+  fi
+done
+out_given=${1:+$(absolute "$1")}
+cd "$(dirname "$0")/../.."
+sample=${sample:-$PWD/content/zoomshow/sample.wav}
 SETUP_EXTRA_PACKAGES="dosbox xdotool ffmpeg ${SETUP_EXTRA_PACKAGES:-}" ./build-dos.sh >/dev/null
 build=${BUILD_DIR:-build}
 dos=${DOS_BUILD_DIR:-build-dos}
-out=${1:-$build/dosbox}
+out=${out_given:-$build/dosbox}
 compare=$build/tools/dosbox/dosbox_compare
 dumper=$build/tools/dosbox/SCRDUMP.COM
-trace=(--trace-events int,frame,out --trace-ports 3D4h,3D5h,3C9h,22Ch)
+trace=(--trace-events int,frame,out,video --trace-ports 3D4h,3D5h,3C9h,22Ch)
 # Our first run goes on this much longer than DOSBox's, so that DOSBox's end is found in it.
 late_ms=30000
 
@@ -55,7 +72,6 @@ export_dos() {
 }
 
 if [ -n "$content" ]; then
-  content=$(cd "$content" && pwd)
   program=$build/scrollshow
   if [ -f "$content/credits.txt" ]; then
     zoom=1 program=$build/zoomshow sample=$content/sample.wav
@@ -172,10 +188,16 @@ run_all() {
 if [ -n "$exe" ]; then
   name=$(basename "$exe" .EXE | tr '[:upper:]' '[:lower:]')
   if [ -n "$zoom" ]; then
-    run_all "$name|$exe $program y,2,7 space ${key_at:-12000} $((${key_at:-12000} * 3 / 4)) ''"
+    job="$exe $program $answers space ${key_at:-12000} $((${key_at:-12000} * 3 / 4)) ''"
   else
-    run_all "$name|$exe $program '' esc ${key_at:-8000} $((${key_at:-8000} / 2)) --one-for-one"
+    job="$exe $program '' esc ${key_at:-8000} $((${key_at:-8000} / 2)) --one-for-one"
   fi
+  jobs=("$name|$job")
+  if [ -n "$vgaonly" ]; then
+    content_of[$name-vgaonly]=${content_of[$name]:-}
+    jobs+=("$name-vgaonly|$job vgaonly")
+  fi
+  run_all "${jobs[@]}"
   exit
 fi
 

@@ -7,7 +7,8 @@
 //   dosbox_compare silence --capture FILE
 // --vgaonly: DOSBox ran with machine=vgaonly and our frames were recorded with --scanlines.
 // --theirs: whose screen the saved one is (default DOSBox; tools/bochs/check.sh: Bochs).
-// Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage.
+// Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage,
+// 3 when key-time cannot tell the key's time for sure (the frames fit ours at several places).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -180,6 +181,12 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
     runs.ours.compared_from.push_back(from);
     runs.ours.compared_hash.push_back(dc::rows_hash(runs.ours_sequence.rows[i], from));
   }
+  for (int64_t t : runs.facts.mode_set_ns) {
+    const long first = static_cast<long>(dc::frame_after(runs.facts, t));
+    const auto at = std::lower_bound(runs.ours.numbers.begin(), runs.ours.numbers.end(), first);
+    if (at != runs.ours.numbers.end())
+      runs.ours.mode_set_starts.push_back(size_t(at - runs.ours.numbers.begin()));
+  }
   std::vector<std::string> videos;
   for (const auto& entry : std::filesystem::directory_iterator(arguments.get("dosbox")))
     if (entry.is_directory() && entry.path().filename().string().rfind("video-", 0) == 0)
@@ -235,9 +242,9 @@ int frames(const Arguments& arguments) {
         runs.wrapped, machine.name, machine.split);
   if (runs.torn)
     std::printf(
-        "named difference: %d frames of ours torn by colour writes while they were drawn "
-        "(DOSBox writes them in the blank), compared from the row below the last write "
-        "(at most %zu rows left out)\n",
+        "named difference: %d frames of ours torn by colour or video memory writes while they "
+        "were drawn (DOSBox writes them in the blank), compared from the row below the last "
+        "write (at most %zu rows left out)\n",
         runs.torn, runs.torn_rows);
   std::printf("longest stretch one for one: %zu frames (DOSBox %zu to %zu)\n", last - first, first,
               last ? last - 1 : 0);
@@ -265,6 +272,8 @@ int frames(const Arguments& arguments) {
 // which DOSBox's frames jump far ahead in ours (to the end that ours reached later), else at
 // DOSBox's last frame found.
 constexpr int kFarAheadFrames = 140;
+// The most DOSBox frames after a jump of the search whose place among ours must be unique.
+constexpr size_t kSureFrames = 70;
 
 size_t end_of_show(const std::vector<int>& found) {
   size_t last = found.size();
@@ -281,6 +290,30 @@ int key_time(const Arguments& arguments) {
   const std::vector<int> found = dc::find_frames(runs.ours, runs.theirs);
   const size_t end = end_of_show(found);
   if (end == found.size()) throw std::runtime_error("no DOSBox frame is among ours");
+  // Each jump of the search ahead in ours, up to the end of DOSBox's show, must be to the only
+  // place from the frame found before on where the stretch of DOSBox frames that follows it
+  // (one for one or held) fits: a picture that repeats (a colour cycle, a frame torn so that
+  // few rows are compared) would otherwise take the search to any of its places.
+  long before = -1;
+  for (size_t j = 0; j <= end; ++j) {
+    if (found[j] == dc::kAbsent) continue;
+    if (found[j] > before + 1) {
+      size_t last = j;
+      while (last + 1 <= end && last + 1 - j < kSureFrames && found[last + 1] != dc::kAbsent &&
+             found[last + 1] - found[last] >= 0 && found[last + 1] - found[last] <= 1)
+        ++last;
+      const size_t places = dc::places_of(runs.ours, runs.theirs, found, j, last, before);
+      if (places != 1) {
+        std::fprintf(stderr,
+                     "dosbox_compare: unsure of the key time: DOSBox frames %zu to %zu fit our "
+                     "frames at %zu places after our frame %ld\n",
+                     j, last, places,
+                     before < 0 ? -1L : frame_number(runs.ours_sequence.paths[size_t(before)]));
+        return 3;
+      }
+    }
+    before = std::max<long>(before, found[j]);
+  }
   const long frame = frame_number(runs.ours_sequence.paths[static_cast<size_t>(found[end])]);
   if (frame < 1 || static_cast<size_t>(frame) > runs.facts.frame_ns.size())
     throw std::runtime_error("our frame " + std::to_string(frame) + " is not in the trace");

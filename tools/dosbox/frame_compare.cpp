@@ -110,14 +110,41 @@ class Checker {
   FrameReport& report_;
 };
 
+bool same_frame(const OurFrames& ours, const DosboxFrames& theirs, size_t i, size_t j) {
+  const size_t from = ours.compared_from.empty() ? 0 : ours.compared_from[i];
+  if (from == 0) return ours.hashes[i] == theirs.hashes[j];
+  return ours.compared_hash[i] == rows_hash(theirs.rows[j], from);
+}
+
 }  // namespace
 
 std::vector<int> find_frames(const OurFrames& ours, const DosboxFrames& theirs) {
-  return follow(ours.hashes.size(), theirs.hashes.size(), [&](size_t i, size_t j) {
-    const size_t from = ours.compared_from.empty() ? 0 : ours.compared_from[i];
-    if (from == 0) return ours.hashes[i] == theirs.hashes[j];
-    return ours.compared_hash[i] == rows_hash(theirs.rows[j], from);
-  });
+  return follow(ours.hashes.size(), theirs.hashes.size(),
+                [&](size_t i, size_t j) { return same_frame(ours, theirs, i, j); });
+}
+
+size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::vector<int>& found,
+                 size_t first, size_t last, long after) {
+  long low = 0, high = 0;  // the found frames of ours, least and most
+  bool any = false;
+  for (size_t j = first; j <= last; ++j) {
+    if (found[j] == kAbsent) continue;
+    low = any ? std::min<long>(low, found[j]) : found[j];
+    high = any ? std::max<long>(high, found[j]) : found[j];
+    any = true;
+  }
+  if (!any) return 0;
+  size_t places = 0;
+  bool previous = false;
+  for (long shift = after + 1 - low; shift <= 0 && high + shift < long(ours.hashes.size());
+       ++shift) {
+    bool fits = true;
+    for (size_t j = first; j <= last && fits; ++j)
+      if (found[j] != kAbsent) fits = same_frame(ours, theirs, size_t(found[j] + shift), j);
+    places += fits && !previous;
+    previous = fits;
+  }
+  return places;
 }
 
 bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows) {
@@ -125,9 +152,29 @@ bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows) {
   return find_frames(ours, one)[0] != kAbsent;
 }
 
-FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one) {
+// Our frames after a mode set that come before DOSBox's first steady frame of the new mode settle:
+// DOSBox's start is aligned by content, not by a fixed count.
+std::vector<Exemption> settle_by_content(const OurFrames& ours, const std::vector<int>& found) {
+  std::vector<Exemption> exempt = ours.exempt;
+  for (size_t start : ours.mode_set_starts) {
+    size_t steady = ours.hashes.size();
+    for (size_t j = 0; j + 1 < found.size(); ++j) {
+      if (found[j] == kAbsent || size_t(found[j]) < start) continue;
+      if (found[j + 1] == found[j] || found[j + 1] == found[j] + 1)
+        steady = std::min(steady, size_t(found[j]));
+    }
+    if (steady > start + kMaxSettleFrames || steady == ours.hashes.size()) continue;
+    for (size_t i = start; i < steady; ++i)
+      if (exempt[i] == Exemption::none) exempt[i] = Exemption::settling;
+  }
+  return exempt;
+}
+
+FrameReport compare_frames(const OurFrames& given, const DosboxFrames& theirs, bool one_for_one) {
   FrameReport report;
-  report.found = find_frames(ours, theirs);
+  report.found = find_frames(given, theirs);
+  OurFrames ours = given;
+  ours.exempt = settle_by_content(given, report.found);
   Checker checker(ours, theirs, report);
   checker.check_found();
   checker.check_shown();

@@ -12,6 +12,9 @@ namespace dosbox_compare {
 // capture shows the old mode's view of memory, so neither side's frames of that stretch have a
 // counterpart. One frame more covers the frame drawn mixed at the switch.
 constexpr int kSettleFrames = 5;
+// How long DOSBox may take, by content, to show the new mode's picture: its first frame of
+// it has been seen as our sixth after the mode set (a strip moving from the first frame).
+constexpr int kMaxSettleFrames = 8;
 
 // Frames of ours that DOSBox cannot show alike, and why.
 enum class Exemption : uint8_t {
@@ -32,6 +35,9 @@ struct OurFrames {
   // entries: none torn), and the rows_hash of the frame from that row on.
   std::vector<size_t> compared_from;
   std::vector<uint64_t> compared_hash;
+  // The index of the first frame after each mode set. Those up to the first that DOSBox shows
+  // steadily (two of its frames in a row, within kMaxSettleFrames) settle too.
+  std::vector<size_t> mode_set_starts;
 };
 
 struct DosboxFrames {
@@ -45,6 +51,15 @@ std::vector<int> find_frames(const OurFrames& ours, const DosboxFrames& theirs);
 
 // Whether a picture of DOSBox's, given by its row_hashes, is one of our frames.
 bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows);
+
+// How many separate places among ours the DOSBox frames first to last (found there as found
+// says) fit at, from the frame after `after` (the frame found before them, or -1) up to the one
+// found: the shifts of the whole stretch that keep every found frame the same picture, shifts
+// next to each other (a held picture) counted as one place. One: the search's jump to them is
+// unique; more: a repeating picture (a colour cycle, a tear that leaves few rows compared) was
+// found at a later one of its places, and an earlier one could be as right.
+size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::vector<int>& found,
+                 size_t first, size_t last, long after);
 
 struct FrameReport {
   std::vector<int> found;           // per DOSBox frame: index among ours, or kAbsent

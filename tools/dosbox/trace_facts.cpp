@@ -102,6 +102,11 @@ TraceFacts read_trace_facts(const std::string& path) {
     } else if (line.find("\"ev\":\"int\"") != std::string::npos && field(line, "vector") == 0x21 &&
                (field(line, "ax") >> 8) == 0x09) {
       facts.printed_since_mode_set += text_field(line);
+    } else if (line.find("\"ev\":\"video\"") != std::string::npos) {
+      // Mode 13h rows of 320 bytes.
+      const int64_t address = field(line, "address"), count = field(line, "count");
+      facts.video_writes.push_back({t, field(line, "end"), int(address / 320),
+                                    int((address + count - 1) / 320)});
     } else if (line.find("\"ev\":\"out\"") != std::string::npos) {
       const int64_t port = field(line, "port"), value = field(line, "value");
       const bool wide = field(line, "width") == 16;
@@ -166,10 +171,20 @@ int tear_line(const TraceFacts& facts, size_t n) {
   constexpr int64_t kLinesPerFrame = 449, kLinesBeforeDisplay = 449 - 412;
   const int64_t start = facts.frame_ns[n - 1], end = facts.frame_ns[n];
   const auto first = std::lower_bound(facts.dac_write_ns.begin(), facts.dac_write_ns.end(), start);
+  const auto line_at = [&](int64_t t) {
+    return (t - start) * kLinesPerFrame / (end - start) - kLinesBeforeDisplay;
+  };
   int last = -1;
   for (auto it = first; it != facts.dac_write_ns.end() && *it < end; ++it) {
-    const int64_t line = (*it - start) * kLinesPerFrame / (end - start) - kLinesBeforeDisplay;
+    const int64_t line = line_at(*it);
     if (line >= 0 && line < 400) last = static_cast<int>(line);
+  }
+  for (const TraceFacts::VideoWrite& write : facts.video_writes) {
+    if (write.end_ns < start || write.t_ns >= end || line_at(write.t_ns) >= 400) continue;
+    // Each mode 13h row is two scan lines.
+    const int64_t ended = std::min<int64_t>(line_at(std::min(write.end_ns, end)), 399);
+    if (ended < 2 * write.first_row) continue;  // the beam had not reached its rows
+    last = std::max(last, static_cast<int>(std::min<int64_t>(ended, 2 * write.last_row + 1)));
   }
   return last;
 }

@@ -20,6 +20,13 @@ struct TraceFacts {
   std::vector<int64_t> dac_block_write_ns;  // INT 10h AX=1012h
   std::vector<CrtcWrite> crtc_writes;       // data written to 3D5h, with the index in 3D4h
   std::vector<int64_t> dac_write_ns;        // data written to the DAC (3C9h) by the program
+  // Block operations into graphics memory (the video kind): their times, in order, and the
+  // mode 13h rows they reach.
+  struct VideoWrite {
+    int64_t t_ns = 0, end_ns = 0;
+    int first_row = 0, last_row = 0;
+  };
+  std::vector<VideoWrite> video_writes;
   // From the Sound Blaster's time constant (DSP command 40h): how long each sample byte is held;
   // 0 when none was set.
   int64_t sample_period_ns = 0;
@@ -47,6 +54,10 @@ size_t frame_after(const TraceFacts& facts, int64_t t_ns);
 // above show some colours as they were (a tear), the lines below it the colours as written.
 // Frame n is drawn from 37 lines after the retrace that ends frame n - 1 (449 lines a frame,
 // the retrace from line 412).
+// A write to graphics memory tears the frame the same way where it was still going on when the
+// beam had passed the first line of the rows it reaches: the tear is then at the line drawn when
+// it ended (at most the last line of its rows): the beam showed the rows above as they were
+// in part, those below as written.
 int tear_line(const TraceFacts& facts, size_t n);
 
 }  // namespace dosbox_compare

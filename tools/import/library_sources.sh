@@ -38,7 +38,13 @@ for entry in "${wanted[@]}"; do
   work=$dir/$source-unpack
   rm -rf "$work" "${dir:?}/$link"
   mkdir -p "$work"
-  (cd "$work" && apt-get "${apt_options[@]}" -qq source "$source=$version" >/dev/null)
+  if ! (cd "$work" && apt-get "${apt_options[@]}" -qq source "$source=$version" >/dev/null); then
+    # The archive keeps the newest version only: the page may then differ from show-import
+    # until the installed library is updated too.
+    echo "library_sources.sh: $source $version is no longer in the archive; its newest source instead" >&2
+    rm -rf "$work" && mkdir -p "$work"
+    (cd "$work" && apt-get "${apt_options[@]}" -qq source "$source" >/dev/null)
+  fi
   unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)
   ln -sfn "$unpacked" "$dir/$link"
   echo "$version" >"$dir/$link.version"

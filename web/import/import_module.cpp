@@ -154,6 +154,13 @@ EMSCRIPTEN_KEEPALIVE int import_zoom_picture_file(int orientation, int aspect, c
 EMSCRIPTEN_KEEPALIVE int import_sample_window(double frames, int channels, int rate,
                                               const char* name, double from_seconds) {
   try {
+    // As show-import's --from takes it: a start before the sound would read before its frames.
+    if (!(from_seconds >= 0) || from_seconds > 1e7) {
+      char text[96];
+      std::snprintf(text, sizeof text, "the sound's start %g: expected seconds, 0 or more (as 12.5)",
+                    from_seconds);
+      throw ImportError(text);
+    }
     const SoundSource source{name, "", rate, channels, static_cast<int64_t>(frames)};
     window = sample_window(source, zoomshow::kSampleBytes, from_seconds);
     return 0;

@@ -67,7 +67,7 @@ export async function importKind(file) {
   if (type.startsWith('image/') || kPictureName.test(name)) return 'picture';
   if (name.endsWith('.wav') || name.endsWith('.wave')) {
     try {
-      const wav = parseWav(new Uint8Array(await file.arrayBuffer()), false);
+      const wav = parseWav(await head(file, 1 << 16), false);
       return wav.tag === 1 && wav.channels === 1 && wav.bits === 8 && wav.rate === 6500 ? null
                                                                                         : 'sound';
     } catch {
@@ -278,7 +278,7 @@ function call(module, name, args) {
 
 function options() {
   return {aspect: controls ? controls.aspect.value : 'fit',
-          from: controls ? Number(controls.from.value) || 0 : 0,
+          from: controls && controls.from.value !== '' ? Number(controls.from.value) : 0,
           zoomTarget: controls ? controls.zoomTarget.value : 'rising.png'};
 }
 

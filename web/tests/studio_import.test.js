@@ -134,6 +134,13 @@ async function contentZip(page, name) {
   return unzipSync(Buffer.from(text, 'base64'));
 }
 
+// The zip's files against those of dir, byte for byte.
+function assertSameFiles(zip, dir, files, whose) {
+  for (const file of files) {
+    assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(dir, file))), `${file} differs from ${whose}`);
+  }
+}
+
 async function pick(page, ...paths) {
   const restarts = await page.evaluate(() => window.studio.restarts);
   await (await page.$('#files')).uploadFile(...paths);
@@ -175,11 +182,8 @@ describe('the studio imports as show-import does', () => {
     await page.select('#import-aspect', 'crop');
     await pick(page, join(dir, 'photo.png'));
     assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
-    const zip = await contentZip(page, 'scrollshow-content.zip');
-    for (const file of ['picture.png', 'font.png']) {
-      assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
-                `${file} differs from show-import's`);
-    }
+    assertSameFiles(await contentZip(page, 'scrollshow-content.zip'), work, ['picture.png', 'font.png'],
+                    'show-import\'s');
     await page.browserContext().close();
   });
 
@@ -197,11 +201,8 @@ describe('the studio imports as show-import does', () => {
     await page.$eval('#import-from', (input) => { input.value = '1.5'; });
     await pick(page, join(dir, 'photo.png'), join(dir, 'voice.wav'));
     assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
-    const zip = await contentZip(page, 'zoomshow-content.zip');
-    for (const file of ['rising.png', 'sample.wav']) {
-      assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
-                `${file} differs from show-import's`);
-    }
+    assertSameFiles(await contentZip(page, 'zoomshow-content.zip'), work, ['rising.png', 'sample.wav'],
+                    'show-import\'s');
     await page.browserContext().close();
   });
 
@@ -227,7 +228,7 @@ describe('the studio imports as show-import does', () => {
       assert.ok(Buffer.from(zip['sample.wav']).equals(readFileSync(join(work, `${wav.name}.out`))),
                 `${wav.name}: sample.wav differs from show-import's`);
     }
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('FLAC, OGG and MP3 are decoded at their own rate and resampled as show-import resamples', async () => {
@@ -247,7 +248,32 @@ describe('the studio imports as show-import does', () => {
       assert.match(imported, / \(\w+, decoded by the browser, 44100 Hz, 2 channels/, name);
       assert.equal(format(imported), format(line), name);
     }
-    await page.close();
+    await page.browserContext().close();
+  });
+
+  test('a refused import says why and leaves the content as it was', async () => {
+    const work = join(dir, 'refused');
+    cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
+    cpSync(join(dir, 'voice.wav'), join(work, 'voice.wav'));
+    cpSync(join(dir, 'voice.wav'), join(work, 'late.wav'));
+    writeFileSync(join(work, 'broken.jpg'), Buffer.from('\xff\xd8\xff\xe0 not a picture at all'));
+    const late = spawnSync(join(nativeDir, 'show-import'), ['sample', 'late.wav', 'out.wav', '--from', '9'],
+                           {cwd: work, encoding: 'utf8'});
+    assert.equal(late.status, 2);
+    const page = await openStudio(browser, site);
+    await pick(page, ...kZoomshowFiles.map((f) => join(kContent, 'zoomshow', f)));
+    for (const [from, file, line] of [
+      ['-2', 'voice.wav', 'the sound\'s start -2: expected seconds, 0 or more (as 12.5)'],
+      ['9', 'late.wav', late.stderr.trim().replace('show-import: ', '')],
+      ['0', 'broken.jpg', 'broken.jpg: not a picture this browser can decode'],
+    ]) {
+      await page.$eval('#import-from', (input, value) => { input.value = value; }, from);
+      await pick(page, join(work, file));
+      assert.deepEqual(await page.evaluate(() => window.studio.imports), [line]);
+    }
+    assertSameFiles(await contentZip(page, 'zoomshow-content.zip'), join(kContent, 'zoomshow'),
+                    kZoomshowFiles, 'the content before the refused imports');
+    await page.browserContext().close();
   });
 
   test('a JPEG is turned upright as its EXIF orientation says, as show-import turns it', async () => {
@@ -301,10 +327,7 @@ describe('the studio imports as show-import does', () => {
     assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
     const zip = await contentZip(page, 'zoomshow-content.zip');
     assert.deepEqual(Object.keys(zip).sort(), kZoomshowFiles.toSorted());
-    for (const file of kZoomshowFiles) {
-      assert.ok(Buffer.from(zip[file]).equals(readFileSync(join(work, file))),
-                `${file} differs from the content show-import makes`);
-    }
+    assertSameFiles(zip, work, kZoomshowFiles, 'the content show-import makes');
     await page.browserContext().close();
   });
 });

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "host/content/content_files.h"
 #include "host/content/formats/png_file.h"
 
 namespace content_tools {
@@ -65,6 +66,10 @@ bool PngFile::decode(IndexedPicture& picture, ContentFault& fault) {
     return fail(place, message);
   }
   png_set_read_fn(read.png, &reading, read_data);
+  // libpng's own bounds as well as the chunk walk's: no content picture is larger than the
+  // screen, and no chunk of a 16 MiB file may make it reserve more than the file.
+  png_set_user_limits(read.png, 1024, 1024);
+  png_set_chunk_malloc_max(read.png, kLargestContentFile);
   png_read_info(read.png, read.info);
   png_colorp entries = nullptr;
   int entry_count = 0;

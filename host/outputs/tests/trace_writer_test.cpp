@@ -50,6 +50,10 @@ TEST(TraceLine, EveryKind) {
   key.scan = 0x81;
   TraceEvent exit = event_of(TraceKind::exit, 42);
   exit.exit_code = 7;
+  TraceEvent video = event_of(TraceKind::video_write, 100);
+  video.address = 0xF8BF;
+  video.count = 1600;
+  video.end_ns = 250;
   struct Case {
     TraceEvent event;
     const char* line;
@@ -63,6 +67,7 @@ TEST(TraceLine, EveryKind) {
       {frame, R"({"t":14268000,"ev":"frame","n":0})"},
       {key, R"({"t":0,"ev":"key","scan":129})"},
       {exit, R"({"t":42,"ev":"exit","code":7})"},
+      {video, R"({"t":100,"ev":"video","address":63679,"count":1600,"end":250})"},
   };
   for (const Case& c : cases) EXPECT_EQ(line_of(c.event), std::string(c.line) + "\n");
 }

@@ -109,7 +109,7 @@ TEST(CompareFrames, FaultsAndExemptions) {
        1},
   };
   for (const CompareCase& c : cases) {
-    OurFrames ours{c.ours, {}, c.exempt, {}, {}};
+    OurFrames ours{c.ours, {}, c.exempt, {}, {}, {}};
     for (size_t i = 0; i < c.ours.size(); ++i) ours.numbers.push_back(long(i) + 10);
     const DosboxFrames theirs{c.theirs, c.settling, {}};
     const FrameReport report = compare_frames(ours, theirs, c.one_for_one);
@@ -120,11 +120,81 @@ TEST(CompareFrames, FaultsAndExemptions) {
 }
 
 TEST(CompareFrames, FaultsNameOurFramesByNumber) {
-  const OurFrames ours{{1, 2}, {40, 41}, {N, N}, {}, {}};
+  const OurFrames ours{{1, 2}, {40, 41}, {N, N}, {}, {}, {}};
   const FrameReport report = compare_frames(ours, DosboxFrames{{1, 7}, {false, false}, {}}, false);
   ASSERT_EQ(report.faults.size(), 2u);
   EXPECT_EQ(report.faults[0], "DOSBox frame 1 is not among ours after our frame 40");
   EXPECT_EQ(report.faults[1], "the picture of our frame 41 is not shown by DOSBox");
+}
+
+// A strip moving from the first frame after the mode set: every frame of ours is a new picture,
+// the first five settle, and DOSBox's capture shows two frames of the old view before its first
+// frame of the new mode.
+TEST(CompareFrames, TheStartAfterAModeSetIsAlignedByContent) {
+  struct Case {
+    const char* name;
+    size_t first_shown;  // the frame of ours that DOSBox's first frame of the new mode shows
+    size_t faults;
+  };
+  const std::vector<Case> cases = {
+      {"DOSBox's first frame is our sixth", 5, 0},
+      {"DOSBox's first frame is our seventh", 6, 0},
+      {"DOSBox's first frame is our ninth", 8, 0},
+      {"DOSBox starts too late to be settling: frames 5 to 8 not shown", 9, 4},
+  };
+  for (const Case& c : cases) {
+    OurFrames ours;
+    for (uint64_t n = 0; n < 14; ++n) {
+      ours.hashes.push_back(100 + n);
+      ours.numbers.push_back(long(n));
+      ours.exempt.push_back(n < size_t(kSettleFrames) ? S : N);
+    }
+    ours.mode_set_starts = {0};
+    DosboxFrames theirs{{7, 7}, {true, true}, {}};
+    for (size_t n = c.first_shown; n < 14; ++n) {
+      theirs.hashes.push_back(100 + n);
+      theirs.settling.push_back(false);
+    }
+    const FrameReport report = compare_frames(ours, theirs, true);
+    EXPECT_EQ(report.faults.size(), c.faults) << c.name;
+  }
+}
+
+// Frames of three rows: a strip in row 0, a colour cycle of three frames in rows 1 and 2. DOSBox
+// starts with a frame of a fade-in that ours never shows; its next three are our frames 3 to 5,
+// which a search from the start that compares only the cycle's rows may find at 9 to 11.
+TEST(PlacesOf, AMatchOnRepeatingRowsIsNotUnique) {
+  struct Case {
+    const char* name;
+    size_t compared_from;  // of every frame of ours
+    std::vector<int> found;
+    size_t places;
+  };
+  const std::vector<Case> cases = {
+      {"frames compared whole", 0, {kAbsent, 3, 4, 5}, 1},
+      {"frames torn, found at the right place", 1, {kAbsent, 3, 4, 5}, 2},
+      {"frames torn, found at a later place", 1, {kAbsent, 9, 10, 11}, 4},
+  };
+  for (const Case& c : cases) {
+    OurFrames ours;
+    std::vector<std::vector<uint64_t>> rows;
+    for (uint64_t n = 0; n < 12; ++n) {
+      rows.push_back({1000 + n, 10 + n % 3, 20 + n % 3});
+      ours.hashes.push_back(rows_hash(rows.back(), 0));
+      ours.numbers.push_back(long(n));
+      ours.exempt.push_back(N);
+      ours.compared_from.push_back(c.compared_from);
+      ours.compared_hash.push_back(rows_hash(rows.back(), c.compared_from));
+    }
+    DosboxFrames theirs;
+    for (const std::vector<uint64_t>& picture :
+         {std::vector<uint64_t>{555, 10, 20}, rows[3], rows[4], rows[5]}) {
+      theirs.hashes.push_back(rows_hash(picture, 0));
+      theirs.settling.push_back(false);
+      theirs.rows.push_back(picture);
+    }
+    EXPECT_EQ(places_of(ours, theirs, c.found, 1, 3, -1), c.places) << c.name;
+  }
 }
 
 // Frames of three rows, each row a colour: ours torn by a colour write during row 0, DOSBox with
@@ -164,7 +234,7 @@ TEST(CompareFrames, TornFramesOfOursAreComparedBelowTheTear) {
   };
   for (const Case& c : cases) {
     const DosboxFrames ours_rows = frames(c.ours);
-    OurFrames ours{ours_rows.hashes, {10, 11, 12}, {N, N, N}, c.compared_from, {}};
+    OurFrames ours{ours_rows.hashes, {10, 11, 12}, {N, N, N}, c.compared_from, {}, {}};
     for (size_t i = 0; i < c.ours.size(); ++i)
       ours.compared_hash.push_back(rows_hash(c.ours[i], c.compared_from[i]));
     EXPECT_EQ(compare_frames(ours, frames(c.theirs), true).faults.size(), c.faults) << c.name;

@@ -35,6 +35,7 @@ const char* kTrace =
 {"t":1205,"ev":"out","port":981,"value":1,"width":8}
 {"t":1300,"ev":"out","port":968,"value":48,"width":8}
 {"t":1301,"ev":"out","port":969,"value":5,"width":8}
+{"t":1400,"ev":"video","address":640,"count":960,"end":1450}
 {"t":1500,"ev":"int","vector":16,"ax":4114,"bx":0,"cx":256,"dx":0}
 {"t":1600,"ev":"out","port":556,"value":72,"width":8}
 {"t":1601,"ev":"out","port":556,"value":1,"width":8}
@@ -56,6 +57,11 @@ TEST(TraceFacts, FramesModeSetsDacWritesCrtcAndSampleRate) {
   EXPECT_EQ(facts.mode_set_ns, (std::vector<int64_t>{100, 3500}));
   EXPECT_EQ(facts.dac_block_write_ns, (std::vector<int64_t>{1500}));
   EXPECT_EQ(facts.dac_write_ns, (std::vector<int64_t>{1301}));
+  ASSERT_EQ(facts.video_writes.size(), 1u);
+  EXPECT_EQ(facts.video_writes[0].t_ns, 1400);
+  EXPECT_EQ(facts.video_writes[0].end_ns, 1450);
+  EXPECT_EQ(facts.video_writes[0].first_row, 2);
+  EXPECT_EQ(facts.video_writes[0].last_row, 4);
   EXPECT_EQ(facts.crtc_writes.size(), 5u);
   EXPECT_EQ(facts.sample_period_ns, (256 - 103) * 1000);
   EXPECT_EQ(facts.printed_since_mode_set, "A\r\n\xb3\"\\z");
@@ -135,6 +141,33 @@ TEST(TearLine, TheLastColourWriteWhileTheFrameIsDrawn) {
     TraceFacts facts;
     facts.frame_ns = {0, 449000, 898000};
     facts.dac_write_ns = c.writes;
+    EXPECT_EQ(tear_line(facts, c.frame), c.line) << c.name;
+  }
+}
+
+// The same frames; a block operation into graphics memory from begin to end, reaching mode 13h
+// rows first to last (scan lines 2 * first to 2 * last + 1).
+TEST(TearLine, AVideoMemoryWriteThatTheBeamOvertakes) {
+  struct Case {
+    const char* name;
+    TraceFacts::VideoWrite write;
+    size_t frame;
+    int line;
+  };
+  const std::vector<Case> cases = {
+      {"a tile erase in the blank before the frame", {1000, 30000, 10, 19}, 1, -1},
+      {"a 32-row strip copy ending in line 60", {37000, 97000, 0, 31}, 1, 60},
+      {"a tile erase done before the beam reaches it", {40000, 100000, 100, 119}, 1, -1},
+      {"a tile erase that the beam reaches before its end", {37000, 107000, 20, 39}, 1, 70},
+      {"the beam past all its rows before its end", {37000, 137000, 0, 9}, 1, 19},
+      {"begun in the blank, ended in line 20", {20000, 57000, 0, 31}, 1, 20},
+      {"after the last drawn line", {440000, 445000, 0, 199}, 1, -1},
+      {"in the frame before", {40000, 50000, 0, 10}, 2, -1},
+  };
+  for (const Case& c : cases) {
+    TraceFacts facts;
+    facts.frame_ns = {0, 449000, 898000};
+    facts.video_writes = {c.write};
     EXPECT_EQ(tear_line(facts, c.frame), c.line) << c.name;
   }
 }
