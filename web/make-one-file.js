@@ -38,6 +38,8 @@ for (const module of modules) {
   const wasm = deflateSync(readFileSync(join(templateDir, 'modules', `${module}.wasm`)), {level: 9});
   // Every < escaped, so that no text of a script can end the element that holds them.
   const payload = JSON.stringify({sources, wasm: wasm.toString('base64')}).replace(/</g, '\\u003c');
+  // The export fills in the show's places; none may be taken by the scripts' text.
+  if (/@(SHOW|IMAGE)@/.test(payload)) throw new Error('make-one-file.js: a script holds @SHOW@ or @IMAGE@');
   let page = readFileSync(join(pageDir, 'show.html'), 'utf8').replaceAll('@MODULE@', module);
   page = replacedOnce(page, '<link rel="stylesheet" href="style.css">',
                       `<style>\n${inElement(readFileSync(join(pageDir, 'style.css'), 'utf8'), 'style')}</style>`);

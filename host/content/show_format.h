@@ -17,6 +17,9 @@ namespace content_tools {
 struct LoadedContent {
   std::vector<uint8_t> image_bytes;
   ContentFaults faults;
+  // Content that is accepted because the program guards it, but that does not do what it says
+  // (a cycle that is never added, say): the packer prints each.
+  ContentFaults warnings;
 };
 
 // The other program's content, known by its files: given to this program, it is told apart

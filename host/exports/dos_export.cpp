@@ -1,16 +1,18 @@
 #include "host/exports/dos_export.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 
 #include "dos/exe/exe_export.h"
-#include "host/run/runtime_files.h"
 #include "host/outputs/whole_file.h"
-
+#include "host/run/runtime_files.h"
 
 namespace host {
 namespace {
@@ -56,7 +58,28 @@ std::string dos_name_fault(const std::string& name) {
 std::string dos_name_warning(const std::string& path) {
   const std::string name = path.substr(path.find_last_of('/') + 1);
   const std::string fault = dos_name_fault(name);
-  if (fault.empty()) return "";
+  if (fault.empty()) {
+    // A stream (/dev/stdout into a pipe) has no name that DOS will see.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return "";
+    const size_t dot = name.find('.');
+    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string base = name.substr(0, dot);
+    if (dot == std::string::npos) {
+      return "--export-dos: " + name +
+             " has no extension: DOS starts a program only by a name that ends in .EXE, .COM or "
+             ".BAT; name it " +
+             base + ".EXE";
+    }
+    if (extension == "COM") {
+      return "--export-dos: " + name +
+             " ends in .COM, but the file is an EXE (DOS goes by its header and runs it all the "
+             "same, but the name says another kind of program); name it " +
+             base + ".EXE";
+    }
+    return "";
+  }
   return "--export-dos: " + name +
          " is not a DOS name (at most 8 characters, a dot and 3): " + fault +
          "; a name such as MYSHOW.EXE can be typed in DOS as it is written";
@@ -80,11 +103,11 @@ std::string export_dos(const std::string& path, const machine::ProgramInfo& prog
            "); the build makes it";
   }
   if (!read_file(source, exe)) {
-    return "--export-dos: the DOS program " + source + " cannot be read (" +
-           std::strerror(errno) + ")";
+    return "--export-dos: the DOS program " + source + " cannot be read (" + std::strerror(errno) +
+           ")";
   }
-  const std::string fault = dos_tools::replace_image(exe, program.image, program.image_bytes,
-                                                     program.image_size);
+  const std::string fault =
+      dos_tools::replace_image(exe, program.image, program.image_bytes, program.image_size);
   if (!fault.empty()) return "--export-dos: " + source + ": " + fault;
   if (const std::string error = write_whole_file(path, exe.data(), exe.size()); !error.empty()) {
     return error;

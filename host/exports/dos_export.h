@@ -15,7 +15,9 @@ std::string export_dos(const std::string& path, const machine::ProgramInfo& prog
                        const char* dos_program_file, bool& ok);
 
 // A warning when the name of path (its last component) is not a DOS name, which a DOS user
-// cannot type as written: "" for a DOS name. DOS takes the file all the same, so it is only said.
+// cannot type as written, or a DOS name that does not start the program (no extension) or says
+// another kind (.COM): "" for a name such as MYSHOW.EXE. DOS takes the file all the same, so it
+// is only said.
 std::string dos_name_warning(const std::string& path);
 
 }  // namespace host

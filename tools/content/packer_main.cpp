@@ -16,6 +16,9 @@ int packer_main(const ShowFormat& format, ImageSource source, int argc, char** a
     std::fprintf(stderr, "%s content: %s\n", format.show, fault.message().c_str());
   }
   if (!loaded.faults.empty()) return 1;
+  for (const ContentFault& warning : loaded.warnings) {
+    std::fprintf(stderr, "%s content: warning: %s\n", format.show, warning.message().c_str());
+  }
   const char* slash = std::strrchr(argv[0], '/');
   source.made_by = std::string(slash ? slash + 1 : argv[0]) + " from " + argv[1];
   source.program_name = argv[3];

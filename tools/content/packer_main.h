@@ -1,5 +1,6 @@
 // The command line of a packer: PACKER CONTENT_DIR OUTPUT.cpp PROGRAM_NAME checks the content
-// directory and writes the image source; each fault is one line on stderr, status 1.
+// directory and writes the image source; each fault is one line on stderr, status 1. Content
+// that the program only guards is written, with a warning line on stderr for each case.
 #pragma once
 
 #include "host/content/image_source.h"

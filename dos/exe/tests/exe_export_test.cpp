@@ -102,9 +102,11 @@ class ExeExport : public ::testing::Test {
     const fs::path dir = work_ / name;
     const std::string configure =
         "cmake -S " SOURCE_DIR " -B " + dir.string() +
-        " -DCMAKE_TOOLCHAIN_FILE=" SOURCE_DIR "/cmake/dos-i386.cmake -DCMAKE_BUILD_TYPE=Release"
-        " -DDOSSHOWS_HOST_TOOLS_DIR=" BUILD_DIR " -DSCROLLSHOW_CONTENT_DIR=" + scroll.string() +
-        " -DSCROLLSHOW_DEMO_CONTENT_DIR=" + demo.string() + " -DZOOMSHOW_CONTENT_DIR=" + zoom.string();
+        " -DCMAKE_TOOLCHAIN_FILE=" SOURCE_DIR
+        "/cmake/dos-i386.cmake -DCMAKE_BUILD_TYPE=Release"
+        " -DDOSSHOWS_HOST_TOOLS_DIR=" BUILD_DIR " -DSCROLLSHOW_CONTENT_DIR=" +
+        scroll.string() + " -DSCROLLSHOW_DEMO_CONTENT_DIR=" + demo.string() +
+        " -DZOOMSHOW_CONTENT_DIR=" + zoom.string();
     EXPECT_EQ(run(configure), 0) << configure;
     EXPECT_EQ(run("cmake --build " + dir.string() + " -j4"), 0);
     return dir;
@@ -159,17 +161,18 @@ TEST_F(ExeExport, EqualsTheDosBuildOfTheSameContent) {
 TEST_F(ExeExport, OfTheBuiltInShowsEqualsTheirDosBuild) {
   const fs::path built = dos_build("dos-shipped", SHIPPED_CONTENT "/scrollshow",
                                    SHIPPED_CONTENT "/scrollshow-demo", SHIPPED_CONTENT "/zoomshow");
-  for (const auto& [program, dos_name] : {std::pair{"scrollshow", "SCROLL.EXE"},
-                                          std::pair{"scrollshow-demo", "SCRLDEMO.EXE"},
-                                          std::pair{"zoomshow", "ZOOMSHOW.EXE"}}) {
+  for (const auto& [program, dos_name] :
+       {std::pair{"scrollshow", "SCROLL.EXE"}, std::pair{"scrollshow-demo", "SCRLDEMO.EXE"},
+        std::pair{"zoomshow", "ZOOMSHOW.EXE"}}) {
     SCOPED_TRACE(program);
     const std::string show = std::string(BUILD_DIR) + "/" + program;
     EXPECT_TRUE(exported(work_, program, {}) == read_file(built / dos_name));
     EXPECT_EQ(run(show + " --export-dos " + (work_ / "none/X.EXE").string() + " 2>" +
-                  (work_ / "err.txt").string()), 6);
-    EXPECT_EQ(read_file(work_ / "err.txt"),
-              std::string(program) + ": cannot create " + (work_ / "none/X.EXE").string() +
-                  ": No such file or directory\n");
+                  (work_ / "err.txt").string()),
+              6);
+    EXPECT_EQ(read_file(work_ / "err.txt"), std::string(program) + ": cannot create " +
+                                                (work_ / "none/X.EXE").string() +
+                                                ": No such file or directory\n");
   }
 }
 
@@ -200,7 +203,6 @@ TEST_F(ExeExport, ANameThatIsNoDosNameIsWrittenAndWarnedOf) {
   } cases[] = {
       {"MYSHOW.EXE", ""},
       {"myshow.exe", ""},
-      {"SHOW", ""},
       {"12345678.123", ""},
       {"!#$%&'()._-@", ""},
       {"^`{}~.A", ""},
@@ -232,9 +234,38 @@ TEST_F(ExeExport, ANameThatIsNoDosNameIsWrittenAndWarnedOf) {
     EXPECT_EQ(warning, c.fault.empty() ? ""
                                        : "scrollshow: --export-dos: " + file.filename().string() +
                                              " is not a DOS name (at most 8 characters, a dot and "
-                                             "3): " + c.fault +
+                                             "3): " +
+                                             c.fault +
                                              "; a name such as MYSHOW.EXE can be typed in DOS as "
                                              "it is written\n");
+  }
+}
+
+// A DOS name that DOS does not start as a program, or that says another kind of program, is
+// written all the same and warned of.
+TEST_F(ExeExport, ANameWithoutExtensionOrEndingInComIsWrittenAndWarnedOf) {
+  const struct {
+    std::string file, warning;
+  } cases[] = {
+      {"SHOW",
+       "SHOW has no extension: DOS starts a program only by a name that ends in .EXE, .COM or "
+       ".BAT; name it SHOW.EXE"},
+      {"show.com",
+       "show.com ends in .COM, but the file is an EXE (DOS goes by its header and runs it all the "
+       "same, but the name says another kind of program); name it show.EXE"},
+      {"SHOW.BAT", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = work_ / c.file;
+    const fs::path err = work_ / "err.txt";
+    const std::string command = std::string(BUILD_DIR) + "/scrollshow --export-dos " +
+                                quoted(file.string()) + " 2>" + err.string();
+    EXPECT_EQ(run(command), 0);
+    EXPECT_EQ(fs::file_size(file), fs::file_size(fs::path(BUILD_DIR) / "dos-programs/SCROLL.EXE"));
+    const std::string said = read_file(err);
+    const std::string warning = said.substr(said.find('\n') + 1);
+    EXPECT_EQ(warning, c.warning.empty() ? "" : "scrollshow: --export-dos: " + c.warning + "\n");
   }
 }
 
@@ -254,15 +285,15 @@ TEST(ExeExportFaults, AreNamedAndChangeNothing) {
   const Case cases[] = {
       {"not an executable", "#!/bin/sh\n", 10, 10, "not a DOS executable"},
       {"cut short", cut, 100, 100, "its header does not describe the file"},
-      {"another program's image", zoomshow, image.size(), sizeof(scrollshow::ShowImage),
-       "image"},
+      {"another program's image", zoomshow, image.size(), sizeof(scrollshow::ShowImage), "image"},
       {"an image of another size", zoomshow, zoomshow::kInitialisedBytes,
        sizeof(zoomshow::ZoomImage) + 16, "its image is not of"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string exe = c.exe;
-    const std::string fault = dos_tools::replace_image(exe, image.data(), std::min(c.image_bytes, image.size()), c.image_size);
+    const std::string fault = dos_tools::replace_image(
+        exe, image.data(), std::min(c.image_bytes, image.size()), c.image_size);
     EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
     EXPECT_TRUE(exe == c.exe);
   }

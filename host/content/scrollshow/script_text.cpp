@@ -1,8 +1,10 @@
 #include "host/content/scrollshow/script_text.h"
 
+#include <set>
+
+#include "host/content/scrollshow/show_tokens.h"
 #include "scrollshow/scroll_text.h"
 #include "scrollshow/show_image.h"
-#include "host/content/scrollshow/show_tokens.h"
 
 namespace scrollshow_tools {
 namespace {
@@ -38,6 +40,7 @@ class CommandTextParser {
           ++i;
         }
       }
+      lines_.resize(out.size(), line_);
     }
     if (!repeats_.empty()) {
       line_ = repeats_.back().line;
@@ -69,9 +72,12 @@ class CommandTextParser {
       const Repeat r = repeats_.back();
       repeats_.pop_back();
       const std::vector<uint8_t> body(out.begin() + static_cast<long>(r.start), out.end());
+      lines_.resize(out.size(), line_);
+      const std::vector<int> body_lines(lines_.begin() + static_cast<long>(r.start), lines_.end());
       for (long n = 1; n < r.count; ++n) {
         out.insert(out.end(), body.begin(), body.end());
         if (out.size() > kLongestText) return fail("the repeated text grows too long");
+        lines_.insert(lines_.end(), body_lines.begin(), body_lines.end());
       }
       return true;
     }
@@ -119,6 +125,59 @@ class CommandTextParser {
     return false;
   }
 
+ public:
+  // The commands that the program only guards, as it meets them (parse_command_text).
+  void warn(const std::vector<uint8_t>& out, content_tools::ContentFaults& warnings) const {
+    std::set<std::pair<int, std::string>> told;
+    auto tell = [&](int line, const std::string& what) {
+      if (told.insert({line, what}).second) warnings.push_back({file_, line, "", what});
+    };
+    size_t running = 0;
+    // Round again while a pass leaves more cycles running than it found, up to the 21st.
+    for (size_t pass = 0; pass <= scrollshow::kCycleRows; ++pass) {
+      const size_t at_start = running;
+      for (size_t at = 0; at < out.size();) {
+        const auto op = static_cast<ScriptOp>(out[at]);
+        if (op == ScriptOp::OP_RESTART) break;
+        const Command c{at, at < lines_.size() ? lines_[at] : line_};
+        const auto operand = [&](size_t k) { return c.at + k < out.size() ? out[c.at + k] : 0; };
+        at += (op == ScriptOp::OP_CYCLE_ADD || op == ScriptOp::OP_PALETTE_COPY) ? 4 : 1;
+        if (op == ScriptOp::OP_CYCLE_ADD) {
+          if (operand(2) <= operand(1)) {
+            tell(c.line,
+                 "{cycle}: the end colour is not above the first, so the program does "
+                 "not add the cycle");
+          } else if (running == scrollshow::kCycleRows) {
+            tell(c.line, "{cycle}: a 21st cycle at once, which the program does not add");
+          } else {
+            ++running;
+          }
+        } else if (op == ScriptOp::OP_CYCLE_DROP || op == ScriptOp::OP_CYCLE_DROP_RESTORE) {
+          if (running == 0) {
+            tell(c.line, "{drop}: no cycle is running, so the program does nothing");
+          } else {
+            --running;
+          }
+        } else if (op == ScriptOp::OP_PALETTE_COPY) {
+          const int first = operand(1), end = operand(2), to = operand(3);
+          if (end <= first) {
+            tell(c.line, "{copy}: the end colour is not above the first, so nothing is copied");
+          } else if (to + (end - first) > 256) {
+            tell(c.line, "{copy}: the copy reaches past colour 255, where the program cuts it");
+          }
+        }
+      }
+      if (running <= at_start) break;
+    }
+  }
+
+ private:
+  struct Command {
+    size_t at;  // its byte in the text
+    int line;
+  };
+  std::vector<int> lines_;  // the line of each byte of the text
+
   const std::string& file_;
   content_tools::ContentFaults& faults_;
   std::vector<Repeat> repeats_;
@@ -128,8 +187,12 @@ class CommandTextParser {
 }  // namespace
 
 bool parse_command_text(const std::string& file, const NumberedLines& lines,
-                        std::vector<uint8_t>& out, content_tools::ContentFaults& faults) {
-  return CommandTextParser(file, faults).parse(lines, out);
+                        std::vector<uint8_t>& out, content_tools::ContentFaults& faults,
+                        content_tools::ContentFaults* warnings) {
+  CommandTextParser parser(file, faults);
+  if (!parser.parse(lines, out)) return false;
+  if (warnings) parser.warn(out, *warnings);
+  return true;
 }
 
 std::string script_fault(const uint8_t* script) {

@@ -4,11 +4,11 @@
 #include <iterator>
 #include <memory>
 
-#include "scrollshow/show_image.h"
 #include "host/content/indexed_picture.h"
 #include "host/content/scrollshow/end_screen.h"
 #include "host/content/scrollshow/show_description.h"
 #include "host/content/zoomshow/zoomshow_content.h"
+#include "scrollshow/show_image.h"
 
 namespace scrollshow_tools {
 namespace {
@@ -80,7 +80,14 @@ content_tools::LoadedContent load_scrollshow_content(const ContentFiles& files) 
   content_tools::LoadedContent loaded;
   ContentFaults& faults = loaded.faults;
   // Each file is checked whatever the others hold, so one load names every file at fault.
-  load_text(files, kShowFile, parse_show_description, d, faults);
+  ContentFaults& warnings = loaded.warnings;
+  load_text(
+      files, kShowFile,
+      [&warnings](const std::string& file, const std::string& text,
+                  scrollshow::ShowDescription& out, ContentFaults& fault_list) {
+        return parse_show_description(file, text, out, fault_list, &warnings);
+      },
+      d, faults);
   load_text(files, kEndScreenFile, parse_end_screen, d.end_screen, faults);
   load_text(files, kEndScreenAttributesFile, parse_end_screen_attributes, d.end_screen, faults);
   load_picture(files, image->picture, faults);

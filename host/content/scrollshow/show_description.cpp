@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "scrollshow/scroll_text.h"
 #include "host/content/scrollshow/script_text.h"
 #include "host/content/scrollshow/show_tokens.h"
+#include "scrollshow/scroll_text.h"
 
 namespace scrollshow_tools {
 namespace {
@@ -43,8 +43,9 @@ struct GlyphPlace {
 // the fields (the other sections' checks need the glyph size), then the rest.
 class DescriptionParser {
  public:
-  DescriptionParser(const std::string& file, content_tools::ContentFaults& faults)
-      : file_(file), faults_(faults) {}
+  DescriptionParser(const std::string& file, content_tools::ContentFaults& faults,
+                    content_tools::ContentFaults* warnings)
+      : file_(file), faults_(faults), warnings_(warnings) {}
 
   bool parse(const std::string& text, ShowDescription& d) {
     d = ShowDescription{};
@@ -284,7 +285,7 @@ class DescriptionParser {
   bool store_texts(ShowDescription& d) {
     std::vector<uint8_t> message, script;
     if (!parse_command_text(file_, texts_[0], message, faults_) ||
-        !parse_command_text(file_, texts_[1], script, faults_)) {
+        !parse_command_text(file_, texts_[1], script, faults_, warnings_)) {
       return false;
     }
     line_ = seen_[Section::end_message];
@@ -321,6 +322,7 @@ class DescriptionParser {
   std::vector<uint8_t> orders_[2];
   int order_lines_[2] = {0, 0};
   NumberedLines texts_[2];  // the end message, the script
+  content_tools::ContentFaults* warnings_;
   GlyphPlace glyphs_[256];
   GlyphPlace default_glyph_;
 };
@@ -328,8 +330,9 @@ class DescriptionParser {
 }  // namespace
 
 bool parse_show_description(const std::string& file, const std::string& text,
-                            ShowDescription& description, content_tools::ContentFaults& faults) {
-  return DescriptionParser(file, faults).parse(text, description);
+                            ShowDescription& description, content_tools::ContentFaults& faults,
+                            content_tools::ContentFaults* warnings) {
+  return DescriptionParser(file, faults, warnings).parse(text, description);
 }
 
 }  // namespace scrollshow_tools

@@ -19,6 +19,8 @@ mkdir "$work/elsewhere"
 # The site template exists once ./build-web.sh has run (CI checks it in the package).
 web_template=no
 [ ! -d "$build/web-site" ] || web_template=yes
+# The one file that the build tree writes, for the installed program's to equal.
+[ "$web_template" = no ] || "$build/scrollshow" --export-html "$work/built.html" 2>/dev/null
 
 cat >"$work/run.sh" <<'INNER'
 set -euo pipefail
@@ -83,6 +85,10 @@ if [ "$web_template" = yes ]; then
   [ -s site/scrollshow.html ] && [ -s site/scrollshow.image ] || fail "--export-web wrote no page"
   if "$bare/bin/scrollshow" --export-web lost 2>/dev/null; then fail "--export-web without files succeeded"; fi
   [ ! -e lost/scrollshow.html ] || fail "a failed --export-web left a page"
+  # The one file, from the installed one-file page: the page the build tree writes.
+  "$prefix/bin/scrollshow" --export-html one.html 2>html.txt || fail "--export-html failed: $(cat html.txt)"
+  cmp one.html "$(dirname "$prefix")/built.html" ||
+    fail "the installed --export-html wrote another page than the build tree's"
 else
   echo "no site template in the build (./build-web.sh makes it): --export-web not checked"
 fi

@@ -14,8 +14,8 @@
 
 #include "host/content/scrollshow/end_screen.h"
 #include "host/content/scrollshow/scrollshow_content.h"
-#include "host/content/scrollshow/tests/content_loading.h"
 #include "host/content/scrollshow/show_description.h"
+#include "host/content/scrollshow/tests/content_loading.h"
 
 namespace {
 
@@ -144,9 +144,13 @@ TEST(Description, C1ControlBytesInAFaultAreShownEscaped) {
     std::string value;
     std::string shown;
   } cases[] = {
-      {"1\x9B" "2J", "1\\x9B2J"},
+      {"1\x9B"
+       "2J",
+       "1\\x9B2J"},
       {"1\x9F", "1\\x9F"},
-      {"1\xC2\x9B" "2J", "1\\xC2\\x9B2J"},
+      {"1\xC2\x9B"
+       "2J",
+       "1\\xC2\\x9B2J"},
       {"1\xC2\x85", "1\\xC2\\x85"},
       {"1\xE2\x82\xAC", "1\xE2\x82\xAC"},  // the euro sign, whose bytes hold 82h
       {"1\xC3\xA9", "1\xC3\xA9"},
@@ -155,7 +159,8 @@ TEST(Description, C1ControlBytesInAFaultAreShownEscaped) {
     ShowDescription d;
     content_tools::ContentFaults faults;
     EXPECT_FALSE(parse_show_description(
-        "show.txt", description_with("initial_speed = 1", "initial_speed = " + c.value), d, faults));
+        "show.txt", description_with("initial_speed = 1", "initial_speed = " + c.value), d,
+        faults));
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0].message(),
               "show.txt:10: initial_speed: \"" + c.shown + "\" is not a number from 0 to 65535");
@@ -203,6 +208,51 @@ TEST(Description, ScriptAndMessageTextTurnIntoTheirBytes) {
   const uint8_t message[] = {0x0A, 0x0D, 0x0A, 0x0D, 'o', 'k', '$', '$'};
   EXPECT_EQ(std::memcmp(d.end_message, message, sizeof message), 0);
   EXPECT_EQ(d.end_message[49], '$');  // a short message is filled up with "$"
+}
+
+// Scripts that the program runs through its guards: accepted, each guarded command named once
+// with its line (the script starts on line 22).
+TEST(Description, GuardedScriptCommandsAreAcceptedWithAWarning) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> warnings;
+  };
+  const std::string twenty_cycles = "{repeat 20}{cycle 1 2 0}{end}";
+  const std::vector<Case> cases = {
+      {"cycles dropped before the restart", "A{cycle 1 9 0}{copy 0 16 240}\n{drop}{restart}", {}},
+      {"a 21st cycle",
+       "A" + twenty_cycles + "\n{cycle 1 2 0}{repeat 20}{drop}{end}{restart}",
+       {"show.txt:23: {cycle}: a 21st cycle at once, which the program does not add"}},
+      {"cycles left running round the restart",
+       "A\n{cycle 1 2 0}{restart}",
+       {"show.txt:23: {cycle}: a 21st cycle at once, which the program does not add"}},
+      {"a cycle ending below its start",
+       "A{cycle 9 3 0}{restart}",
+       {"show.txt:22: {cycle}: the end colour is not above the first, so the program does not "
+        "add the cycle"}},
+      {"a colour copy past 255",
+       "A\n\n{copy 0 16 250}{restart}",
+       {"show.txt:24: {copy}: the copy reaches past colour 255, where the program cuts it"}},
+      {"a copy of nothing",
+       "A{copy 16 16 0}{restart}",
+       {"show.txt:22: {copy}: the end colour is not above the first, so nothing is copied"}},
+      {"drops on an empty table",
+       "A{drop}\n{drop-restore}{restart}",
+       {"show.txt:22: {drop}: no cycle is running, so the program does nothing",
+        "show.txt:23: {drop}: no cycle is running, so the program does nothing"}},
+      {"a command after the restart is never read", "A{restart}{drop}", {}},
+  };
+  for (const Case& c : cases) {
+    ShowDescription d;
+    content_tools::ContentFaults faults, warnings;
+    EXPECT_TRUE(parse_show_description(
+        "show.txt", description_with("AB{restart}\n", c.script + "\n"), d, faults, &warnings))
+        << c.name << ": " << text_of(faults);
+    std::vector<std::string> told;
+    for (const content_tools::ContentFault& w : warnings) told.push_back(w.message());
+    EXPECT_EQ(told, c.warnings) << c.name;
+  }
 }
 
 TEST(EndScreen, LineCharactersBecomeCodePage437) {
