@@ -307,6 +307,46 @@ describe('the studio imports as show-import does', () => {
     await page.browserContext().close();
   });
 
+  test('PNGs from an image editor: a true-colour picture.png is imported, a font.png goes onto its palette', async () => {
+    const editor = join(dir, 'editor');
+    const work = join(dir, 'editor-made');
+    mkdirSync(editor);
+    cpSync(join(kContent, 'scrollshow-demo'), work, {recursive: true});
+    // A 320 x 200 picture and a font sheet drawn in white and grey on black, saved as true colour.
+    const truecolour = (name, colour) => {
+      const png = new PNG({width: 320, height: 200, colorType: 2, inputHasAlpha: true});
+      for (let i = 0; i < 320 * 200; i++) png.data.set([...colour(i % 320, Math.floor(i / 320)), 255], 4 * i);
+      writeFileSync(join(editor, name), PNG.sync.write(png, {colorType: 2}));
+    };
+    truecolour('picture.png', (x, y) => [x * 255 / 319, y * 255 / 199, (x + y) % 256]);
+    truecolour('font.png', (x, y) => {
+      const ink = x % 8 < 5 && y % 10 < 7 ? (x + y) % 3 === 0 ? 160 : 255 : 0;
+      return [ink, ink, ink];
+    });
+    const keep = ['--keep-free', '48-55', '--keep-free', '72-103', '--keep-free', '184-215'];
+    const pictureLines = [
+      showImport(work, ['picture', join(editor, 'picture.png'), 'picture.png', ...keep]),
+      showImport(work, ['font', join(kContent, 'scrollshow-demo/font.png'), 'font.png', '--palette',
+                        'picture.png', ...keep]),
+    ];
+    const pictureMade = readFileSync(join(work, 'picture.png'));
+    const fontLine = showImport(work, ['font', join(editor, 'font.png'), 'font.png', '--palette',
+                                       'picture.png', ...keep]);
+
+    const page = await openStudio(browser, site);
+    await pick(page, ...kScrollshowFiles.map((f) => join(kContent, 'scrollshow-demo', f)));
+    await pick(page, join(editor, 'picture.png'));
+    assert.deepEqual(await page.evaluate(() => window.studio.imports), pictureLines);
+    assert.match(pictureLines[0], /pixel for pixel from 320 x 200/);
+    assert.ok(Buffer.from((await contentZip(page, 'scrollshow-content.zip'))['picture.png']).equals(pictureMade),
+              'picture.png differs from show-import\'s');
+    await pick(page, join(editor, 'font.png'));
+    assert.deepEqual(await page.evaluate(() => window.studio.imports), [fontLine]);
+    assertSameFiles(await contentZip(page, 'scrollshow-content.zip'), work, ['picture.png', 'font.png'],
+                    'show-import\'s');
+    await page.close();
+  });
+
   test('the start from a photo and a sound makes zoomshow\'s show of the two', async () => {
     const work = join(dir, 'photo-start');
     cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
