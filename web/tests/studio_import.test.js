@@ -344,7 +344,7 @@ describe('the studio imports as show-import does', () => {
     assert.deepEqual(await page.evaluate(() => window.studio.imports), [fontLine]);
     assertSameFiles(await contentZip(page, 'scrollshow-content.zip'), work, ['picture.png', 'font.png'],
                     'show-import\'s');
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('the start from a photo and a sound makes zoomshow\'s show of the two', async () => {
