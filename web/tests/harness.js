@@ -84,7 +84,7 @@ export async function launchBrowser() {
         'browser.download.dir': downloads,
         'browser.download.useDownloadDir': true,
         'browser.download.always_ask_before_handling_new_types': false,
-        'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip',
+        'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip,video/webm,video/mp4',
         'browser.download.manager.showWhenStarting': false,
       },
     });
