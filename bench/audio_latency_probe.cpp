@@ -21,7 +21,13 @@ namespace {
 
 template <typename Function>
 Function real(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+  // SDL2 comes with the window module, loaded on its own (RTLD_LOCAL): after the probe in the
+  // global scope there is nothing, so the function is taken from the library itself.
+  void* function = dlsym(RTLD_NEXT, name);
+  if (function == nullptr) {
+    if (void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD)) function = dlsym(sdl, name);
+  }
+  return reinterpret_cast<Function>(function);
 }
 
 int64_t now_ns() {

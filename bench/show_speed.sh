@@ -3,8 +3,9 @@
 # - headless, no capture: wall time of one minute of emulated show (median of RUNS);
 # - headless, every frame recorded to PNG: frames written per wall second (20 s of show);
 # - start-up: headless, the wall time from exec to the end of a run bounded at the first
-#   displayed frame (written as PNG); in a window under a virtual X server, the time from exec
-#   to the first frame presented (bench/first_frame_probe.cpp, preloaded).
+#   displayed frame (written by --record, which packs fast: a screenshot's tight packing would
+#   be most of the figure); in a window under a virtual X server, the time from exec to the
+#   first frame presented (bench/first_frame_probe.cpp, preloaded).
 #   bench/show_speed.sh [BUILD_DIR] [RUNS]     (defaults build and 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,8 +63,8 @@ for show in scrollshow scrollshow-demo zoomshow; do
   printf '%-10s headless, recording every frame:      %6.0f frames/s (%d frames in %.2f s)\n' \
     "$show" "$(echo "$frames / $t" | bc -l)" "$frames" "$t"
 
-  t=$(best_of "$runs" "$exe" --headless --max-time 15 --screenshot "0:$work/first.png" \
-      --text-dump=none)
+  rm -rf "$work/first"
+  t=$(best_of "$runs" "$exe" --headless --max-time 15 --record "$work/first" --text-dump=none)
   printf '%-10s start-up to the first frame, headless: %5.1f ms\n' "$show" \
     "$(echo "$t * 1000" | bc -l)"
   probe=$build_dir/bench/libfirst_frame_probe.so

@@ -48,7 +48,9 @@ for show in scrollshow-demo zoomshow; do
       cat "$work/err" >&2
       exit 1
     fi
-    report "$show" ".$format $speed ${height/%[0-9]/    report "$show" ".$format $speed ${height}p" "$work/time" "$frames" "$out"p}" "$work/time" "$frames" "$out"
+    label=".$format $speed $height"
+    [[ $height =~ [0-9]$ ]] && label+=p  # 1080p; native as it is
+    report "$show" "$label" "$work/time" "$frames" "$out"
     [ "$format" != mkv ] && rm -f "$out"
   done
   # FFmpeg's command line given the same frames: libx264 alone on the two cores.

@@ -45,6 +45,22 @@ for audio in dummy system; do
   printf 'scrollshow-demo  window, start-up to the first frame (%s audio): %5.1f ms\n' "$audio" "$ms"
 done
 
+# The picture's pace: the wall time of 20 s of zoomshow (with its sound) in the window, with
+# SDL's dummy audio device, whose clock the pacing follows, and with no device, where it follows
+# the host's; the X server's start is in both.
+for audio in dummy none; do
+  wall=$(for _ in $(seq "$runs"); do
+    start=$(date +%s%N)
+    SDL_AUDIODRIVER=$([ "$audio" = dummy ] && echo dummy || echo none-at-all) $xvfb \
+      "$build_dir/zoomshow" --keys "${keys[zoomshow]}" --max-time 20s --close-at-end \
+      --text-dump=none >/dev/null 2>&1 || true  # the run ends on its bound
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000000))
+  done | median)
+  printf 'zoomshow         window, 20 s of show with %s audio: %.3f s wall\n' \
+    "$([ "$audio" = dummy ] && echo "SDL's dummy" || echo no)" "$(echo "$wall / 1000" | bc -l)"
+done
+
 latency=$build_dir/bench/libaudio_latency_probe.so
 lines=$(for _ in $(seq "$runs"); do
   SDL_AUDIODRIVER=dummy $xvfb env LD_PRELOAD="$latency" "$build_dir/zoomshow" \

@@ -97,6 +97,7 @@ class WebRun final : public emulator::PcObserver {
   void hold_final_screen() { keys_to_pc_ = false; }
 
   int restarts() const { return pacer_.restarts(); }
+  double slowed_ms() const { return static_cast<double>(pacer_.slowed_ns()) / 1e6; }
 
  private:
   emulator::Pc& pc_;
@@ -231,6 +232,11 @@ EMSCRIPTEN_KEEPALIVE double web_audio_target_ms() {
 
 EMSCRIPTEN_KEEPALIVE int web_pacing_restarts() {
   return current_run ? current_run->restarts() : 0;
+}
+
+// The wall time by which the pacing has slowed the frames to follow the sound queue, in all.
+EMSCRIPTEN_KEEPALIVE double web_pacing_slowed_ms() {
+  return current_run ? current_run->slowed_ms() : 0;
 }
 
 // Where a frame goes in an area of the page, and its whole-number enlargement, as the window

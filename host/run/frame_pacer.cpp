@@ -17,9 +17,11 @@ int64_t FramePacer::deadline_ns(int64_t frame_ns, int64_t wall_now_ns,
     smoothed_queue_ns_ += (*audio_queued_ns - smoothed_queue_ns_) / 8;
     const int64_t excess_ns = smoothed_queue_ns_ - settings_.audio_target_ns;
     // More queued than wanted: the emulation runs ahead of the device, so let it wait longer.
-    wall_origin_ns_ +=
+    const int64_t trim_ns =
         std::clamp(excess_ns / settings_.trim_divisor, -settings_.max_trim_ns_per_frame,
                    settings_.max_trim_ns_per_frame);
+    wall_origin_ns_ += trim_ns;
+    slowed_ns_ += trim_ns;
   } else {
     audio_seen_ = false;
   }

@@ -52,6 +52,10 @@ class FramePacer {
   // How often the pacing restarted after a late frame or on restart().
   int restarts() const { return restarts_; }
 
+  // The wall time by which following the audio queue has slowed the frames in all (less what it
+  // has hurried them), so that a measure of speed can tell that from a host that falls behind.
+  int64_t slowed_ns() const { return slowed_ns_; }
+
  private:
   PacerSettings settings_;
   bool started_ = false;
@@ -59,6 +63,7 @@ class FramePacer {
   bool audio_seen_ = false;
   int64_t smoothed_queue_ns_ = 0;
   int restarts_ = 0;
+  int64_t slowed_ns_ = 0;
 };
 
 }  // namespace host

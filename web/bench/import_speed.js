@@ -109,9 +109,12 @@ try {
               `(medians of ${runs}; each: ${results.map((r) => r.frame.toFixed(0)).join(', ')} ms)`);
   console.log(`  ${results[0].lines.join('\n  ')}`);
 
-  const withImport = await firstViews(browser, site);
+  // The first views in a browser of their own, which the imports' pages have not worked in.
+  const viewer = await launchBrowser();
+  const withImport = await firstViews(viewer, site);
   const without = await serveSite(kImportFiles);
-  const withoutImport = await firstViews(browser, without);
+  const withoutImport = await firstViews(viewer, without);
+  await viewer.close();
   without.close();
   for (const show of Object.keys(withImport)) {
     const fetched = withImport[show].fetched;

@@ -20,6 +20,13 @@ const kGapsHeard = 10;    // short quanta in a span that are heard as a broken s
 const kNoWorkerDrawing = 'This browser cannot run the show: it cannot draw from a worker. ' +
     'A current Chrome, Firefox or Safari can.';
 
+// The keys each program asks for, said on the start screen (the on-screen keys have them too).
+const kAsks = {
+  zoomshow: 'The show asks whether there is a Sound Blaster: Y; its port: 2 (220); its IRQ: 7. ' +
+      'Then any key ends it.',
+  scrollshow: 'Esc, or the keypad\'s minus or plus, ends the show.',
+};
+
 const showName = document.documentElement.dataset.show;
 // A one-file page (docs/web.md) holds its scripts, module and image: URLs and bytes of its own.
 const oneFile = window.oneFile || null;
@@ -42,6 +49,7 @@ const show = {
   played: params.has('capture-sound') ? {recorded: [], playedFrom: -1, gaps: [], drops: []} : null,
   output: params.has('capture-sound') ? [] : null,
   result: null,
+  silent: false,  // the show runs without its sound, which the browser did not start
   stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0},
 };
 window.show = show;
@@ -99,7 +107,8 @@ new ResizeObserver(() => {
 
 const sound = {context: null, node: null};
 
-// Opens the sound; returns the port the worker feeds it through, or null for a silent show.
+// Opens the sound; resolves with the port the worker feeds it through, or null for a silent show.
+// It may never resolve: without a sound device a browser can keep the context suspended for ever.
 async function openSound() {
   try {
     sound.context = new AudioContext({sampleRate: kSampleRate, latencyHint: 'interactive'});
@@ -126,6 +135,35 @@ async function openSound() {
     setStatus(`No sound (${error.message}); the show runs in silence.`);
     return null;
   }
+}
+
+// The show starts at once when its sound does not: the picture runs, a line says why it is
+// silent, and the sound joins the run if the browser starts it later (after a click or a key,
+// where it waited for one).
+const kSoundWaitMs = 400;
+const kNoSound = 'No sound: the browser has not started it (no sound device, or it waits for a ' +
+    'click or a key). The show runs in silence.';
+
+function soundOrSilence() {
+  const opened = openSound();
+  const timeout = new Promise((done) => setTimeout(() => done(undefined), kSoundWaitMs));
+  return Promise.race([opened, timeout]).then((feed) => {
+    if (feed !== undefined) return feed;
+    show.silent = true;
+    setStatus(kNoSound);
+    const retry = () => sound.context?.resume();
+    document.addEventListener('pointerdown', retry);
+    document.addEventListener('keydown', retry);
+    opened.then((late) => {
+      document.removeEventListener('pointerdown', retry);
+      document.removeEventListener('keydown', retry);
+      if (!late || show.state !== 'running') return;
+      show.silent = false;
+      if (statusLine.textContent === kNoSound) setStatus('');
+      run.postMessage({feed: late}, [late]);
+    });
+    return null;
+  });
 }
 
 function keepPlayed({recorded, playedFrom, gaps, drops}) {
@@ -175,7 +213,13 @@ function checked({checked: code, text, audioTargetMs: targetMs}) {
     return;
   }
   show.state = 'ready';
-  startButton.textContent = 'Press a key or click to start';
+  startButton.replaceChildren('Press a key or click to start');
+  if (kAsks[moduleName]) {
+    const asks = document.createElement('small');
+    asks.id = 'asks';
+    asks.textContent = kAsks[moduleName];
+    startButton.append(asks);
+  }
   // The studio's preview starts at once: the studio had the user's gesture.
   if (studioPreview()) start();
 }
@@ -306,7 +350,7 @@ document.getElementById('fullscreen').addEventListener('click', () => {
 async function start() {
   show.state = 'starting';
   startButton.hidden = true;
-  const feed = await openSound();
+  const feed = await soundOrSilence();
   if (show.state === 'failed') return;
   show.state = 'running';
   run.postMessage({start: {feed}}, feed ? [feed] : []);

@@ -130,17 +130,22 @@ function flushSound() {
 
 // --- Keeping up: the speed the run reaches over spans of two seconds, for the page's line.
 
-const pace = {sinceMs: -1, sinceFrame: 0, sinceGaps: 0};
+const pace = {sinceMs: -1, sinceFrame: 0, sinceGaps: 0, sinceSlowedMs: 0};
 
+// The speed leaves out the pacing's own slowing while it follows the sound queue (up to 3.5%
+// as the queue fills at the start): that is not a device falling behind.
 function checkPace(nowMs) {
   if (pace.sinceMs >= 0 && nowMs - pace.sinceMs < kPaceEveryMs) return false;
   const measured = pace.sinceMs >= 0;
+  const slowedMs = module._web_pacing_slowed_ms();
   if (measured) {
-    stats.speed = (stats.frames - pace.sinceFrame) / kFramesPerSecond /
-        ((nowMs - pace.sinceMs) / 1000);
+    const slowedInSpan = Math.max(0, slowedMs - pace.sinceSlowedMs);
+    const spanMs = Math.max(1, nowMs - pace.sinceMs - slowedInSpan);
+    stats.speed = (stats.frames - pace.sinceFrame) / kFramesPerSecond / (spanMs / 1000);
     stats.spanGaps = stats.gaps - pace.sinceGaps;
   }
-  Object.assign(pace, {sinceMs: nowMs, sinceFrame: stats.frames, sinceGaps: stats.gaps});
+  Object.assign(pace, {sinceMs: nowMs, sinceFrame: stats.frames, sinceGaps: stats.gaps,
+                       sinceSlowedMs: slowedMs});
   return measured;
 }
 
@@ -264,6 +269,9 @@ self.onmessage = ({data}) => {
     if (data.start.feed) openFeed(data.start.feed);
     running = true;
     module.ccall('web_start', null, ['string'], [settings.args], {async: true});
+  } else if (data.feed) {
+    // The sound, started after the show (the browser waited for a gesture or a device).
+    openFeed(data.feed);
   } else if (data.key) {
     sendKey(data.key, data.down);
   } else if (data.visible !== undefined) {

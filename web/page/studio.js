@@ -10,6 +10,8 @@
 import {unzipSync, zipSync} from './fflate.js';
 import {importFiles, setUpImport, setUpPhotoStart, sortOut} from './studio_import.js';
 import {oneFilePage} from './studio_one_file.js';
+import {readPicked} from './studio_intake.js';
+import {keepContent, keptContent} from './studio_store.js';
 
 const programSelect = document.getElementById('program');
 const fileInput = document.getElementById('files');
@@ -20,6 +22,11 @@ const faultList = document.getElementById('faults');
 const fileList = document.getElementById('file-list');
 const textSelect = document.getElementById('text-file');
 const editor = document.getElementById('editor');
+const lineNumbers = document.getElementById('line-numbers');
+const refusedList = document.getElementById('refused');
+const showNameInput = document.getElementById('show-name');
+const startChoice = document.getElementById('start-from');
+const restartButton = document.getElementById('restart');
 const downloads = {
   dos: document.getElementById('download-dos'),
   content: document.getElementById('download-content'),
@@ -33,16 +40,19 @@ downloads.video.addEventListener('click', () => {
 });
 
 const kEditPauseMs = 300;  // a change is checked once typing pauses this long
-const kLargestZipFiles = 16;  // a zip larger than this many of the largest content files is refused
+const kShows = {scrollshow: 'scrollshow', 'scrollshow-demo': 'scrollshow', zoomshow: 'zoomshow'};
 
-const studio = {state: 'loading', program: programSelect.value, faults: [], restarts: 0};
+const studio = {state: 'loading', program: programSelect.value, faults: [], refused: [],
+                notUsed: [], restarts: 0, showName: '', startedFrom: ''};
 window.studio = studio;
 
 const files = new Map();  // name -> bytes, the content as it stands, edits included
 const unread = new Map();  // name -> size of a file too large for content, left unread
 const checkers = new Map();  // program -> its module, which checks content and writes EXEs
+const contentNames = new Map();  // program -> its content's file names
 let siteFiles = null;  // studio-files.json: the page's files and what is kept offline
 let image = null;  // the last good content's image bytes
+let unsaved = false;  // edits not yet in the browser's storage
 
 function setState(state, text, failed = false) {
   studio.state = state;
@@ -68,70 +78,59 @@ function text(module, call) {
   return module.UTF8ToString(module[call]());
 }
 
-// --- The content: files and zips in, the program chosen by the files it holds.
-
-function baseName(path) {
-  return path.slice(path.lastIndexOf('/') + 1);
+async function namesOf(program) {
+  if (!contentNames.has(program)) {
+    const module = await checker(program);
+    contentNames.set(program, text(module, '_web_content_file_names').split('\n').filter(Boolean));
+  }
+  return contentNames.get(program);
 }
 
-function keep(name, bytes) {
-  files.set(name, bytes);
-  unread.delete(name);
+// --- The content: files and zips in, the program chosen by the files it holds. Nothing changes
+// until all that was given has been read and taken.
+
+function listRefused(lines) {
+  studio.refused = lines;
+  refusedList.replaceChildren(...lines.map((line) => {
+    const item = document.createElement('li');
+    item.textContent = line;
+    return item;
+  }));
+  refusedList.hidden = lines.length === 0;
 }
 
-function leaveUnread(name, size) {
-  files.delete(name);
-  unread.set(name, size);
-}
-
-async function addFiles(picked) {
+async function addFiles(picked, {startedFrom = null, showName = null} = {}) {
+  if (picked.length === 0) return;
   // Photos and sounds to import are made into content files once the content files are in.
   const {content: list, imports} = await sortOut(picked);
-  // A file larger than any content file is not read, nor a zip entry unpacked, so that a wrong
-  // file or a zip bomb costs no memory; the check names it with its size.
+  const names = new Set([...await namesOf('scrollshow'), ...await namesOf('zoomshow')]);
   const largest = (await checker(programSelect.value))._web_largest_content_file();
-  const isZipFile = (file) => file.name.toLowerCase().endsWith('.zip');
+  const taken = await readPicked(list, names, largest);
+  if (taken.faults.length > 0) {
+    listRefused(taken.faults.map((line) => `Not taken: ${line}`));
+    setState(studio.state, `${list.map((file) => file.name).join(', ')} not taken: the content ` +
+                           'is as it was.', true);
+    return;
+  }
+  listRefused([]);
   // Several files or a zip are a content set of their own; a single file replaces its namesake.
-  if (list.length > 1 || list.some(isZipFile)) {
+  if (taken.whole) {
     files.clear();
     unread.clear();
+    studio.notUsed = [];
   }
-  for (const file of list) {
-    const isZip = isZipFile(file);
-    if (!isZip && file.size > largest) {
-      leaveUnread(file.name, file.size);
-      continue;
-    }
-    if (isZip && file.size > kLargestZipFiles * largest) {
-      setState('faulty', `${file.name}: ${file.size} bytes, more than a zip of content files holds`,
-               true);
-      return;
-    }
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    if (isZip) {
-      let entries;
-      try {
-        entries = unzipSync(bytes, {
-          filter: ({name, originalSize}) => {
-            if (originalSize <= largest) return true;
-            leaveUnread(baseName(name), originalSize);
-            return false;
-          },
-        });
-      } catch (error) {
-        setState('faulty', `${file.name}: not a zip file this page can read (${error.message})`,
-                 true);
-        return;
-      }
-      for (const [path, content] of Object.entries(entries)) {
-        const name = baseName(path);
-        // Folders, and the resource forks some archivers add.
-        if (name && !path.startsWith('__MACOSX/') && !name.startsWith('._')) keep(name, content);
-      }
-    } else {
-      keep(file.name, bytes);
-    }
+  for (const [name, bytes] of taken.files) {
+    files.set(name, bytes);
+    unread.delete(name);
   }
+  for (const [name, size] of taken.unread) {
+    files.delete(name);
+    unread.set(name, size);
+  }
+  studio.notUsed = [...studio.notUsed.filter(({name}) => !taken.notUsed.some((n) => n.name === name)),
+                    ...taken.notUsed];
+  if (startedFrom) studio.startedFrom = startedFrom;
+  if (showName) setShowName(showName);
   if (files.has('show.txt')) programSelect.value = 'scrollshow';
   else if (files.has('credits.txt')) programSelect.value = 'zoomshow';
   if (imports.length) await importFiles(imports, {files, program: programSelect.value});
@@ -139,13 +138,18 @@ async function addFiles(picked) {
 }
 
 function listFiles(names) {
-  fileList.replaceChildren(...names.map((name) => {
-    const item = document.createElement('li');
-    item.textContent = files.has(name)  ? `${name} (${files.get(name).length} bytes)`
-                       : unread.has(name) ? `${name} (${unread.get(name)} bytes, not read)`
-                                          : `${name} (missing)`;
-    return item;
-  }));
+  const others = [...files.keys(), ...unread.keys()].filter((name) => !names.includes(name));
+  const item = (line) => {
+    const element = document.createElement('li');
+    element.textContent = line;
+    return element;
+  };
+  fileList.replaceChildren(
+      ...names.map((name) => item(files.has(name)    ? `${name} (${files.get(name).length} bytes)`
+                                  : unread.has(name) ? `${name} (${unread.get(name)} bytes, not read)`
+                                                     : `${name} (missing)`)),
+      ...others.map((name) => item(`${name}: not used, ${studio.program} reads no file of this name`)),
+      ...studio.notUsed.map(({name, why}) => item(`${name}: not used, ${why}`)));
   const texts = names.filter((name) => name.endsWith('.txt') && files.has(name));
   const chosen = textSelect.value;
   textSelect.replaceChildren(...texts.map((name) => new Option(name, name)));
@@ -157,6 +161,75 @@ function showText() {
   const name = textSelect.value;
   editor.disabled = !name;
   editor.value = name ? new TextDecoder().decode(files.get(name)) : '';
+  numberLines();
+}
+
+// The editor's line numbers, beside it.
+function numberLines() {
+  const count = editor.value.split('\n').length;
+  lineNumbers.textContent = Array.from({length: count}, (_, i) => i + 1).join('\n');
+  lineNumbers.scrollTop = editor.scrollTop;
+}
+
+// A fault's line in the editor: its file chosen, the line selected.
+function goToFault(line) {
+  const match = /: ([^:\s]+\.txt):(\d+): /.exec(line);
+  if (!match || !files.has(match[1])) return;
+  textSelect.value = match[1];
+  showText();
+  const lines = editor.value.split('\n');
+  const number = Math.min(Number(match[2]), lines.length);
+  const from = lines.slice(0, number - 1).reduce((n, l) => n + l.length + 1, 0);
+  editor.focus();
+  editor.setSelectionRange(from, from + lines[number - 1].length);
+  const lineHeight = editor.scrollHeight / lines.length;
+  editor.scrollTop = Math.max(0, (number - 3) * lineHeight);
+}
+
+// --- The show's name, from which the downloads are named.
+
+// The DOS program's name: eight letters or digits of the show's name; the shipped programs keep
+// their own.
+function exeName(program, showName) {
+  const dosProgram = {scrollshow: 'SCROLL.EXE', zoomshow: 'ZOOMSHOW.EXE'}[program];
+  if (showName === program || !showName) return dosProgram;
+  const stem = showName.toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8);
+  return stem ? `${stem}.EXE` : dosProgram;
+}
+
+function fileStem() {
+  return studio.showName.replace(/[^A-Za-z0-9_.-]+/g, '-').replace(/^[-.]+/, '') || studio.program;
+}
+
+function setShowName(name) {
+  studio.showName = name;
+  showNameInput.value = name;
+}
+
+// --- Kept in the browser: every change, once checked.
+
+function keep() {
+  return keepContent({program: programSelect.value, showName: studio.showName,
+                      startedFrom: studio.startedFrom, files, unread})
+      .then(() => {
+        unsaved = false;
+      }, () => {
+        // No storage (a private window may have none): the warning on leaving stays on.
+      });
+}
+
+window.addEventListener('beforeunload', (event) => {
+  if (!unsaved) return;
+  event.preventDefault();
+  event.returnValue = '';
+});
+
+// The shipped shows' content, to start from.
+async function startFrom(show) {
+  const zip = `${show}-content.zip`;
+  const bytes = await fetchBytes(zip);
+  programSelect.value = kShows[show];
+  await addFiles([new File([bytes], zip)], {startedFrom: show, showName: show});
 }
 
 // --- Checking and running.
@@ -172,9 +245,11 @@ function check() {
 async function checkNow() {
   const program = programSelect.value;
   studio.program = program;
+  // A shipped show's name, not the user's own, follows the program.
+  if (kShows[studio.showName] && kShows[studio.showName] !== program) setShowName(program);
   const module = await checker(program);
-  const names = text(module, '_web_content_file_names').split('\n').filter(Boolean);
-  listFiles(names);
+  listFiles(await namesOf(program));
+  keep();
   module._web_content_clear();
   for (const [name, bytes] of files) {
     const at = module._malloc(Math.max(1, bytes.length));
@@ -188,16 +263,25 @@ async function checkNow() {
   const faultCount = module._web_content_load();
   if (faultCount > 0) {
     studio.faults = text(module, '_web_messages').split('\n').filter(Boolean);
+    // Each fault at a line of a text file leads to that line in the editor.
     faultList.replaceChildren(...studio.faults.map((line) => {
       const item = document.createElement('li');
       item.textContent = line;
+      if (/: [^:\s]+\.txt:\d+: /.test(line)) {
+        item.className = 'at-line';
+        item.tabIndex = 0;
+        item.addEventListener('click', () => goToFault(line));
+        item.addEventListener('keydown', (event) => event.key === 'Enter' && goToFault(line));
+      }
       return item;
     }));
     faultList.hidden = false;
     preview.hidden = true;
     preview.src = 'about:blank';
+    restartButton.hidden = true;
     image = null;
-    for (const button of Object.values(downloads)) button.disabled = true;
+    // The content as it stands can be taken away with its faults.
+    for (const button of Object.values(downloads)) button.disabled = button !== downloads.content;
     const many = studio.faults.length > 1;
     setState('faulty', `${studio.faults.length} fault${many ? 's' : ''} in the content: the ` +
                        `show starts once ${many ? 'they are' : 'it is'} mended.`, true);
@@ -214,8 +298,40 @@ async function checkNow() {
   query.set('preview', String(studio.restarts));
   preview.src = `${program}.html?${query}`;
   preview.hidden = false;
+  restartButton.hidden = true;
   for (const button of Object.values(downloads)) button.disabled = false;
   setState('running', `The show runs (start ${studio.restarts}).`);
+}
+
+// The studio's state follows the preview's show: ended, with a button that starts it again.
+function followShow() {
+  if (studio.state !== 'running' && studio.state !== 'ended') return;
+  const shown = preview.contentWindow?.show;
+  if (studio.state === 'running' && shown?.state === 'ended') {
+    const {outcome, exitCode, endMs} = shown.result;
+    setState('ended', `The show has ended (${outcome === 'exited' ? `exit code ${exitCode}` : outcome}` +
+                      ` after ${(endMs / 1000).toFixed(1)} s).`);
+    restartButton.hidden = false;
+  }
+}
+setInterval(followShow, 250);
+restartButton.addEventListener('click', () => check());
+
+// Keys typed on the studio outside its fields go to the preview's show, as if it had the focus.
+for (const type of ['keydown', 'keyup']) {
+  document.addEventListener(type, (event) => {
+    const target = event.target;
+    if (target.closest && target.closest('input, textarea, select, button')) return;
+    const shown = preview.contentDocument;
+    if (preview.hidden || !shown || !preview.contentWindow.show) return;
+    const copy = new KeyboardEvent(type, {
+      code: event.code, key: event.key, repeat: event.repeat, ctrlKey: event.ctrlKey,
+      altKey: event.altKey, metaKey: event.metaKey, shiftKey: event.shiftKey, bubbles: true,
+      cancelable: true,
+    });
+    shown.dispatchEvent(copy);
+    if (copy.defaultPrevented) event.preventDefault();
+  });
 }
 
 let editTimer = 0;
@@ -223,22 +339,45 @@ editor.addEventListener('input', () => {
   const name = textSelect.value;
   if (!name) return;
   files.set(name, new TextEncoder().encode(editor.value));
+  unsaved = true;
+  numberLines();
   clearTimeout(editTimer);
   editTimer = setTimeout(check, kEditPauseMs);
 });
 textSelect.addEventListener('change', showText);
 programSelect.addEventListener('change', () => check());
-fileInput.addEventListener('change', () => addFiles([...fileInput.files]));
-drop.addEventListener('dragover', (event) => {
+editor.addEventListener('scroll', () => {
+  lineNumbers.scrollTop = editor.scrollTop;
+});
+// The same file picked again is read again: the input forgets what it held.
+fileInput.addEventListener('change', () => {
+  const picked = [...fileInput.files];
+  fileInput.value = '';
+  addFiles(picked);
+});
+// A drop anywhere on the page is taken.
+document.addEventListener('dragover', (event) => {
   event.preventDefault();
   drop.classList.add('over');
 });
-drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-drop.addEventListener('drop', (event) => {
+document.addEventListener('dragleave', (event) => {
+  if (!event.relatedTarget) drop.classList.remove('over');
+});
+document.addEventListener('drop', (event) => {
   event.preventDefault();
   drop.classList.remove('over');
   addFiles([...event.dataTransfer.files]);
 });
+showNameInput.addEventListener('change', () => {
+  setShowName(showNameInput.value.trim());
+  keep();
+});
+document.getElementById('start-again').addEventListener('click', () => guarded(async () => {
+  const show = startChoice.value;
+  if (!kShows[show]) return;  // a start that another part of the studio makes
+  if (files.size && !confirm(`Start again from ${show}? The content now in the studio is replaced.`)) return;
+  await startFrom(show);
+}));
 
 // --- Downloads.
 
@@ -272,12 +411,15 @@ downloads.dos.addEventListener('click', () => guarded(async () => {
   module._free(at);
   if (size < 0) throw new Error(text(module, '_web_messages'));
   const out = module._web_exported();
-  save(dosProgram, module.HEAPU8.slice(out, out + size));
+  save(exeName(studio.program, studio.showName), module.HEAPU8.slice(out, out + size));
 }));
 
-downloads.content.addEventListener('click', () => {
-  save(`${studio.program}-content.zip`, zipSync(Object.fromEntries(files)));
-});
+// The files the program reads, as they stand: those it does not use stay out.
+downloads.content.addEventListener('click', () => guarded(async () => {
+  const names = await namesOf(studio.program);
+  const used = [...files].filter(([name]) => names.includes(name));
+  save(`${fileStem()}-content.zip`, zipSync(Object.fromEntries(used)));
+}));
 
 // The show's site as --export-web writes it: the page's files, the module, the page, the image.
 downloads.page.addEventListener('click', () => guarded(async () => {
@@ -287,15 +429,20 @@ downloads.page.addEventListener('click', () => guarded(async () => {
     site[file] = await fetchBytes(file);
   }
   site[`${program}.image`] = image;
+  // Served as a directory, the site opens at its show.
+  site['index.html'] = new TextEncoder().encode(
+      `<!DOCTYPE html>\n<meta charset="utf-8">\n<title>${program}</title>\n` +
+      `<meta http-equiv="refresh" content="0; url=${program}.html">\n` +
+      `<a href="${program}.html">${program}</a>\n`);
   // The mark of a site that --export-web wrote, which lets a later export replace its files.
   site['.dosshows-site'] = new TextEncoder().encode(`${program} web site\n`);
-  save(`${program}-page.zip`, zipSync(site));
+  save(`${fileStem()}-page.zip`, zipSync(site));
 }));
 
 // The show as one HTML file that plays opened from disk, as --export-html writes it.
 downloads.oneFile.addEventListener('click', () => guarded(async () => {
   const program = studio.program;
-  save(`${program}.html`, await oneFilePage(await checker(program), program, program));
+  save(`${fileStem()}.html`, await oneFilePage(await checker(program), program, program));
 }));
 
 // --- Start.
@@ -303,7 +450,7 @@ downloads.oneFile.addEventListener('click', () => guarded(async () => {
 async function start() {
   try {
     siteFiles = await (await fetch('studio-files.json')).json();
-    await checker(programSelect.value);
+    await Promise.all([namesOf('scrollshow'), namesOf('zoomshow')]);
   } catch (error) {
     setState('failed', `The studio could not be loaded: ${error.message}`, true);
     return;
@@ -314,6 +461,24 @@ async function start() {
   setUpImport(document.getElementById('import'));
   setUpPhotoStart(document.getElementById('photo-start'), addFiles);
   setState('empty', 'Pick or drop a show\'s content files to start.');
+  // The content of the last visit, kept in the browser; else the first of the shipped shows.
+  let kept = null;
+  try {
+    kept = await keptContent();
+  } catch {
+    // no storage: a start from a shipped show
+  }
+  if (kept && kept.files.size + kept.unread.size > 0) {
+    for (const [name, bytes] of kept.files) files.set(name, bytes);
+    for (const [name, size] of kept.unread) unread.set(name, size);
+    programSelect.value = kept.program;
+    studio.startedFrom = kept.startedFrom;
+    setShowName(kept.showName);
+    if (kShows[kept.startedFrom]) startChoice.value = kept.startedFrom;
+    await check();
+  } else {
+    await guarded(() => startFrom(startChoice.value));
+  }
 }
 
 start();

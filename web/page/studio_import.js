@@ -13,6 +13,7 @@ const kSoundName = /\.(wav|wave|mp3|ogg|oga|opus|flac|m4a|aac|mp4|webm)$/i;
 const kZoomPictures = ['rising.png', 'first-zoom.png', 'second-zoom.png', 'stamp.png',
                        'frame1.png', 'frame2.png', 'frame3.png'];
 const kAspects = {fit: 0, crop: 1, stretch: 2};
+const kContentPictures = ['picture.png', 'font.png', 'palette.png', ...kZoomPictures];
 
 let modulePromise = null;
 let fontSheet = null;  // the font sheet the font follows from: the font.png given, not one made here
@@ -61,8 +62,10 @@ export async function importKind(file) {
   const name = file.name.toLowerCase();
   const type = file.type || '';
   if (name.endsWith('.png')) {
+    // An indexed PNG under a content file's name is that file; any other PNG is a picture.
     const bytes = await head(file, 26);
-    return bytes.length === 26 && bytes[25] === 3 ? null : 'picture';
+    const indexed = bytes.length === 26 && bytes[25] === 3;
+    return indexed && kContentPictures.includes(name) ? null : 'picture';
   }
   if (type.startsWith('image/') || kPictureName.test(name)) return 'picture';
   if (name.endsWith('.wav') || name.endsWith('.wave')) {
@@ -300,6 +303,17 @@ async function importPicture(file, {files, program}, choices) {
   }
   const script = files.has('show.txt') ? new TextDecoder().decode(files.get('show.txt')) : '';
   const keepFree = rangesText(keepFreeRanges(script));
+  if (file.name.toLowerCase() === 'font.png') {
+    // A font sheet drawn in any colours, onto the picture's palette.
+    if (!files.has('picture.png')) throw new Error('font.png: picture.png is needed, the font is made onto its palette');
+    const picture = files.get('picture.png');
+    fontSheet = new Uint8Array(await file.arrayBuffer());
+    const follows = call(module, 'import_font_file',
+                         ['font.png', picture, picture.length, 'picture.png', keepFree]);
+    fontMade = follows.bytes;
+    files.set('font.png', fontMade);
+    return [follows.message];
+  }
   const made = call(module, 'import_picture_file', [orientation, aspect, keepFree]);
   files.set('picture.png', made.bytes);
   lines.push(made.message);

@@ -19,7 +19,8 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   // Kept by path: a page's query (the studio's preview count, a show's args) is not a new file.
-  const key = url.origin + url.pathname;
+  // The site's root is its index.
+  const key = url.origin + url.pathname + (url.pathname.endsWith('/') ? 'index.html' : '');
   event.respondWith((async () => {
     const cache = await caches.open(kCache);
     try {

@@ -9,7 +9,7 @@ import {join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, describe, test} from 'node:test';
 
-import {assertSameFrame, capturedFrame, lastHeadlessFrame, launchBrowser, nativeDir, openShow, runHeadless, runToEnd, serveSite} from './harness.js';
+import {assertSameFrame, capturedFrame, inFirefox, lastHeadlessFrame, launchBrowser, nativeDir, openShow, runHeadless, runToEnd, serveSite, sideBySide} from './harness.js';
 
 const kRuns = [
   // The 2D canvas draws the picture where the browser has no WebGL.
@@ -111,7 +111,18 @@ async function checkRun(browser, siteUrl, run, dir, label) {
       (run.sound ? '&capture-sound' : '') + (run.canvas ? `&canvas=${run.canvas}` : '');
   const page = await openShow(context, siteUrl, run.show, query);
   const ended = runToEnd(page, 60000);
-  if (run.sound) await assertRealTimeHandover(page, label);
+  // Firefox without a sound device may leave the sound unstarted: the page then says so and the
+  // show runs in silence, with the same frames and the same sound made.
+  let soundPlays = Boolean(run.sound);
+  if (run.sound) {
+    await page.waitForFunction(() => window.show.stats.frames > 140, {timeout: 20000});
+    const {silent, said} = await page.evaluate(
+        () => ({silent: window.show.silent, said: document.getElementById('status').textContent}));
+    assert.ok(!silent || inFirefox, `${label}: "${said}"`);
+    if (silent) assert.match(said, /^No sound: /);
+    soundPlays = !silent;
+  }
+  if (soundPlays) await assertRealTimeHandover(page, label);
   const result = await ended;
   assert.deepEqual(
       {outcome: result.outcome, exitCode: result.exitCode}, {outcome: 'exited', exitCode: 0},
@@ -127,6 +138,9 @@ async function checkRun(browser, siteUrl, run, dir, label) {
     const headless = wavSamples(wav);
     assert.ok(headless.some((s) => s !== 0), `${label}: the headless run has sound`);
     assertSameSamples(await allSamples(page, 'sound'), headless, `${label}: made`);
+  }
+  if (soundPlays) {
+    const headless = wavSamples(wav);
     // Once the worklet has played past the show's end: what it played, its lead and its
     // gaps taken out, is the show's sound, and that is what left the node.
     await page.waitForFunction(
@@ -144,7 +158,7 @@ async function checkRun(browser, siteUrl, run, dir, label) {
   await context.close();
 }
 
-describe('the page against the headless run', {concurrency: true}, () => {
+describe('the page against the headless run', {concurrency: sideBySide}, () => {
   let site;
   let browser;
   const dir = mkdtempSync(join(tmpdir(), 'web-frames-'));
@@ -163,7 +177,7 @@ describe('the page against the headless run', {concurrency: true}, () => {
 
 // The one file that --export-html writes plays the same frames and sound opened from disk, with
 // no server at all, and served.
-describe('the one-file page against the headless run', {concurrency: true}, () => {
+describe('the one-file page against the headless run', {concurrency: sideBySide}, () => {
   let served;
   let browser;
   const dir = mkdtempSync(join(tmpdir(), 'web-one-file-'));

@@ -1,9 +1,11 @@
-// What the page tests share: the built site served over HTTP, Debian's Chromium driven by
-// puppeteer-core, and the native build's show executables for the headless runs to compare with.
+// What the page tests share: the built site served over HTTP, Debian's Chromium or Firefox ESR
+// (PAGE_BROWSER=chromium or firefox; web/run-tests.sh runs both) driven by puppeteer-core, and
+// the native build's show executables for the headless runs to compare with.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {createReadStream, existsSync, readFileSync} from 'node:fs';
+import {createReadStream, existsSync, mkdtempSync, readFileSync} from 'node:fs';
 import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
 import {dirname, extname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {PNG} from 'pngjs';
@@ -42,27 +44,102 @@ export async function serveSite(missing = [], directory = siteDir) {
   return {url: `http://127.0.0.1:${server.address().port}`, close};
 }
 
-function chromiumPath() {
-  for (const name of ['chromium', 'chromium-browser']) {
+// The browser the tests run in.
+export const browserName = process.env.PAGE_BROWSER || 'chromium';
+if (!['chromium', 'firefox'].includes(browserName)) {
+  throw new Error(`PAGE_BROWSER=${browserName}: chromium or firefox`);
+}
+export const inFirefox = browserName === 'firefox';
+// Tests whose shows run side by side, each in a page of its own: Firefox shows one tab of a
+// window at a time and a hidden page's show waits, so there they run one after the other.
+export const sideBySide = !inFirefox;
+
+function executable(names, install) {
+  for (const name of names) {
     try {
       return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
     } catch {
       // not this name
     }
   }
-  throw new Error('no chromium on PATH: install Debian\'s chromium');
+  throw new Error(`no ${names[0]} on PATH: install Debian's ${install}`);
 }
 
+// Where a browser's downloads land: Firefox's are set when it starts, Chromium's for each page.
+const downloadDirs = new WeakMap();
+
 export async function launchBrowser() {
+  if (inFirefox) {
+    const downloads = mkdtempSync(join(tmpdir(), 'web-downloads-'));
+    const browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: executable(['firefox-esr', 'firefox'], 'firefox-esr'),
+      headless: true,
+      extraPrefsFirefox: {
+        // Sound may start without a gesture, as Chromium's flag below allows.
+        'media.autoplay.default': 0,
+        'media.autoplay.blocking_policy': 0,
+        // Downloads go to a directory of the test's without asking.
+        'browser.download.folderList': 2,
+        'browser.download.dir': downloads,
+        'browser.download.useDownloadDir': true,
+        'browser.download.always_ask_before_handling_new_types': false,
+        'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip',
+        'browser.download.manager.showWhenStarting': false,
+      },
+    });
+    downloadDirs.set(browser, downloads);
+    return browser;
+  }
   const args = ['--autoplay-policy=no-user-gesture-required', '--mute-audio'];
   // Chromium's sandbox cannot start as root, the way CI runs.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args});
+  return puppeteer.launch(
+      {executablePath: executable(['chromium', 'chromium-browser'], 'chromium'), headless: true, args});
+}
+
+// The directory that the page's downloads go to.
+export async function downloadsOf(page) {
+  if (inFirefox) return downloadDirs.get(page.browser());
+  const downloads = mkdtempSync(join(tmpdir(), 'web-downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  return downloads;
+}
+
+// The page's main thread made RATE times slower: by DevTools' CPU throttle in Chromium, by a task
+// that keeps the thread busy (RATE - 1) / RATE of the time in Firefox, which has no throttle.
+export async function slowMainThread(page, rate) {
+  if (!inFirefox) {
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setCPUThrottlingRate', {rate});
+    return;
+  }
+  await page.evaluate((r) => {
+    const kSliceMs = 50;
+    const busy = () => {
+      const until = performance.now() + (kSliceMs * (r - 1)) / r;
+      while (performance.now() < until) {
+        // busy, as a slower processor would be
+      }
+      setTimeout(busy, kSliceMs / r);
+    };
+    busy();
+  }, rate);
+}
+
+// A downloaded file once it is whole: Firefox writes NAME.part and then moves it over NAME.
+export async function downloaded(file) {
+  const whole = () => existsSync(file) && !existsSync(`${file}.part`);
+  for (let i = 0; i < 300 && !whole(); i++) await new Promise((done) => setTimeout(done, 100));
+  assert.ok(whole(), `${file} was not downloaded`);
+  return readFileSync(file);
 }
 
 // A new page whose frames have base64(bytes), in which large byte arrays leave the page.
 export async function newPage(browser) {
   const page = await browser.newPage();
+  keysByCode(page);
   await page.setViewport({width: 800, height: 700});
   // Large byte arrays leave the page as base64.
   await page.evaluateOnNewDocument(() => {
@@ -75,6 +152,16 @@ export async function newPage(browser) {
     };
   });
   return page;
+}
+
+// Keys are named by KeyboardEvent.code in the tests; WebDriver BiDi types the space bar as ' '.
+function keysByCode(page) {
+  if (!inFirefox) return;
+  const keyboard = page.keyboard;
+  for (const call of ['press', 'down', 'up']) {
+    const typed = keyboard[call].bind(keyboard);
+    keyboard[call] = (key, ...rest) => typed(key === 'Space' ? ' ' : key, ...rest);
+  }
 }
 
 // Opens a show's page with a query and waits until it is ready to start.

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {launchBrowser, openShow, serveSite} from './harness.js';
+import {inFirefox, launchBrowser, openShow, serveSite, slowMainThread} from './harness.js';
 
 describe('keeping up', () => {
   let site;
@@ -25,26 +25,28 @@ describe('keeping up', () => {
   test('on a device 200 times slower the page says so', async () => {
     const page =
         await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7&slow=200');
-    const session = await page.createCDPSession();
-    await session.send('Emulation.setCPUThrottlingRate', {rate: 200});
+    await slowMainThread(page, 200);
     await page.keyboard.press('Space');
-    // Once its sound has begun to play, with the gaps it then has.
+    // Once its sound has begun to play, with the gaps it then has (Firefox without a sound
+    // device runs it in silence, and says so: no gaps to count there).
     await page.waitForFunction(
-        () => !document.getElementById('speed').hidden && window.show.stats.gaps > 0,
+        () => !document.getElementById('speed').hidden &&
+            (window.show.stats.gaps > 0 || window.show.silent),
         {timeout: 30000});
     // Read at once: the line and the figure change every two seconds.
     const {said, speed, gaps} = await speedLine(page);
     const percent = Number(/runs at (\d+)% of its speed/.exec(said)?.[1]);
     assert.ok(percent < 97, `"${said}"`);
     assert.ok(Math.abs(percent - speed * 100) <= 1, `"${said}" at a speed of ${speed}`);
-    assert.ok(gaps > 0);
+    const silent = await page.evaluate(() => window.show.silent);
+    assert.ok(!silent || inFirefox, 'the sound did not start');
+    if (!silent) assert.ok(gaps > 0);
     await page.close();
   });
 
   test('with the page\'s own thread 20 times slower the show keeps time', async () => {
     const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
-    const session = await page.createCDPSession();
-    await session.send('Emulation.setCPUThrottlingRate', {rate: 20});
+    await slowMainThread(page, 20);
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.show.stats.frames > 70, {timeout: 20000});
     const at = () =>
@@ -76,7 +78,8 @@ describe('keeping up', () => {
     await page.close();
   });
 
-  test('after the show\'s worker stalls the line comes and goes', async () => {
+  // The worker is stalled in its debugger, which WebDriver BiDi does not reach.
+  test('after the show\'s worker stalls the line comes and goes', {skip: inFirefox && 'no worker debugger over WebDriver BiDi'}, async () => {
     const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
     const worker = new Promise((found) => page.once('workercreated', found));
     await page.keyboard.press('Space');

@@ -5,7 +5,7 @@ import {after, before, describe, test} from 'node:test';
 
 import {pcKeyName} from '../page/keys.js';
 
-import {launchBrowser, openShow, runHeadless, serveSite} from './harness.js';
+import {launchBrowser, openShow, runHeadless, serveSite, sideBySide} from './harness.js';
 
 describe('the key map', () => {
   test('codes by place, keypad minus and plus included', () => {
@@ -91,7 +91,7 @@ describe('the key map', () => {
   });
 });
 
-describe('keys in the page', {concurrency: true}, () => {
+describe('keys in the page', {concurrency: sideBySide}, () => {
   let site;
   let browser;
   before(async () => {

@@ -7,15 +7,15 @@
 // one visit.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
-import {cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, truncateSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readdirSync, readFileSync, truncateSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, describe, test} from 'node:test';
 import {unzipSync, zipSync} from 'fflate';
 
-import {assertSameFrame, capturedFrame, launchBrowser, nativeDir, newPage, openShow, runHeadless,
-        serveSite} from './harness.js';
+import {assertSameFrame, capturedFrame, downloaded, downloadsOf, launchBrowser, nativeDir, newPage,
+        openShow, runHeadless, serveSite} from './harness.js';
 
 const kDemo = resolve(nativeDir, '../content/scrollshow-demo');
 // Frames after the text screen's fade, while the picture comes in: the entry effect shows.
@@ -24,11 +24,6 @@ const kFrames = [150, 250];
 function screenshots(content, dir, label) {
   runHeadless('scrollshow', ['--content', content, '--keys', '4s:esc', '--text-dump', 'none',
                              ...kFrames.flatMap((n) => ['--screenshot', `${n}:${join(dir, `${label}-${n}.png`)}`])]);
-}
-
-async function waitForFile(file) {
-  for (let i = 0; i < 100 && !existsSync(file); i++) await new Promise((done) => setTimeout(done, 100));
-  assert.ok(existsSync(file), `${file} was not downloaded`);
 }
 
 async function assertFramesOf(pageOrFrame, dir, label) {
@@ -78,33 +73,32 @@ describe('a show of other content in the page', () => {
   });
 
   test('the studio starts it at once from a zip, restarts it on an edit, writes its files', async () => {
-    const page = await newPage(browser);
-    const downloads = join(dir, 'downloads');
-    const cdp = await page.createCDPSession();
-    await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    const context = await browser.createBrowserContext();
+    const page = await newPage(context);
+    const downloads = await downloadsOf(page);
     await page.goto(`${site.url}/studio.html?capture=${kFrames.join(',')}`);
-    await page.waitForFunction(() => window.studio.state === 'empty');
+    await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
 
     const zip = join(dir, 'demo.zip');
     const entries = Object.fromEntries(readdirSync(kDemo).map((f) => [`demo/${f}`, readFileSync(join(kDemo, f))]));
     writeFileSync(zip, zipSync(entries));
     await (await page.$('#files')).uploadFile(zip);
-    await page.waitForFunction(() => window.studio.state === 'running');
-    await assertFramesOf(await previewOf(page, 1), dir, 'demo');
+    await page.waitForFunction(() => window.studio.restarts === 2 && window.studio.state === 'running');
+    await assertFramesOf(await previewOf(page, 2), dir, 'demo');
 
     // The DOS program is the one the native export writes for the same content.
     const exe = join(dir, 'native.exe');
     execFileSync(join(nativeDir, 'scrollshow'), ['--content', kDemo, '--export-dos', exe]);
     await page.click('#download-dos');
-    const downloaded = join(downloads, 'SCROLL.EXE');
-    await waitForFile(downloaded);
-    assert.ok(readFileSync(downloaded).equals(readFileSync(exe)), 'the EXE differs from --export-dos');
+    assert.ok((await downloaded(join(downloads, 'SCROLL.EXE'))).equals(readFileSync(exe)),
+              'the EXE differs from --export-dos');
     // The stand-alone page is the site --export-web wrote, file for file.
     await page.click('#download-page');
-    const pageZip = join(downloads, 'scrollshow-page.zip');
-    await waitForFile(pageZip);
-    const standAlone = unzipSync(readFileSync(pageZip));
-    assert.deepEqual(Object.keys(standAlone).sort(), readdirSync(out).sort());
+    const standAlone = unzipSync(await downloaded(join(downloads, 'scrollshow-page.zip')));
+    // With an index that opens the show.
+    assert.deepEqual(Object.keys(standAlone).sort(), [...readdirSync(out), 'index.html'].sort());
+    assert.match(Buffer.from(standAlone['index.html']).toString(), /url=scrollshow\.html/);
+    delete standAlone['index.html'];
     for (const [file, bytes] of Object.entries(standAlone)) {
       assert.ok(Buffer.from(bytes).equals(readFileSync(join(out, file))), `${file} differs`);
     }
@@ -112,9 +106,8 @@ describe('a show of other content in the page', () => {
     const html = join(dir, 'native.html');
     execFileSync(join(nativeDir, 'scrollshow'), ['--content', kDemo, '--export-html', html]);
     await page.click('#download-one-file');
-    const oneFile = join(downloads, 'scrollshow.html');
-    await waitForFile(oneFile);
-    assert.ok(readFileSync(oneFile).equals(readFileSync(html)), 'the one file differs from --export-html');
+    assert.ok((await downloaded(join(downloads, 'scrollshow.html'))).equals(readFileSync(html)),
+              'the one file differs from --export-html');
     const opened = await openShow(browser, pathToFileURL(downloads).href, 'scrollshow',
                                   `?capture=${kFrames.join(',')}`);
     await opened.keyboard.press('Space');
@@ -139,33 +132,38 @@ describe('a show of other content in the page', () => {
       editor.value = editor.value.replace('entry_effect = 3', 'entry_effect = 2');
       editor.dispatchEvent(new Event('input'));
     });
-    await page.waitForFunction(() => window.studio.restarts === 2);
-    await assertFramesOf(await previewOf(page, 2), dir, 'edited');
+    await page.waitForFunction(() => window.studio.restarts === 3);
+    await assertFramesOf(await previewOf(page, 3), dir, 'edited');
     // The content as a zip is the files as they stand, the edit included.
     await page.click('#download-content');
-    const contentZip = join(downloads, 'scrollshow-content.zip');
-    await waitForFile(contentZip);
-    const content = unzipSync(readFileSync(contentZip));
+    const content = unzipSync(await downloaded(join(downloads, 'scrollshow-content.zip')));
     assert.deepEqual(Object.keys(content).sort(), readdirSync(edited).sort());
     for (const [file, bytes] of Object.entries(content)) {
       assert.ok(Buffer.from(bytes).equals(readFileSync(join(edited, file))), `${file} differs`);
     }
-    await page.close();
+    // The edit is kept in the browser: after a reload the edited show runs again.
+    await page.reload();
+    await page.waitForFunction(() => window.studio.state === 'running', {timeout: 20000});
+    await page.select('#text-file', 'show.txt');
+    assert.match(await page.$eval('#editor', (e) => e.value), /entry_effect = 2/);
+    await assertFramesOf(await previewOf(page, 1), dir, 'edited');
+    await context.close();
   });
 
   test('the studio works offline after one visit', async () => {
     const visited = await serveSite();
-    const page = await newPage(browser);
+    const context = await browser.createBrowserContext();
+    const page = await newPage(context);
     await page.goto(`${visited.url}/studio.html?capture=${kFrames.join(',')}`);
-    await page.waitForFunction(() => window.studio.state === 'empty');
+    await page.waitForFunction(() => window.studio.state === 'running', {timeout: 20000});
     await page.evaluate(() => navigator.serviceWorker.ready);
     visited.close();
     await page.reload();
-    await page.waitForFunction(() => window.studio.state === 'empty', {timeout: 20000});
+    await page.waitForFunction(() => window.studio.state === 'running', {timeout: 20000});
     await (await page.$('#files')).uploadFile(join(dir, 'demo.zip'));
-    await page.waitForFunction(() => window.studio.state === 'running');
-    await previewOf(page, 1);
-    await page.close();
+    await page.waitForFunction(() => window.studio.restarts === 2);
+    await previewOf(page, 2);
+    await context.close();
   });
 
   test('the studio lists every fault with its file and line, as --content prints them', async () => {
@@ -184,15 +182,16 @@ describe('a show of other content in the page', () => {
     assert.ok(expected.some((line) => line.includes('picture.png: is 17825792 bytes')),
               expected.join('\n'));
 
-    const page = await newPage(browser);
+    const context = await browser.createBrowserContext();
+    const page = await newPage(context);
     await page.goto(`${site.url}/studio.html`);
-    await page.waitForFunction(() => window.studio.state === 'empty');
+    await page.waitForFunction(() => window.studio.state === 'running', {timeout: 20000});
     await (await page.$('#files')).uploadFile(...readdirSync(bad).map((f) => join(bad, f)));
     await page.waitForFunction(() => window.studio.state === 'faulty');
     const listed = await page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
     assert.deepEqual(listed, expected);
     assert.equal(await page.$eval('#preview', (frame) => frame.hidden), true);
-    await page.close();
+    await context.close();
   });
 
   test('scrollshow content given to zoomshow ends with the line that --content ends with', async () => {
@@ -205,15 +204,16 @@ describe('a show of other content in the page', () => {
     assert.equal(expected.at(-1),
                  'zoomshow content: the content: looks like scrollshow content: run it with scrollshow');
 
-    const page = await newPage(browser);
+    const context = await browser.createBrowserContext();
+    const page = await newPage(context);
     await page.goto(`${site.url}/studio.html`);
-    await page.waitForFunction(() => window.studio.state === 'empty');
+    await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
     await (await page.$('#files')).uploadFile(...readdirSync(kDemo).map((f) => join(kDemo, f)));
-    await page.waitForFunction(() => window.studio.state === 'running');
+    await page.waitForFunction(() => window.studio.restarts === 2);
     await page.select('#program', 'zoomshow');
     await page.waitForFunction(() => window.studio.state === 'faulty');
     const listed = await page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
     assert.deepEqual(listed, expected);
-    await page.close();
+    await context.close();
   });
 });

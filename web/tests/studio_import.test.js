@@ -106,9 +106,11 @@ function showImport(dir, args) {
   return run.stderr.trim();
 }
 
-// The studio, with the blob of each download kept as what the user would have saved.
+// The studio, with the blob of each download kept as what the user would have saved; in a
+// context of its own, whose storage holds no content of another test's, once it runs the show it
+// starts from.
 async function openStudio(browser, site) {
-  const page = await newPage(browser);
+  const page = await newPage(await browser.createBrowserContext());
   await page.evaluateOnNewDocument(() => {
     window.saved = {};
     const click = HTMLAnchorElement.prototype.click;
@@ -122,7 +124,7 @@ async function openStudio(browser, site) {
     };
   });
   await page.goto(`${site.url}/studio.html`);
-  await page.waitForFunction(() => window.studio.state === 'empty');
+  await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
   return page;
 }
 
@@ -182,7 +184,7 @@ describe('the studio imports as show-import does', () => {
     assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
     assertSameFiles(await contentZip(page, 'scrollshow-content.zip'), work, ['picture.png', 'font.png'],
                     'show-import\'s');
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('a photo becomes rising.png on the palette and a sound sample.wav from a chosen start', async () => {
@@ -201,7 +203,7 @@ describe('the studio imports as show-import does', () => {
     assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
     assertSameFiles(await contentZip(page, 'zoomshow-content.zip'), work, ['rising.png', 'sample.wav'],
                     'show-import\'s');
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('WAVs of every depth and kind become show-import\'s sample.wav', async () => {
@@ -226,7 +228,7 @@ describe('the studio imports as show-import does', () => {
       assert.ok(Buffer.from(zip['sample.wav']).equals(readFileSync(join(work, `${wav.name}.out`))),
                 `${wav.name}: sample.wav differs from show-import's`);
     }
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('FLAC, OGG and MP3 are decoded at their own rate and resampled as show-import resamples', async () => {
@@ -246,7 +248,7 @@ describe('the studio imports as show-import does', () => {
       assert.match(imported, / \(\w+, decoded by the browser, 44100 Hz, 2 channels/, name);
       assert.equal(format(imported), format(line), name);
     }
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('a refused import says why and leaves the content as it was', async () => {
@@ -271,7 +273,7 @@ describe('the studio imports as show-import does', () => {
     }
     assertSameFiles(await contentZip(page, 'zoomshow-content.zip'), join(kContent, 'zoomshow'),
                     kZoomshowFiles, 'the content before the refused imports');
-    await page.close();
+    await page.browserContext().close();
   });
 
   test('a JPEG is turned upright as its EXIF orientation says, as show-import turns it', async () => {
@@ -302,7 +304,47 @@ describe('the studio imports as show-import does', () => {
     // The browser's JPEG decoder may round otherwise than libjpeg-turbo: the placement is the same.
     const [line] = await page.evaluate(() => window.studio.imports);
     assert.equal(line.split(';')[0], native.split(';')[0]);
-    await page.close();
+    await page.browserContext().close();
+  });
+
+  test('PNGs from an image editor: a true-colour picture.png is imported, a font.png goes onto its palette', async () => {
+    const editor = join(dir, 'editor');
+    const work = join(dir, 'editor-made');
+    mkdirSync(editor);
+    cpSync(join(kContent, 'scrollshow-demo'), work, {recursive: true});
+    // A 320 x 200 picture and a font sheet drawn in white and grey on black, saved as true colour.
+    const truecolour = (name, colour) => {
+      const png = new PNG({width: 320, height: 200, colorType: 2, inputHasAlpha: true});
+      for (let i = 0; i < 320 * 200; i++) png.data.set([...colour(i % 320, Math.floor(i / 320)), 255], 4 * i);
+      writeFileSync(join(editor, name), PNG.sync.write(png, {colorType: 2}));
+    };
+    truecolour('picture.png', (x, y) => [x * 255 / 319, y * 255 / 199, (x + y) % 256]);
+    truecolour('font.png', (x, y) => {
+      const ink = x % 8 < 5 && y % 10 < 7 ? (x + y) % 3 === 0 ? 160 : 255 : 0;
+      return [ink, ink, ink];
+    });
+    const keep = ['--keep-free', '48-55', '--keep-free', '72-103', '--keep-free', '184-215'];
+    const pictureLines = [
+      showImport(work, ['picture', join(editor, 'picture.png'), 'picture.png', ...keep]),
+      showImport(work, ['font', join(kContent, 'scrollshow-demo/font.png'), 'font.png', '--palette',
+                        'picture.png', ...keep]),
+    ];
+    const pictureMade = readFileSync(join(work, 'picture.png'));
+    const fontLine = showImport(work, ['font', join(editor, 'font.png'), 'font.png', '--palette',
+                                       'picture.png', ...keep]);
+
+    const page = await openStudio(browser, site);
+    await pick(page, ...kScrollshowFiles.map((f) => join(kContent, 'scrollshow-demo', f)));
+    await pick(page, join(editor, 'picture.png'));
+    assert.deepEqual(await page.evaluate(() => window.studio.imports), pictureLines);
+    assert.match(pictureLines[0], /pixel for pixel from 320 x 200/);
+    assert.ok(Buffer.from((await contentZip(page, 'scrollshow-content.zip'))['picture.png']).equals(pictureMade),
+              'picture.png differs from show-import\'s');
+    await pick(page, join(editor, 'font.png'));
+    assert.deepEqual(await page.evaluate(() => window.studio.imports), [fontLine]);
+    assertSameFiles(await contentZip(page, 'scrollshow-content.zip'), work, ['picture.png', 'font.png'],
+                    'show-import\'s');
+    await page.browserContext().close();
   });
 
   test('the start from a photo and a sound makes zoomshow\'s show of the two', async () => {
@@ -319,13 +361,13 @@ describe('the studio imports as show-import does', () => {
     await (await page.$('#photo-start-photo')).uploadFile(join(dir, 'photo.png'));
     await (await page.$('#photo-start-sound')).uploadFile(join(dir, 'voice.wav'));
     await page.click('#photo-start-make');
-    await page.waitForFunction(() => window.studio.state !== 'empty', {timeout: 30000});
+    await page.waitForFunction(() => window.studio.restarts === 2, {timeout: 30000});
     assert.equal(await page.evaluate(() => window.studio.state), 'running');
     assert.equal(await page.evaluate(() => window.studio.program), 'zoomshow');
     assert.deepEqual(await page.evaluate(() => window.studio.imports), report);
     const zip = await contentZip(page, 'zoomshow-content.zip');
     assert.deepEqual(Object.keys(zip).sort(), kZoomshowFiles.toSorted());
     assertSameFiles(zip, work, kZoomshowFiles, 'the content show-import makes');
-    await page.close();
+    await page.browserContext().close();
   });
 });

@@ -7,13 +7,13 @@
 // the other container offered.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {zipSync} from 'fflate';
 
-import {launchBrowser, nativeDir, newPage, serveSite} from './harness.js';
+import {downloaded, downloadsOf, launchBrowser, nativeDir, newPage, serveSite} from './harness.js';
 
 const kDemo = resolve(nativeDir, '../content/scrollshow-demo');
 const kFrameSeconds = 1796 / 125875;
@@ -105,11 +105,6 @@ function bestCorrelation(got, expected) {
   return best;
 }
 
-async function waitForFile(file) {
-  for (let i = 0; i < 600 && !existsSync(file); i++) await new Promise((done) => setTimeout(done, 100));
-  assert.ok(existsSync(file), `${file} was not downloaded`);
-}
-
 // The video the page (or its frame) made, as it holds it.
 async function madeVideo(page) {
   const text = await page.evaluate(
@@ -157,10 +152,10 @@ describe('the video made in the page', () => {
       execFileSync(join(nativeDir, run.show), ['--headless', ...content, ...args, '--video', reference,
                                                '--wav', wav, '--text-dump', 'none']);
 
-      const page = await newPage(browser);
-      const downloads = join(runDir, 'downloads');
-      const cdp = await page.createCDPSession();
-      await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+      // A context of its own: the studio starts from no content another test kept.
+      const context = await browser.createBrowserContext();
+      const page = await newPage(context);
+      const downloads = await downloadsOf(page);
       let container;
       let file;
       if (run.how === 'address') {
@@ -169,8 +164,7 @@ describe('the video made in the page', () => {
             encodeURIComponent(args.join(' '))}`);
         await videoEnded(page, label);
         file = join(downloads, `${run.show}.${container}`);
-        await waitForFile(file);
-        assert.ok(readFileSync(file).equals(await madeVideo(page)),
+        assert.ok((await downloaded(file)).equals(await madeVideo(page)),
                   `${label}: the download is not the file the page made`);
       } else {
         // The address gives the keys; the panel the height and the container.
@@ -178,13 +172,13 @@ describe('the video made in the page', () => {
         let show = page;
         if (run.how === 'studio') {
           await page.goto(`${site.url}/studio.html?${keys}`);
-          await page.waitForFunction(() => window.studio.state === 'empty');
+          await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
           const zip = join(runDir, 'content.zip');
           writeFileSync(zip, zipSync(Object.fromEntries(
                                  readdirSync(run.content).map((f) => [f, readFileSync(join(run.content, f))]))));
           await (await page.$('#files')).uploadFile(zip);
-          await page.waitForFunction(() => window.studio.state === 'running');
-          show = await page.waitForFrame((f) => f.url().includes('preview=1'));
+          await page.waitForFunction(() => window.studio.restarts === 2 && window.studio.state === 'running');
+          show = await page.waitForFrame((f) => f.url().includes('preview=2'));
           await show.waitForFunction(() => window.video && window.show?.state === 'running');
           await page.click('#download-video');
         } else {
@@ -205,7 +199,7 @@ describe('the video made in the page', () => {
         assert.equal(await show.$eval('#video-download', (a) => a.download),
                      `${run.show}.${container}`);
       }
-      await page.close();
+      await context.close();
 
       const made = probe(file);
       const expected = probe(reference);

@@ -146,5 +146,21 @@ TEST(FramePacer, WithoutTheTrimADeviceClockOffByOnePercentRunsDryOrPilesUp) {
   EXPECT_GT(slow.max_queued_samples * 1000 / kSampleRate, 50);
 }
 
+
+// The slowing done to follow the sound queue is counted, so that a measure of speed can leave
+// it out: a queue too full slows every frame by the most a frame is trimmed.
+TEST(FramePacer, CountsTheSlowingThatFollowsTheSoundQueue) {
+  FramePacer pacer(PacerSettings{.audio_target_ns = 30'000'000});
+  int64_t wall_now_ns = 1'000'000'000;
+  int64_t deadline = 0;
+  for (int n = 0; n < 100; ++n) {
+    deadline = pacer.deadline_ns(n * kFrameNs, wall_now_ns, 200'000'000);
+    wall_now_ns = deadline;
+  }
+  EXPECT_EQ(pacer.slowed_ns(), 100 * PacerSettings{}.max_trim_ns_per_frame);
+  EXPECT_EQ(deadline, 1'000'000'000 + 99 * kFrameNs + pacer.slowed_ns());
+  EXPECT_EQ(pacer.restarts(), 0);
+}
+
 }  // namespace
 }  // namespace host
