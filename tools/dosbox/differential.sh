@@ -203,7 +203,7 @@ fi
 
 # The test shows: the content of tools/dosbox/content/, DOS names for DOSBox.
 for test_show in scrollshow:slide-tiles:SLIDETIL scrollshow:at-once:ATONCE \
-  zoomshow:noise-zoom:NOISEZM; do
+  scrollshow:moving-strip:MOVESTRP scrollshow:fade-cycle:FADECYCL zoomshow:noise-zoom:NOISEZM; do
   IFS=: read -r test_program test_name test_exe <<<"$test_show"
   content_of[$test_name]=$PWD/tools/dosbox/content/$test_name
   export_dos "$build/$test_program" "${content_of[$test_name]}" "$out/test-shows/$test_exe.EXE"
@@ -220,4 +220,6 @@ run_all \
   "zoomshow-silent|$dos/ZOOMSHOW.EXE $build/zoomshow n space 10000 8000 ''" \
   "slide-tiles|$out/test-shows/SLIDETIL.EXE $build/scrollshow '' esc 6000 3000 --one-for-one" \
   "at-once|$out/test-shows/ATONCE.EXE $build/scrollshow '' kp-minus 4000 2000 --one-for-one" \
+  "moving-strip|$out/test-shows/MOVESTRP.EXE $build/scrollshow '' esc 5000 2500 --one-for-one" \
+  "fade-cycle|$out/test-shows/FADECYCL.EXE $build/scrollshow '' esc 8000 4000 --one-for-one" \
   "noise-zoom|$out/test-shows/NOISEZM.EXE $build/zoomshow y,2,7 space 12000 9000 ''"

@@ -178,6 +178,9 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
     const size_t from = tear < 0 ? 0 : size_t(machine.lines_per_row == 1 ? tear / 2 + 1 : tear + 1);
     runs.torn += from != 0;
     runs.torn_rows = std::max(runs.torn_rows, from);
+    const size_t rows = runs.ours_sequence.rows[i].size(), fewest = dc::kFewestComparedRows;
+    if (from != 0 && from + fewest * rows / 200 > rows)
+      runs.ours.exempt.back() = dc::Exemption::torn;
     runs.ours.compared_from.push_back(from);
     runs.ours.compared_hash.push_back(dc::rows_hash(runs.ours_sequence.rows[i], from));
   }
@@ -232,8 +235,10 @@ int frames(const Arguments& arguments) {
   const auto [first, last] = longest_one_for_one(report.found);
   std::printf("mode 13h frames: %zu of ours, %zu of DOSBox\n", runs.ours.hashes.size(),
               runs.theirs.hashes.size());
-  std::printf("left out: %d settling after a mode set, %d during an unpaced DAC fade\n",
-              report.settling_skipped, report.fading_skipped);
+  std::printf(
+      "left out: %d settling after a mode set, %d during an unpaced DAC fade, %d torn with "
+      "fewer than %zu rows below the tear\n",
+      report.settling_skipped, report.fading_skipped, report.torn_skipped, dc::kFewestComparedRows);
   if (runs.wrapped)
     std::printf(
         "named difference: %d frames at Start Address 7FFFh compared as DOSBox's %s shows "

@@ -40,15 +40,33 @@ class Checker {
     return next < ours_.exempt.size() && ours_.exempt[next] == Exemption::fading;
   }
 
-  void count(bool settling) { ++(settling ? report_.settling_skipped : report_.fading_skipped); }
+  void count(Exemption why) {
+    ++(why == Exemption::settling ? report_.settling_skipped
+       : why == Exemption::torn   ? report_.torn_skipped
+                                  : report_.fading_skipped);
+  }
+
+  // Frames of ours torn too high from i on.
+  size_t torn_from(size_t i) const {
+    size_t n = 0;
+    while (i + n < ours_.exempt.size() && ours_.exempt[i + n] == Exemption::torn) ++n;
+    return n;
+  }
 
   void check_found() {
     int last = kAbsent;
+    size_t unfound = 0;  // DOSBox frames not among ours since the last found
     for (size_t i = 0; i < report_.found.size(); ++i) {
       if (report_.found[i] != kAbsent) {
         last = report_.found[i];
-      } else if (theirs_exempt(i, last)) {
-        count(theirs_.settling[i]);
+        unfound = 0;
+        continue;
+      }
+      ++unfound;
+      if (theirs_exempt(i, last)) {
+        count(theirs_.settling[i] ? Exemption::settling : Exemption::fading);
+      } else if (unfound <= torn_from(size_t(last + 1))) {
+        count(Exemption::torn);
       } else {
         fault(report_, dosbox_name(i) + " is not among ours after " +
                            (last != kAbsent ? our_name(last) : "their start"));
@@ -67,7 +85,7 @@ class Checker {
       if (std::none_of(seen.begin() + long(start), seen.begin() + long(end),
                        [](bool s) { return s; })) {
         if (ours_exempt(start, end)) {
-          for (size_t i = start; i < end; ++i) count(ours_.exempt[i] == Exemption::settling);
+          for (size_t i = start; i < end; ++i) count(ours_.exempt[i]);
         } else {
           fault(report_,
                 "the picture of " + our_name(int(start)) +
@@ -111,6 +129,7 @@ class Checker {
 };
 
 bool same_frame(const OurFrames& ours, const DosboxFrames& theirs, size_t i, size_t j) {
+  if (!ours.exempt.empty() && ours.exempt[i] == Exemption::torn) return false;
   const size_t from = ours.compared_from.empty() ? 0 : ours.compared_from[i];
   if (from == 0) return ours.hashes[i] == theirs.hashes[j];
   return ours.compared_hash[i] == rows_hash(theirs.rows[j], from);

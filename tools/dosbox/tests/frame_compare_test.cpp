@@ -197,6 +197,35 @@ TEST(PlacesOf, AMatchOnRepeatingRowsIsNotUnique) {
   }
 }
 
+// A frame of ours torn so high that too few rows are left to compare (a picture copy that
+// outlasts the frame) matches nothing: as many DOSBox frames as there are such frames may be
+// missing from ours there, no more (and one more is also not one for one).
+TEST(CompareFrames, AFrameTornTooHighMatchesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> theirs;
+    size_t faults;
+  };
+  const std::vector<Case> cases = {
+      {"DOSBox shows the frame otherwise", {1, 9, 2, 3}, 0},
+      {"DOSBox shows two frames ours never had, one too many", {1, 8, 9, 2, 3}, 2},
+      {"DOSBox holds another picture for the whole show", {1, 9, 9, 9, 9}, 5},
+  };
+  for (const Case& c : cases) {
+    OurFrames ours{
+        {1, 7, 2, 3}, {10, 11, 12, 13}, {N, Exemption::torn, N, N}, {0, 200, 0, 0}, {}, {}};
+    for (size_t i = 0; i < 4; ++i)
+      ours.compared_hash.push_back(ours.compared_from[i] ? rows_hash({}, 0) : ours.hashes[i]);
+    DosboxFrames theirs;
+    for (uint64_t h : c.theirs) {
+      theirs.hashes.push_back(h);
+      theirs.settling.push_back(false);
+      theirs.rows.push_back({});
+    }
+    EXPECT_EQ(compare_frames(ours, theirs, true).faults.size(), c.faults) << c.name;
+  }
+}
+
 // Frames of three rows, each row a colour: ours torn by a colour write during row 0, DOSBox with
 // the new colours from the top.
 TEST(CompareFrames, TornFramesOfOursAreComparedBelowTheTear) {
