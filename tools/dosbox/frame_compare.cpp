@@ -1,6 +1,7 @@
 #include "tools/dosbox/frame_compare.h"
 
 #include <algorithm>
+#include <set>
 
 #include "tools/dosbox/frame_match.h"
 #include "tools/dosbox/picture.h"
@@ -164,6 +165,24 @@ size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::v
     previous = fits;
   }
   return places;
+}
+
+UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
+                              const std::vector<int>& found, const std::vector<uint64_t>& untorn) {
+  const std::set<uint64_t> pictures(untorn.begin(), untorn.end());
+  UntornCheck check;
+  for (size_t j = 0; j < found.size(); ++j) {
+    if (found[j] == kAbsent || ours.compared_from.empty()) continue;
+    const size_t i = size_t(found[j]);
+    if (ours.compared_from[i] == 0 || ours.exempt[i] == Exemption::torn) continue;
+    ++check.checked;
+    if (pictures.count(theirs.hashes[j])) continue;
+    if (check.faults.size() < kMaxFaults)
+      check.faults.push_back(dosbox_name(j) + " (our torn frame " +
+                             std::to_string(ours.numbers[i]) +
+                             ") is no frame of the untorn run: the rows above the tear differ");
+  }
+  return check;
 }
 
 bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows) {

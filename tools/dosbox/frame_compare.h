@@ -82,4 +82,14 @@ struct FrameReport {
 // frames that make the difference are exempt.
 FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one);
 
+// The rows above a tear: each DOSBox frame found at a torn frame of ours (compared below the
+// tear only) must show, whole, a picture of a run of ours whose timing never tears (untorn: the
+// picture hashes of every frame of that run). One fault for each that does not, naming both.
+struct UntornCheck {
+  size_t checked = 0;
+  std::vector<std::string> faults;
+};
+UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
+                              const std::vector<int>& found, const std::vector<uint64_t>& untorn);
+
 }  // namespace dosbox_compare
