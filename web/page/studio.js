@@ -448,6 +448,11 @@ downloads.oneFile.addEventListener('click', () => guarded(async () => {
 // --- Start.
 
 async function start() {
+  // Opened from disk the preview cannot run; the page says to serve it (studio.html).
+  if (location.protocol === 'file:') {
+    studio.state = 'failed';
+    return;
+  }
   try {
     siteFiles = await (await fetch('studio-files.json')).json();
     await Promise.all([namesOf('scrollshow'), namesOf('zoomshow')]);

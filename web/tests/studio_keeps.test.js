@@ -9,7 +9,7 @@ import {after, before, describe, test} from 'node:test';
 import {crc32, deflateRawSync} from 'node:zlib';
 import {unzipSync, zipSync} from 'fflate';
 
-import {downloaded, downloadsOf, launchBrowser, nativeDir, newPage, serveSite} from './harness.js';
+import {downloaded, downloadsOf, launchBrowser, nativeDir, newPage, serveSite, siteDir} from './harness.js';
 
 const kContent = resolve(nativeDir, '../content');
 
@@ -155,6 +155,14 @@ describe('the studio keeps the content', () => {
     await page.waitForFunction(() => window.studio.restarts === 2 && window.studio.state === 'running');
     await previewRuns(page, 2);
     await context.close();
+  });
+
+  test('opened from disk it says to serve it', async () => {
+    const page = await newPage(browser);
+    await page.goto(`file://${join(siteDir, 'studio.html')}`);
+    assert.match(await page.$eval('#state', (line) => line.textContent),
+                 /must be served over HTTP.*python3 -m http\.server 8000/);
+    await page.close();
   });
 
   test('on a phone the preview is the screen\'s width, the editor under it', async () => {
