@@ -127,7 +127,8 @@ fi
 
 content=$PWD/tools/dosbox/content
 mkdir -p "$out/test-shows"
-for test_show in slide-tiles:SLIDETIL at-once:ATONCE; do
+for test_show in slide-tiles:SLIDETIL at-once:ATONCE moving-strip:MOVESTRP fade-cycle:FADECYCL \
+  wide-erase:WIDEERAS; do
   "$build/scrollshow" --content "$content/${test_show%:*}" \
     --export-dos "$out/test-shows/${test_show#*:}.EXE" >/dev/null
 done
@@ -146,6 +147,12 @@ jobs=(
   "slide-tiles|show slide-tiles $tests/SLIDETIL.EXE SCROLL.EXE $sb 6s:esc
     --content $content/slide-tiles"
   "at-once|show at-once $tests/ATONCE.EXE SCROLL.EXE $sb 4s:kp-minus --content $content/at-once"
+  "moving-strip|show moving-strip $tests/MOVESTRP.EXE SCROLL.EXE $sb 5s:esc
+    --content $content/moving-strip"
+  "fade-cycle|show fade-cycle $tests/FADECYCL.EXE SCROLL.EXE $sb 8s:esc
+    --content $content/fade-cycle"
+  "wide-erase|show wide-erase $tests/WIDEERAS.EXE SCROLL.EXE $sb 8s:esc
+    --content $content/wide-erase"
 )
 pids=()
 for job in "${jobs[@]}"; do

@@ -3,18 +3,22 @@
 # emulated PC with the same keys, and dosbox_compare checks that the frames match (scrollshow's
 # one for one, zoomshow's pictures in order), that the final text screens match, and that
 # zoomshow's sample is heard in DOSBox's wave capture (and nothing where our run played nothing).
-#   tools/dosbox/differential.sh [OUTDIR]
+#   tools/dosbox/differential.sh [--untorn] [OUTDIR]
 #       the shipped shows and the test shows of tools/dosbox/content/
-#   tools/dosbox/differential.sh --content DIR [--key-at MS] [--answers LIST] [--vgaonly] [OUTDIR]
+#   tools/dosbox/differential.sh --content DIR [--key-at MS] [--answers LIST] [--vgaonly]
+#       [--untorn] [OUTDIR]
 #       a show of your own: DIR holds scrollshow content (show.txt) or zoomshow content
 #       (credits.txt); its DOS executable is written with --export-dos, ours runs --content DIR
 #   tools/dosbox/differential.sh --exe EXE --program NATIVE [--zoomshow] [--key-at MS]
-#       [--sample WAV] [--answers LIST] [--vgaonly] [OUTDIR]
+#       [--sample WAV] [--answers LIST] [--vgaonly] [--untorn] [OUTDIR]
 #       any DOS executable and the native program of the same show
 # --answers: zoomshow's dialogue keys, comma-separated (default y,2,7: DOSBox's card at 220h,
 # IRQ 7; n for none: its capture must then be silent).
 # --vgaonly runs the show a second time on DOSBox's vgaonly machine (400 lines, as a VGA draws
-# them; ours with --scanlines). Paths are taken from the caller's directory.
+# them; ours with --scanlines). --untorn (any form) also compares the rows above each tear: the
+# DOSBox frame found at a torn frame of ours must be, whole, a frame of a run of ours whose
+# timing never tears (every port and memory cost 0). Paths are taken from the caller's
+# directory.
 # OUTDIR defaults to build/dosbox; BUILD_DIR and DOS_BUILD_DIR name the builds. scrollshow gets
 # Esc at 8 s (--key-at), zoomshow y, 2, 7 and space at 12 s. DOSBOX_CYCLES sets DOSBox's fixed
 # cycles per millisecond (default 30000). Installs DOSBox, xdotool and ffmpeg with the build's
@@ -23,7 +27,7 @@ set -euo pipefail
 caller=$PWD
 # A path as the caller gave it, made absolute.
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
-content= exe= program= zoom= key_at= sample= vgaonly= answers=y,2,7
+content= exe= program= zoom= key_at= sample= vgaonly= answers=y,2,7 check_untorn=
 while (($#)); do
   case "$1" in
     --content) content=$(absolute "$2"); shift 2 ;;
@@ -34,6 +38,7 @@ while (($#)); do
     --sample) sample=$(absolute "$2"); shift 2 ;;
     --vgaonly) vgaonly=1; shift ;;
     --answers) answers=$2; shift 2 ;;
+    --untorn) check_untorn=1; shift ;;
     -h | --help) sed -n '6,/^set -euo/p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "differential.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -61,6 +66,10 @@ dumper=$build/tools/dosbox/SCRDUMP.COM
 trace=(--trace-events int,frame,out,video --trace-ports 3D4h,3D5h,3C9h,22Ch)
 # Our first run goes on this much longer than DOSBox's, so that DOSBox's end is found in it.
 late_ms=30000
+# A timing that never tears: no port or memory access takes time.
+untorn_timing=port_read_ns=0,port_write_ns=0,memory_access_ns=0,main_copy_ns_per_byte=0
+untorn_timing+=,main_fill_ns_per_byte=0,vram_write_ns_per_byte=0,vram_read_ns_per_byte=0
+untorn_timing+=,transparent_test_ns_per_byte=0
 
 # The content directory of each show that is not the one built in (--content).
 declare -A content_of=()
@@ -129,9 +138,19 @@ show() {
     --text-dump=ansi >"$dir/ours.txt"
   echo "our key at ${key_time} ms"
 
+  # Frames torn by our timing are compared below the tear; above it, DOSBox's frame must be one
+  # that a run of ours whose timing never tears draws whole (every port and memory cost 0).
+  local untorn=()
+  if [ -n "$check_untorn" ]; then
+    "$program" --headless "${ours_options[@]}" --timing "$untorn_timing" \
+      --keys "$ours_keys$((${key_time%.*} + 3000)):$key" --record "$dir/untorn" \
+      --trace "$dir/untorn.jsonl" "${trace[@]}" --text-dump=none
+    untorn=(--untorn "$dir/untorn" --untorn-trace "$dir/untorn.jsonl")
+  fi
   status=0
   "$compare" frames $mode "${compare_options[@]}" --ours "$dir/ours" --trace "$dir/ours.jsonl" \
-    --dosbox "$dir/dosbox" --screenshots "$dir/dosbox/capture" || status=1
+    --dosbox "$dir/dosbox" --screenshots "$dir/dosbox/capture" "${untorn[@]}" || status=1
+  rm -rf "$dir/untorn" "$dir/untorn.jsonl"
   "$compare" text --ours "$dir/ours.txt" --trace "$dir/ours.jsonl" \
     --dosbox "$dir/dosbox/screen.bin" || status=1
   local wave
@@ -203,7 +222,7 @@ fi
 
 # The test shows: the content of tools/dosbox/content/, DOS names for DOSBox.
 for test_show in scrollshow:slide-tiles:SLIDETIL scrollshow:at-once:ATONCE \
-  zoomshow:noise-zoom:NOISEZM; do
+  scrollshow:moving-strip:MOVESTRP scrollshow:fade-cycle:FADECYCL zoomshow:noise-zoom:NOISEZM; do
   IFS=: read -r test_program test_name test_exe <<<"$test_show"
   content_of[$test_name]=$PWD/tools/dosbox/content/$test_name
   export_dos "$build/$test_program" "${content_of[$test_name]}" "$out/test-shows/$test_exe.EXE"
@@ -220,4 +239,6 @@ run_all \
   "zoomshow-silent|$dos/ZOOMSHOW.EXE $build/zoomshow n space 10000 8000 ''" \
   "slide-tiles|$out/test-shows/SLIDETIL.EXE $build/scrollshow '' esc 6000 3000 --one-for-one" \
   "at-once|$out/test-shows/ATONCE.EXE $build/scrollshow '' kp-minus 4000 2000 --one-for-one" \
+  "moving-strip|$out/test-shows/MOVESTRP.EXE $build/scrollshow '' esc 5000 2500 --one-for-one" \
+  "fade-cycle|$out/test-shows/FADECYCL.EXE $build/scrollshow '' esc 8000 4000 --one-for-one" \
   "noise-zoom|$out/test-shows/NOISEZM.EXE $build/zoomshow y,2,7 space 12000 9000 ''"

@@ -1,12 +1,14 @@
 // Compares a show's run in DOSBox (tools/dosbox/run.sh) with the same show on our emulated PC.
 //   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] [--vgaonly]
-//                         [--screenshots DIR]
+//                         [--screenshots DIR] [--untorn DIR --untorn-trace FILE]
 //   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]
 //   dosbox_compare text --ours FILE --trace FILE --dosbox FILE [--theirs NAME]
 //   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
 //   dosbox_compare silence --capture FILE
 // --vgaonly: DOSBox ran with machine=vgaonly and our frames were recorded with --scanlines.
 // --theirs: whose screen the saved one is (default DOSBox; tools/bochs/check.sh: Bochs).
+// --untorn: the frames and trace of a run of ours whose timing never tears (every port and
+// memory cost 0), against which DOSBox's frames at our torn ones are compared whole.
 // Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage,
 // 3 when key-time cannot tell the key's time for sure (the frames fit ours at several places).
 #include <algorithm>
@@ -39,7 +41,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] "
-    "[--vgaonly] [--screenshots DIR]\n"
+    "[--vgaonly] [--screenshots DIR] [--untorn DIR --untorn-trace FILE]\n"
     "       dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]\n"
     "       dosbox_compare text --ours FILE --trace FILE --dosbox FILE [--theirs NAME]\n"
     "       dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE "
@@ -178,6 +180,9 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
     const size_t from = tear < 0 ? 0 : size_t(machine.lines_per_row == 1 ? tear / 2 + 1 : tear + 1);
     runs.torn += from != 0;
     runs.torn_rows = std::max(runs.torn_rows, from);
+    const size_t rows = runs.ours_sequence.rows[i].size(), fewest = dc::kFewestComparedRows;
+    if (from != 0 && from + fewest * rows / 200 > rows)
+      runs.ours.exempt.back() = dc::Exemption::torn;
     runs.ours.compared_from.push_back(from);
     runs.ours.compared_hash.push_back(dc::rows_hash(runs.ours_sequence.rows[i], from));
   }
@@ -232,8 +237,10 @@ int frames(const Arguments& arguments) {
   const auto [first, last] = longest_one_for_one(report.found);
   std::printf("mode 13h frames: %zu of ours, %zu of DOSBox\n", runs.ours.hashes.size(),
               runs.theirs.hashes.size());
-  std::printf("left out: %d settling after a mode set, %d during an unpaced DAC fade\n",
-              report.settling_skipped, report.fading_skipped);
+  std::printf(
+      "left out: %d settling after a mode set, %d during an unpaced DAC fade, %d torn with "
+      "fewer than %zu rows below the tear\n",
+      report.settling_skipped, report.fading_skipped, report.torn_skipped, dc::kFewestComparedRows);
   if (runs.wrapped)
     std::printf(
         "named difference: %d frames at Start Address 7FFFh compared as DOSBox's %s shows "
@@ -262,6 +269,18 @@ int frames(const Arguments& arguments) {
   }
   for (const std::string& text : report.faults) std::printf("difference: %s\n", text.c_str());
   failures += static_cast<int>(report.faults.size());
+  if (arguments.has("untorn")) {
+    dc::FrameSequence untorn = dc::read_frame_sequence(arguments.get("untorn"), machine.ours);
+    show_as_dosbox(machine, dc::read_trace_facts(arguments.get("untorn-trace")), untorn);
+    const dc::UntornCheck check =
+        dc::check_above_tears(runs.ours, runs.theirs, report.found, untorn.hashes);
+    std::printf(
+        "rows above the tear: %zu DOSBox frames found at torn frames of ours compared whole "
+        "with the %zu frames of a run of ours that never tears\n",
+        check.checked, untorn.hashes.size());
+    for (const std::string& text : check.faults) std::printf("difference: %s\n", text.c_str());
+    failures += static_cast<int>(check.faults.size());
+  }
   std::printf("%s\n", failures
                           ? "frames DIFFER"
                           : (one_for_one ? "frames match one for one" : "pictures match in order"));

@@ -1,6 +1,7 @@
 #include "tools/dosbox/frame_compare.h"
 
 #include <algorithm>
+#include <set>
 
 #include "tools/dosbox/frame_match.h"
 #include "tools/dosbox/picture.h"
@@ -40,15 +41,33 @@ class Checker {
     return next < ours_.exempt.size() && ours_.exempt[next] == Exemption::fading;
   }
 
-  void count(bool settling) { ++(settling ? report_.settling_skipped : report_.fading_skipped); }
+  void count(Exemption why) {
+    ++(why == Exemption::settling ? report_.settling_skipped
+       : why == Exemption::torn   ? report_.torn_skipped
+                                  : report_.fading_skipped);
+  }
+
+  // Frames of ours torn too high from i on.
+  size_t torn_from(size_t i) const {
+    size_t n = 0;
+    while (i + n < ours_.exempt.size() && ours_.exempt[i + n] == Exemption::torn) ++n;
+    return n;
+  }
 
   void check_found() {
     int last = kAbsent;
+    size_t unfound = 0;  // DOSBox frames not among ours since the last found
     for (size_t i = 0; i < report_.found.size(); ++i) {
       if (report_.found[i] != kAbsent) {
         last = report_.found[i];
-      } else if (theirs_exempt(i, last)) {
-        count(theirs_.settling[i]);
+        unfound = 0;
+        continue;
+      }
+      ++unfound;
+      if (theirs_exempt(i, last)) {
+        count(theirs_.settling[i] ? Exemption::settling : Exemption::fading);
+      } else if (unfound <= torn_from(size_t(last + 1))) {
+        count(Exemption::torn);
       } else {
         fault(report_, dosbox_name(i) + " is not among ours after " +
                            (last != kAbsent ? our_name(last) : "their start"));
@@ -67,7 +86,7 @@ class Checker {
       if (std::none_of(seen.begin() + long(start), seen.begin() + long(end),
                        [](bool s) { return s; })) {
         if (ours_exempt(start, end)) {
-          for (size_t i = start; i < end; ++i) count(ours_.exempt[i] == Exemption::settling);
+          for (size_t i = start; i < end; ++i) count(ours_.exempt[i]);
         } else {
           fault(report_,
                 "the picture of " + our_name(int(start)) +
@@ -111,6 +130,7 @@ class Checker {
 };
 
 bool same_frame(const OurFrames& ours, const DosboxFrames& theirs, size_t i, size_t j) {
+  if (!ours.exempt.empty() && ours.exempt[i] == Exemption::torn) return false;
   const size_t from = ours.compared_from.empty() ? 0 : ours.compared_from[i];
   if (from == 0) return ours.hashes[i] == theirs.hashes[j];
   return ours.compared_hash[i] == rows_hash(theirs.rows[j], from);
@@ -145,6 +165,24 @@ size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::v
     previous = fits;
   }
   return places;
+}
+
+UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
+                              const std::vector<int>& found, const std::vector<uint64_t>& untorn) {
+  const std::set<uint64_t> pictures(untorn.begin(), untorn.end());
+  UntornCheck check;
+  for (size_t j = 0; j < found.size(); ++j) {
+    if (found[j] == kAbsent || ours.compared_from.empty()) continue;
+    const size_t i = size_t(found[j]);
+    if (ours.compared_from[i] == 0 || ours.exempt[i] == Exemption::torn) continue;
+    ++check.checked;
+    if (pictures.count(theirs.hashes[j])) continue;
+    if (check.faults.size() < kMaxFaults)
+      check.faults.push_back(dosbox_name(j) + " (our torn frame " +
+                             std::to_string(ours.numbers[i]) +
+                             ") is no frame of the untorn run: the rows above the tear differ");
+  }
+  return check;
 }
 
 bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows) {

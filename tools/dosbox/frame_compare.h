@@ -24,7 +24,12 @@ enum class Exemption : uint8_t {
   // port writes for it, DOSBox's BIOS none, so an unpaced fade spans frames here and changes
   // the colours at once there.
   fading,
+  // Torn so high that fewer than kFewestComparedRows rows are left below the tear: too little
+  // to tell one frame from another (a picture copy that outlasts the frame leaves none).
+  torn,
 };
+
+constexpr size_t kFewestComparedRows = 100;
 
 struct OurFrames {
   std::vector<uint64_t> hashes;  // the mode 13h frames, in order
@@ -65,14 +70,26 @@ struct FrameReport {
   std::vector<int> found;           // per DOSBox frame: index among ours, or kAbsent
   int settling_skipped = 0;         // frames of either side left out as settling
   int fading_skipped = 0;           // frames of either side left out as fading
+  int torn_skipped = 0;             // frames of either side left out as torn too high
   std::vector<std::string> faults;  // each names the frames concerned
 };
 
 // Every DOSBox frame is found among ours, in order, and every picture that ours shows is shown
-// by DOSBox too, but for exempt frames: DOSBox's settling ones, ours that are exempt, and
-// DOSBox's frames that are not among ours where ours would show a fading frame next. With
+// by DOSBox too, but for exempt frames: DOSBox's settling ones, ours that are exempt, DOSBox's
+// frames that are not among ours where ours would show a fading frame next, and as many as ours
+// has frames torn too high to compare next. A frame torn too high is never found. With
 // one_for_one, also as many frames pass on both sides between two found frames, unless the
 // frames that make the difference are exempt.
 FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one);
+
+// The rows above a tear: each DOSBox frame found at a torn frame of ours (compared below the
+// tear only) must show, whole, a picture of a run of ours whose timing never tears (untorn: the
+// picture hashes of every frame of that run). One fault for each that does not, naming both.
+struct UntornCheck {
+  size_t checked = 0;
+  std::vector<std::string> faults;
+};
+UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
+                              const std::vector<int>& found, const std::vector<uint64_t>& untorn);
 
 }  // namespace dosbox_compare

@@ -105,8 +105,8 @@ TraceFacts read_trace_facts(const std::string& path) {
     } else if (line.find("\"ev\":\"video\"") != std::string::npos) {
       // Mode 13h rows of 320 bytes.
       const int64_t address = field(line, "address"), count = field(line, "count");
-      facts.video_writes.push_back({t, field(line, "end"), int(address / 320),
-                                    int((address + count - 1) / 320)});
+      facts.video_writes.push_back(
+          {t, field(line, "end"), int(address / 320), int((address + count - 1) / 320)});
     } else if (line.find("\"ev\":\"out\"") != std::string::npos) {
       const int64_t port = field(line, "port"), value = field(line, "value");
       const bool wide = field(line, "width") == 16;

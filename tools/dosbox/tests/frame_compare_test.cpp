@@ -197,6 +197,72 @@ TEST(PlacesOf, AMatchOnRepeatingRowsIsNotUnique) {
   }
 }
 
+// A frame of ours torn so high that too few rows are left to compare (a picture copy that
+// outlasts the frame) matches nothing: as many DOSBox frames as there are such frames may be
+// missing from ours there, no more (and one more is also not one for one).
+TEST(CompareFrames, AFrameTornTooHighMatchesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> theirs;
+    size_t faults;
+  };
+  const std::vector<Case> cases = {
+      {"DOSBox shows the frame otherwise", {1, 9, 2, 3}, 0},
+      {"DOSBox shows two frames ours never had, one too many", {1, 8, 9, 2, 3}, 2},
+      {"DOSBox holds another picture for the whole show", {1, 9, 9, 9, 9}, 5},
+  };
+  for (const Case& c : cases) {
+    OurFrames ours{
+        {1, 7, 2, 3}, {10, 11, 12, 13}, {N, Exemption::torn, N, N}, {0, 200, 0, 0}, {}, {}};
+    for (size_t i = 0; i < 4; ++i)
+      ours.compared_hash.push_back(ours.compared_from[i] ? rows_hash({}, 0) : ours.hashes[i]);
+    DosboxFrames theirs;
+    for (uint64_t h : c.theirs) {
+      theirs.hashes.push_back(h);
+      theirs.settling.push_back(false);
+      theirs.rows.push_back({});
+    }
+    EXPECT_EQ(compare_frames(ours, theirs, true).faults.size(), c.faults) << c.name;
+  }
+}
+
+// Frames of three rows: ours torn in frame 11, compared from row 1. DOSBox's frame found there
+// must be, whole, a frame of the untorn run.
+TEST(CheckAboveTears, DosboxFramesAtTornOnesAreFramesOfTheUntornRun) {
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> theirs_top;  // DOSBox's row 0 of each frame
+    size_t checked, faults;
+  };
+  const std::vector<Case> cases = {
+      {"the strip above the tear as the untorn run draws it", {1, 2, 3}, 1, 0},
+      {"the strip above the tear drawn otherwise", {1, 9, 3}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::vector<uint64_t>> ours_rows = {{1, 5, 5}, {1, 6, 6}, {3, 7, 7}};
+    const std::vector<std::vector<uint64_t>> untorn_rows = {{1, 5, 5}, {2, 6, 6}, {3, 7, 7}};
+    OurFrames ours{{}, {10, 11, 12}, {N, N, N}, {0, 1, 0}, {}, {}};
+    for (size_t i = 0; i < 3; ++i) {
+      ours.hashes.push_back(rows_hash(ours_rows[i], 0));
+      ours.compared_hash.push_back(rows_hash(ours_rows[i], ours.compared_from[i]));
+    }
+    DosboxFrames theirs;
+    for (size_t j = 0; j < 3; ++j) {
+      const std::vector<uint64_t> rows = {c.theirs_top[j], untorn_rows[j][1], untorn_rows[j][2]};
+      theirs.hashes.push_back(rows_hash(rows, 0));
+      theirs.settling.push_back(false);
+      theirs.rows.push_back(rows);
+    }
+    std::vector<uint64_t> untorn;
+    for (const auto& rows : untorn_rows) untorn.push_back(rows_hash(rows, 0));
+    const FrameReport report = compare_frames(ours, theirs, true);
+    EXPECT_TRUE(report.faults.empty()) << c.name;
+    const UntornCheck check = check_above_tears(ours, theirs, report.found, untorn);
+    EXPECT_EQ(check.checked, c.checked) << c.name;
+    EXPECT_EQ(check.faults.size(), c.faults) << c.name;
+  }
+}
+
 // Frames of three rows, each row a colour: ours torn by a colour write during row 0, DOSBox with
 // the new colours from the top.
 TEST(CompareFrames, TornFramesOfOursAreComparedBelowTheTear) {
