@@ -157,6 +157,17 @@ describe('the studio keeps the content', () => {
     await context.close();
   });
 
+  test('the same file picked again is read again', async () => {
+    const {page, context} = await openStudio();
+    const picture = join(dir, 'picture.png');
+    writeFileSync(picture, readFileSync(join(kContent, 'scrollshow-demo', 'picture.png')));
+    for (const start of [2, 3]) {
+      await (await page.$('#files')).uploadFile(picture);
+      await page.waitForFunction((n) => window.studio.restarts === n, {timeout: 20000}, start);
+    }
+    await context.close();
+  });
+
   test('opened from disk it says to serve it', async () => {
     const page = await newPage(browser);
     await page.goto(`file://${join(siteDir, 'studio.html')}`);
