@@ -45,11 +45,13 @@ async function makeJpeg(browser, site, file) {
 
 // Milliseconds from the pick to the import's report and to the new run's first frame.
 async function importOnce(browser, site, jpeg) {
-  const page = await newPage(browser);
+  // A context of its own: the studio opens on its first start, with nothing kept from before.
+  const context = await browser.createBrowserContext();
+  const page = await newPage(context);
   await page.goto(`${site.url}/studio.html?capture=1`);
-  await page.waitForFunction(() => window.studio.state === 'empty');
+  await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 30000});
   await (await page.$('#files')).uploadFile(...readdirSync(kDemo).map((f) => join(kDemo, f)));
-  await page.waitForFunction(() => window.studio.state === 'running' && window.studio.restarts === 1);
+  await page.waitForFunction(() => window.studio.state === 'running' && window.studio.restarts === 2);
   await page.evaluate(() => {
     window.picked = 0;
     document.getElementById('files').addEventListener('change', () => {
@@ -59,12 +61,12 @@ async function importOnce(browser, site, jpeg) {
   await (await page.$('#files')).uploadFile(jpeg);
   await page.waitForFunction(() => window.studio.imports, {polling: 'raf', timeout: 30000});
   const imported = await page.evaluate(() => performance.timeOrigin + performance.now());
-  const frame = await page.waitForFrame((f) => f.url().includes('preview=2'), {timeout: 30000});
+  const frame = await page.waitForFrame((f) => f.url().includes('preview=3'), {timeout: 30000});
   await frame.waitForFunction(() => window.show && window.show.frames[1], {polling: 'raf', timeout: 30000});
   const shown = await frame.evaluate(() => performance.timeOrigin + performance.now());
   const picked = await page.evaluate(() => window.picked);
   const report = await page.evaluate(() => window.studio.imports);
-  await page.close();
+  await context.close();
   return {report: imported - picked, frame: shown - picked, lines: report};
 }
 

@@ -306,7 +306,13 @@ async function checkNow() {
 // The studio's state follows the preview's show: ended, with a button that starts it again.
 function followShow() {
   if (studio.state !== 'running' && studio.state !== 'ended') return;
-  const shown = preview.contentWindow?.show;
+  // The page of this start's, not the one it replaces, which may still be there for a moment.
+  let shown = null;
+  try {
+    if (preview.contentWindow?.location.href === preview.src) shown = preview.contentWindow.show;
+  } catch {
+    return;
+  }
   if (studio.state === 'running' && shown?.state === 'ended') {
     const {outcome, exitCode, endMs} = shown.result;
     setState('ended', `The show has ended (${outcome === 'exited' ? `exit code ${exitCode}` : outcome}` +
@@ -448,6 +454,11 @@ downloads.oneFile.addEventListener('click', () => guarded(async () => {
 // --- Start.
 
 async function start() {
+  // Opened from disk the preview cannot run; the page says to serve it (studio.html).
+  if (location.protocol === 'file:') {
+    studio.state = 'failed';
+    return;
+  }
   try {
     siteFiles = await (await fetch('studio-files.json')).json();
     await Promise.all([namesOf('scrollshow'), namesOf('zoomshow')]);

@@ -3,7 +3,7 @@
 // the native build's show executables for the headless runs to compare with.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {createReadStream, existsSync, mkdtempSync, readFileSync} from 'node:fs';
+import {createReadStream, existsSync, mkdtempSync, readFileSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {dirname, extname, join, resolve} from 'node:path';
@@ -128,12 +128,19 @@ export async function slowMainThread(page, rate) {
   }, rate);
 }
 
-// A downloaded file once it is whole: Firefox writes NAME.part and then moves it over NAME.
+// A downloaded file once it is whole: Firefox makes NAME empty, writes NAME.part and then moves
+// it over NAME, so a file counts once it is there without its .part, not empty, at the same
+// size on two looks in a row.
 export async function downloaded(file) {
-  const whole = () => existsSync(file) && !existsSync(`${file}.part`);
-  for (let i = 0; i < 300 && !whole(); i++) await new Promise((done) => setTimeout(done, 100));
-  assert.ok(whole(), `${file} was not downloaded`);
-  return readFileSync(file);
+  const size = () => (existsSync(file) && !existsSync(`${file}.part`) ? statSync(file).size : 0);
+  let last = -1;
+  for (let i = 0; i < 300; i++) {
+    const now = size();
+    if (now > 0 && now === last) return readFileSync(file);
+    last = now;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  assert.fail(`${file} was not downloaded`);
 }
 
 // A new page whose frames have base64(bytes), in which large byte arrays leave the page.

@@ -163,6 +163,10 @@ describe('a show of other content in the page', () => {
     await (await page.$('#files')).uploadFile(join(dir, 'demo.zip'));
     await page.waitForFunction(() => window.studio.restarts === 2);
     await previewOf(page, 2);
+    // The site's root is its index there too.
+    await page.goto(`${visited.url}/`);
+    assert.deepEqual(await page.$$eval('#shows a', (links) => links.map((a) => a.textContent)),
+                     ['scrollshow', 'scrollshow-demo', 'zoomshow']);
     await context.close();
   });
 

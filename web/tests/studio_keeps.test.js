@@ -9,7 +9,7 @@ import {after, before, describe, test} from 'node:test';
 import {crc32, deflateRawSync} from 'node:zlib';
 import {unzipSync, zipSync} from 'fflate';
 
-import {downloaded, downloadsOf, launchBrowser, nativeDir, newPage, serveSite} from './harness.js';
+import {downloaded, downloadsOf, launchBrowser, nativeDir, newPage, serveSite, siteDir} from './harness.js';
 
 const kContent = resolve(nativeDir, '../content');
 
@@ -155,6 +155,25 @@ describe('the studio keeps the content', () => {
     await page.waitForFunction(() => window.studio.restarts === 2 && window.studio.state === 'running');
     await previewRuns(page, 2);
     await context.close();
+  });
+
+  test('the same file picked again is read again', async () => {
+    const {page, context} = await openStudio();
+    const picture = join(dir, 'picture.png');
+    writeFileSync(picture, readFileSync(join(kContent, 'scrollshow-demo', 'picture.png')));
+    for (const start of [2, 3]) {
+      await (await page.$('#files')).uploadFile(picture);
+      await page.waitForFunction((n) => window.studio.restarts === n, {timeout: 20000}, start);
+    }
+    await context.close();
+  });
+
+  test('opened from disk it says to serve it', async () => {
+    const page = await newPage(browser);
+    await page.goto(`file://${join(siteDir, 'studio.html')}`);
+    assert.match(await page.$eval('#state', (line) => line.textContent),
+                 /must be served over HTTP.*python3 -m http\.server 8000/);
+    await page.close();
   });
 
   test('on a phone the preview is the screen\'s width, the editor under it', async () => {
