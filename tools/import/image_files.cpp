@@ -136,8 +136,9 @@ void jpeg_warned(j_common_ptr info, int level) {
 
 // Everything that must outlive a jump is set up before the setjmp, so the jump skips no
 // destructor: the decoder writes into memory that the caller owns.
-bool decode_jpeg(const std::string& file, JpegErrors& errors, jpeg_decompress_struct& info,
-                 RgbaImage& image, std::vector<uint8_t>& row, std::string& fault) {
+bool decode_jpeg(const std::string& file, const ScaleChoice& scale, JpegErrors& errors,
+                 jpeg_decompress_struct& info, RgbaImage& image, std::vector<uint8_t>& row,
+                 std::string& fault) {
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jpeg_failed;
   errors.manager.emit_message = jpeg_warned;
@@ -156,6 +157,18 @@ bool decode_jpeg(const std::string& file, JpegErrors& errors, jpeg_decompress_st
             std::to_string(info.image_height) + " pixels cannot be imported";
     jpeg_destroy_decompress(&info);
     return false;
+  }
+  if (scale) {
+    const bool swaps = image.exif_orientation >= 5;
+    const int upright_width = static_cast<int>(swaps ? info.image_height : info.image_width);
+    const int upright_height = static_cast<int>(swaps ? info.image_width : info.image_height);
+    const int denominator = scale(upright_width, upright_height);
+    if (denominator == 2 || denominator == 4 || denominator == 8) {
+      info.scale_num = 1;
+      info.scale_denom = static_cast<unsigned>(denominator);
+      image.full_width = upright_width;
+      image.full_height = upright_height;
+    }
   }
   // Pictures saved for print are CMYK; libjpeg gives them as CMYK, turned into RGB here.
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -190,36 +203,41 @@ bool decode_jpeg(const std::string& file, JpegErrors& errors, jpeg_decompress_st
   return true;
 }
 
-RgbaImage read_jpeg(const std::string& path, const std::string& file) {
+RgbaImage read_jpeg(const std::string& path, const std::string& file, const ScaleChoice& scale) {
   JpegErrors errors{};
   jpeg_decompress_struct info{};
   RgbaImage image;
   std::vector<uint8_t> row;
   std::string fault;
-  if (!decode_jpeg(file, errors, info, image, row, fault)) {
+  if (!decode_jpeg(file, scale, errors, info, image, row, fault)) {
     throw ImportError(path + ": JPEG: " + fault);
   }
+  const int full_width = image.full_width;
+  const int full_height = image.full_height;
   apply_orientation(image, image.exif_orientation);
+  image.full_width = full_width;
+  image.full_height = full_height;
   return image;
 }
 
 }  // namespace
 
-RgbaImage read_image(const std::string& path) {
+RgbaImage read_image(const std::string& path, const ScaleChoice& scale) {
   // Read once, so that a pipe (/dev/stdin) serves as well as a file.
   std::string bytes, fault;
   if (!content_tools::read_input_file(path, kLargestPicture,
                                       content_tools::InputKinds::files_and_pipes, bytes, fault)) {
     throw ImportError(path + ": " + fault);
   }
-  return decode_image(path, bytes);
+  return decode_image(path, bytes, scale);
 }
 
-RgbaImage decode_image(const std::string& path, const std::string& bytes) {
+RgbaImage decode_image(const std::string& path, const std::string& bytes,
+                       const ScaleChoice& scale) {
   const auto* signature = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() >= 8 && png_sig_cmp(signature, 0, 8) == 0) return read_png(path, bytes);
   if (bytes.size() >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
-    return read_jpeg(path, bytes);
+    return read_jpeg(path, bytes, scale);
   }
   throw ImportError(path + ": neither a PNG nor a JPEG file");
 }

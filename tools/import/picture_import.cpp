@@ -9,26 +9,26 @@
 namespace show_import {
 namespace {
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
-
+// Told as of the picture the file holds, however small it was decoded.
 std::string fit_placement(const RgbaImage& source, const FitPlan& plan) {
-  if (source.width == plan.target_width && source.height == plan.target_height &&
-      plan.source_width == source.width && plan.source_height == source.height) {
-    return "pixel for pixel from " + std::to_string(source.width) + " x " +
-           std::to_string(source.height);
+  const int width = source.full_width ? source.full_width : source.width;
+  const int height = source.full_height ? source.full_height : source.height;
+  if (width == plan.target_width && height == plan.target_height &&
+      plan.source_width == width && plan.source_height == height) {
+    return "pixel for pixel from " + std::to_string(width) + " x " + std::to_string(height);
   }
   char text[160];
-  const bool cut = plan.source_width < source.width || plan.source_height < source.height;
+  const bool cut = plan.source_width < width || plan.source_height < height;
   std::snprintf(text, sizeof text,
                 "%s %.0f x %.0f of %d x %d scaled by %.4f x %.4f to %d x %d at %d,%d",
                 cut ? "cut" : "the whole",
-                plan.source_width, plan.source_height, source.width, source.height,
+                plan.source_width, plan.source_height, width, height,
                 plan.target_width / plan.source_width, plan.target_height / plan.source_height,
                 plan.target_width, plan.target_height, plan.target_x, plan.target_y);
   return text;
 }
 
+// plan is of the file's size (plan_fit, not plan_fit_decoded).
 std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
   static constexpr const char* kTurns[] = {"", "", "mirrored", "turned 180 degrees", "flipped",
                                            "transposed", "turned 90 degrees clockwise",
@@ -43,8 +43,10 @@ std::string fit_text(const RgbaImage& source, const FitPlan& plan) {
 
 RgbaImage fitted(const RgbaImage& source, int width, int height, AspectRule rule,
                  FitPlan& plan) {
-  plan = plan_fit(source.width, source.height, width, height, rule);
-  return scale_onto_area(source, plan, width, height);
+  const int full_width = source.full_width ? source.full_width : source.width;
+  const int full_height = source.full_height ? source.full_height : source.height;
+  plan = plan_fit(full_width, full_height, width, height, rule);
+  return scale_onto_area(source, plan_fit_decoded(source, width, height, rule), width, height);
 }
 
 // Of entries that hold the same colour (the black of unused and kept-free entries, say), the

@@ -12,6 +12,10 @@
 
 namespace show_import {
 
+// scrollshow's picture: the whole screen.
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+
 // An imported picture and what was done, as the words that follow "OUT: " in the report.
 struct PictureImport {
   IndexedImage image;

@@ -96,6 +96,36 @@ FitPlan plan_fit(int source_width, int source_height, int area_width, int area_h
   return plan;
 }
 
+int scale_denominator(int source_width, int source_height, int area_width, int area_height,
+                      AspectRule rule) {
+  const FitPlan plan = plan_fit(source_width, source_height, area_width, area_height, rule);
+  for (int denominator : {8, 4, 2}) {
+    const int width = (source_width + denominator - 1) / denominator;
+    const int height = (source_height + denominator - 1) / denominator;
+    if (plan.source_width * width / source_width >= plan.target_width &&
+        plan.source_height * height / source_height >= plan.target_height) {
+      return denominator;
+    }
+  }
+  return 1;
+}
+
+FitPlan plan_fit_decoded(const RgbaImage& source, int area_width, int area_height,
+                         AspectRule rule) {
+  const int full_width = source.full_width ? source.full_width : source.width;
+  const int full_height = source.full_height ? source.full_height : source.height;
+  FitPlan plan = plan_fit(full_width, full_height, area_width, area_height, rule);
+  if (full_width != source.width || full_height != source.height) {
+    const double across = double(source.width) / full_width;
+    const double down = double(source.height) / full_height;
+    plan.source_x *= across;
+    plan.source_width *= across;
+    plan.source_y *= down;
+    plan.source_height *= down;
+  }
+  return plan;
+}
+
 RgbaImage scale_onto_area(const RgbaImage& source, const FitPlan& plan, int area_width,
                           int area_height) {
   std::array<float, 256> linear{};

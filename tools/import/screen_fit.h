@@ -25,6 +25,17 @@ struct FitPlan {
 FitPlan plan_fit(int source_width, int source_height, int area_width, int area_height,
                  AspectRule rule);
 
+// The largest of 1, 2, 4 and 8 by which a source of that size may be made smaller (ceiling
+// division, as libjpeg scales) and still have, in each direction, at least as many pixels in
+// the part the rule scales as that part becomes in the area.
+int scale_denominator(int source_width, int source_height, int area_width, int area_height,
+                      AspectRule rule);
+
+// The plan for the source as its file holds it (full_width x full_height, or its own size)
+// carried over onto the pixels decoded smaller: the same placement and report as a full decode.
+FitPlan plan_fit_decoded(const RgbaImage& source, int area_width, int area_height,
+                         AspectRule rule);
+
 // The source scaled by a Lanczos filter of three lobes (widened by the reduction, so every
 // source pixel counts) in linear light with premultiplied alpha, onto an area of transparent
 // black.

@@ -157,7 +157,11 @@ content_tools::IndexedPicture read_palette_file(const std::string& path) {
 }
 
 void import_picture_file(const Arguments& args) {
-  const PictureImport picture = import_picture(read_image(args.files[0]), args.aspect, args.keep_free);
+  const ScaleChoice scale = [&](int width, int height) {
+    return scale_denominator(width, height, kScreenWidth, kScreenHeight, args.aspect);
+  };
+  const PictureImport picture =
+      import_picture(read_image(args.files[0], scale), args.aspect, args.keep_free);
   write_indexed_png(args.files[1], picture.image);
   std::fprintf(stderr, "%s: %s\n", args.files[1].c_str(), picture.report.c_str());
 }
@@ -177,7 +181,10 @@ void import_zoom_picture_file(const Arguments& args) {
     throw ImportError(args.files[1] + ": not a name of zoomshow's pictures; give --size WxH");
   }
   const content_tools::IndexedPicture palette = read_palette_file(args.palette);
-  const PictureImport picture = import_zoom_picture(read_image(args.files[0]), width, height,
+  const ScaleChoice scale = [&](int full_width, int full_height) {
+    return scale_denominator(full_width, full_height, width, height, args.aspect);
+  };
+  const PictureImport picture = import_zoom_picture(read_image(args.files[0], scale), width, height,
                                                     args.aspect, palette, args.palette);
   write_indexed_png(args.files[1], picture.image);
   std::fprintf(stderr, "%s: %s\n", args.files[1].c_str(), picture.report.c_str());

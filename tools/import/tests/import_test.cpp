@@ -27,6 +27,8 @@
 #include "host/content/formats/png_file.h"
 #include "host/content/scrollshow/scrollshow_content.h"
 #include "host/content/zoomshow/zoomshow_content.h"
+#include "tools/import/image_files.h"
+#include "tools/import/screen_fit.h"
 #include "zoomshow/image.h"
 
 namespace {
@@ -314,6 +316,108 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoCase{"GreyPng", 157, 118, false, PNG_FORMAT_GRAY},
                       PhotoCase{"Jpeg", 1001, 751, false, 0},
                       PhotoCase{"CmykJpeg", 800, 600, false, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ScaleCase {
+  int width, height, area_width, area_height;
+  show_import::AspectRule rule;
+  int denominator;
+};
+
+// A JPEG is decoded smaller by the largest of 1, 2, 4, 8 that still leaves, in each direction,
+// as many pixels in the part the rule scales as that part fills of the area.
+TEST(JpegScale, IsTheLargestThatStillCoversWhatTheRuleScales) {
+  using show_import::AspectRule;
+  const ScaleCase cases[] = {
+      {640, 400, 320, 200, AspectRule::fit, 2},        // 320 x 200 covers 320 x 167
+      {320, 200, 320, 200, AspectRule::fit, 1},        // the screen's own size
+      {100, 60, 320, 200, AspectRule::stretch, 1},     // already smaller
+      {4000, 3000, 320, 200, AspectRule::crop, 8},     // 500 x 375 of a 4:3 area
+      {2560, 1600, 320, 200, AspectRule::fit, 8},      // 320 x 200 covers 320 x 167
+      {2560, 1600, 320, 200, AspectRule::crop, 4},     // the cut 2133 wide is 267 at 1/8
+      {2560, 1600, 320, 200, AspectRule::stretch, 8},  // exactly the area
+      {2559, 1600, 320, 200, AspectRule::stretch, 8},  // 320 x 200 by rounding up
+      {2552, 1600, 320, 200, AspectRule::stretch, 4},  // 319 wide at 1/8
+      {1200, 4000, 320, 200, AspectRule::crop, 2},     // the cut 900 high; 300 wide at 1/4
+      {1200, 4000, 320, 200, AspectRule::fit, 8},      // 150 x 500 covers 58 x 200
+      {1000, 1000, 64, 48, AspectRule::fit, 8},        // a zoomshow area
+  };
+  for (const ScaleCase& c : cases) {
+    EXPECT_EQ(show_import::scale_denominator(c.width, c.height, c.area_width, c.area_height, c.rule),
+              c.denominator)
+        << c.width << " x " << c.height << " onto " << c.area_width << " x " << c.area_height
+        << ", rule " << int(c.rule);
+  }
+}
+
+struct LargeJpegCase {
+  const char* name;
+  int width, height;
+  const char* rule;
+  show_import::AspectRule aspect;
+  int decoded_width, decoded_height;  // as the import decodes the JPEG
+};
+
+void PrintTo(const LargeJpegCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeJpeg : public ImportTest, public ::testing::WithParamInterface<LargeJpegCase> {};
+
+// A large JPEG is decoded smaller, and the picture made of it is the one its pixels give at
+// full size (here the same photo losslessly, as a PNG): the same size and placement, the same
+// colours but for the JPEG's and the dither's own small differences.
+TEST_P(LargeJpeg, IsDecodedSmallerIntoThePictureOfItsFullSize) {
+  const LargeJpegCase& c = GetParam();
+  const Photo photo = make_photo(c.width, c.height, false);
+  write_jpeg(path("photo.jpg"), photo);
+  write_png(path("photo.png"), photo, PNG_FORMAT_RGB);
+
+  const show_import::RgbaImage decoded =
+      show_import::read_image(path("photo.jpg"), [&](int width, int height) {
+        return show_import::scale_denominator(width, height, 320, 200, c.aspect);
+      });
+  EXPECT_EQ(decoded.width, c.decoded_width);
+  EXPECT_EQ(decoded.height, c.decoded_height);
+  EXPECT_EQ(decoded.full_width, c.width);
+  EXPECT_EQ(decoded.full_height, c.height);
+
+  const std::string rule = std::string(" --aspect ") + c.rule;
+  const ImportRun jpeg = show_import("picture " + path("photo.jpg") + " " + path("jpeg.png") + rule);
+  ASSERT_EQ(jpeg.status, 0) << jpeg.output;
+  const ImportRun png = show_import("picture " + path("photo.png") + " " + path("png.png") + rule);
+  ASSERT_EQ(png.status, 0) << png.output;
+  // The report tells of the file's own size and placement, as the lossless import does.
+  const auto placement = [](const ImportRun& run) {
+    const std::string line = run.output.substr(0, run.output.find(';'));
+    return line.substr(line.find(": ") + 2);
+  };
+  EXPECT_EQ(placement(jpeg), placement(png));
+  EXPECT_NE(jpeg.output.find(" of " + std::to_string(c.width) + " x " + std::to_string(c.height)),
+            std::string::npos) << jpeg.output;
+
+  const content_tools::IndexedPicture from_jpeg = read_indexed(path("jpeg.png"));
+  const content_tools::IndexedPicture from_png = read_indexed(path("png.png"));
+  ASSERT_EQ(from_jpeg.width, 320);
+  ASSERT_EQ(from_jpeg.height, 200);
+  // Blocks of 4 x 4, so that the two palettes' dithers average out.
+  double difference = 0;
+  int samples = 0;
+  for (int y = 0; y < 200; y += 4) {
+    for (int x = 0; x < 320; x += 4) {
+      for (int ch = 0; ch < 3; ++ch) {
+        difference += std::fabs(block_mean(from_jpeg, x, y, x + 4, y + 4, ch) -
+                                block_mean(from_png, x, y, x + 4, y + 4, ch));
+        ++samples;
+      }
+    }
+  }
+  EXPECT_LT(difference / samples, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LargeJpeg,
+    ::testing::Values(LargeJpegCase{"WideFit", 2560, 1600, "fit", show_import::AspectRule::fit, 320, 200},
+                      LargeJpegCase{"WideCrop", 2560, 1600, "crop", show_import::AspectRule::crop, 640, 400},
+                      LargeJpegCase{"PhotoCrop", 4000, 3000, "crop", show_import::AspectRule::crop, 500, 375}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every palette entry is an exact 8-bit form of a 6-bit level; the kept-free entries are black
