@@ -19,9 +19,6 @@
 namespace show_import {
 namespace {
 
-constexpr int kScreenWidth = 320;  // --size's bound
-constexpr int kScreenHeight = 200;
-
 constexpr const char* kUsage =
     "usage: show-import COMMAND IN OUT [OPTIONS]\n"
     "\n"
