@@ -16,6 +16,11 @@ dos_programs=(SCROLL.EXE ZOOMSHOW.EXE)
 module_files=()
 for program in scrollshow zoomshow; do module_files+=("$wasm_dir/$program.js" "$wasm_dir/$program.wasm"); done
 
+# A page file with a merge's conflict lines left in it would ship as it is and still load.
+if conflicted=$(grep -lE '^(<<<<<<<|=======|>>>>>>>)( |$)' "$page_dir"/*); then
+  echo "make-site.sh: merge conflict lines left in $conflicted" >&2
+  exit 1
+fi
 template=$native_dir/web-site
 rm -rf "$template"
 mkdir -p "$template/page" "$template/modules"
