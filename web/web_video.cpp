@@ -33,10 +33,6 @@ void web_failed(const char* message);
 namespace {
 
 constexpr int kAudioRateHz = 48000;
-// The beam starts a frame's picture this many lines before the retrace that ends it.
-constexpr int64_t kLinesBeforeRetrace = 412;
-constexpr int64_t kGraphicsDotsPerLine = 800;
-constexpr int64_t kTextDotsPerLine = 900;
 // The worker must go on taking its encoders' output and the page's messages.
 constexpr double kMaxRunWithoutYieldMs = 40;
 
@@ -61,16 +57,11 @@ uint8_t red_difference(Rgb sum) {
       (28785 * sum.r - 26145 * sum.g - 2640 * sum.b + (512 << 16) + 131072) >> 18);
 }
 
-// As --video sizes it: the even width nearest 4/3 of the height.
-int width_for(int height) {
-  return 2 * ((2 * height + 1) / 3);
-}
-
 class VideoRun final : public emulator::PcObserver {
  public:
   explicit VideoRun(const host::Options& options)
       : options_(options),
-        width_(width_for(options.video_height)),
+        width_(host::video_width_for(options.video_height)),
         height_(options.video_height),
         rgb_(static_cast<size_t>(width_) * height_),
         planes_(static_cast<size_t>(width_) * height_ * 3 / 2) {}
@@ -78,11 +69,11 @@ class VideoRun final : public emulator::PcObserver {
   void on_frame(const emulator::DisplayFrame& frame) override {
     if (frame.rgb == nullptr || (until_ns_ >= 0 && frame.t_ns >= until_ns_)) return;
     draw(frame);
-    const int64_t line_dots = frame.text_mode ? kTextDotsPerLine : kGraphicsDotsPerLine;
+    const int64_t line_dots = frame.text_mode ? host::kTextDotsPerLine : host::kGraphicsDotsPerLine;
     const int64_t clock = frame.text_mode ? options_.timing.mode03h_dot_clock_hz
                                           : options_.timing.mode13h_dot_clock_hz;
     const int64_t start_ns =
-        frame.t_ns - (kLinesBeforeRetrace * line_dots * 1'000'000'000 + clock / 2) / clock;
+        frame.t_ns - (host::kLinesBeforeRetrace * line_dots * 1'000'000'000 + clock / 2) / clock;
     const bool yield = web_video_frame(static_cast<double>((start_ns + 500) / 1000), width_,
                                        height_, planes_.data()) != 0;
     if (yield || web_now_ms() - last_yield_ms_ > kMaxRunWithoutYieldMs) {
@@ -180,7 +171,7 @@ EMSCRIPTEN_KEEPALIVE const double* web_video_plan(const char* arguments) {
   host::Options options;
   if (!web::video_options(arguments, options).empty()) return nullptr;
   const host::VideoTotal total = host::video_total(options);
-  plan[0] = width_for(options.video_height);
+  plan[0] = host::video_width_for(options.video_height);
   plan[1] = options.video_height;
   plan[2] = static_cast<double>(total.ns) / 1e6;
   plan[3] = total.estimate ? 1 : 0;

@@ -23,4 +23,16 @@ constexpr int kDefaultVideoHeight = 1080;
 // reduced to that, shown 4:3 by the pixels' shape (the sample aspect ratio).
 constexpr int kNativeVideoHeight = 0;
 
+// As --video sizes a frame: the even width nearest 4/3 of the height.
+constexpr int video_width_for(int height) {
+  return 2 * ((2 * height + 1) / 3);
+}
+
+// A frame is shown from the time its picture began: the beam starts it this many lines before
+// the retrace that ends it (lines of the mode's dots), in the native video and the page's alike.
+inline constexpr int64_t kLinesBeforeRetrace = 412;
+inline constexpr int64_t kLinesPerFrame = 449;
+inline constexpr int64_t kGraphicsDotsPerLine = 800;
+inline constexpr int64_t kTextDotsPerLine = 900;
+
 }  // namespace host

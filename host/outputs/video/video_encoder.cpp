@@ -99,10 +99,6 @@ std::string video_extensions() {
   return list;
 }
 
-int video_width_for(int height) {
-  return 2 * ((2 * height + 1) / 3);
-}
-
 FfmpegEncoder::~FfmpegEncoder() {
   stop_worker();
   release();

@@ -25,11 +25,6 @@ extern "C" {
 namespace host {
 
 inline constexpr int kAudioRateHz = 48000;
-// The beam starts a frame's picture this many lines before the retrace that ends it.
-inline constexpr int64_t kLinesBeforeRetrace = 412;
-inline constexpr int64_t kLinesPerFrame = 449;
-inline constexpr int64_t kGraphicsDotsPerLine = 800;
-inline constexpr int64_t kTextDotsPerLine = 900;
 
 // What a file name's extension asks for: libavformat's muxer and libavcodec's encoders with
 // their settings (as FFmpeg names them, NAME=VALUE:...).
@@ -50,7 +45,6 @@ const VideoFormat* video_format_for(const std::string& path);
 // The extensions there are, for messages: ".mp4, .webm or .mkv".
 std::string video_extensions();
 // The width of a 4:3 picture of that height, even, as 4:2:0 chroma needs.
-int video_width_for(int height);
 
 // FFmpeg's words for an error code.
 std::string av_reason(int error);
