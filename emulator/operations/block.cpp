@@ -122,9 +122,21 @@ void run_block(BlockKind kind, FarPtr destination, FarPtr source, uint8_t value,
       static_cast<uint32_t>(std::max<int64_t>(1, scan_line_ns(t) / most_ns_per_byte));
 
   const int64_t began_ns = pc.now_ns();
+  const int64_t most_ns_per_piece = most_ns_per_byte * chunk;
   for (uint32_t done = 0; done < count;) {
-    const uint32_t n = std::min<uint32_t>(chunk, count - done);
     if (to.video()) pc.vga().catch_up();
+    uint32_t n = std::min<uint32_t>(chunk, count - done);
+    // Pieces that each end before the next device event and before the beam's next line, with
+    // no interrupt to take, run as one: nothing can act or look between them.
+    if (n < count - done && pc.nothing_to_take()) {
+      const int64_t quiet_until_ns =
+          to.video() ? std::min(pc.next_due_ns(), pc.vga().quiet_until_ns()) : pc.next_due_ns();
+      const int64_t quiet_ns = quiet_until_ns - pc.now_ns();
+      if (quiet_ns > 0) {
+        const int64_t joined = std::min<int64_t>((quiet_ns - 1) / most_ns_per_piece, count);
+        n = static_cast<uint32_t>(std::min<int64_t>((1 + joined) * chunk, count - done));
+      }
+    }
     int64_t cost_ns = (read_ns + test_ns) * n;
     switch (kind) {
       case BlockKind::copy:

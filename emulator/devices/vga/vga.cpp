@@ -137,7 +137,19 @@ class VgaImpl {
     frame_in_colour_ = true;
   }
 
-  void catch_up() { advance_to(clock_.now_ns()); }
+  void catch_up() {
+    const int64_t now_ns = clock_.now_ns();
+    if (now_ns >= next_work_ns_) advance_to(now_ns);
+  }
+  int64_t quiet_until_ns() const { return next_work_ns_; }
+
+  // Writes of the data port, one after the other, that come before the beam's next line: the
+  // beam is caught up once, and the colours drawn so far are kept once.
+  void write_dac_data_run(const uint8_t* values, uint32_t count) {
+    catch_up();
+    before_dac_change();
+    dac_write_data_run(dac_, values, count);
+  }
 
   // Draws every scan line whose start the beam has passed and ends every frame whose retrace
   // has begun. Cheap when nothing is due.
@@ -444,6 +456,12 @@ uint8_t* Vga::video_memory() {
 }
 void Vga::catch_up() {
   impl_->catch_up();
+}
+int64_t Vga::quiet_until_ns() const {
+  return impl_->quiet_until_ns();
+}
+void Vga::write_dac_data_run(const uint8_t* values, uint32_t count) {
+  impl_->write_dac_data_run(values, count);
 }
 int64_t Vga::set_mode(uint8_t mode, bool clear_memory) {
   return impl_->set_mode(mode, clear_memory);
