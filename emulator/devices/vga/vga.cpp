@@ -345,9 +345,21 @@ class VgaImpl {
     if (status_.on_line && now_ns >= status_.line_end_ns) {
       step_status_line();
       if (now_ns < status_.line_end_ns) return;
+      // A wait that let a frame's worth of lines pass: lines are at least line_quotient ns
+      // apart and at most one more, so this many whole lines certainly lie between, and the
+      // line reached is at most a step or two short.
+      const int64_t lines_passed = (now_ns - status_.line_start_ns) / (status_.line_quotient + 1);
+      if (lines_passed <= kMostLinesStepped) {
+        if (lines_passed > 0) advance_status_lines(lines_passed);
+        while (now_ns >= status_.line_end_ns) step_status_line();
+        return;
+      }
     }
     locate_status_line(now_ns);
   }
+
+  // Further than this the line is located afresh: the sums below stay well within 64 bits.
+  static constexpr int64_t kMostLinesStepped = 1 << 20;
 
   // The first nanosecond at or after dots x 1e9 / dot clock, given as quotient and remainder.
   static int64_t ceil_ns(int64_t quotient, int64_t remainder) {
@@ -374,13 +386,27 @@ class VgaImpl {
     status_.bits_in_display = shown ? 0 : status_.bits_in_blank;
   }
 
-  // The start of the line `lines` after the status line, by the same exact sums as the steps.
-  int64_t line_start_ns_ahead(int lines) const {
+  // The start of the line `lines` after the status line, as quotient and remainder, by the same
+  // exact sums as the steps.
+  struct LineStart {
+    int64_t quotient = 0;
+    int64_t remainder = 0;
+  };
+  LineStart line_start_ahead(int64_t lines) const {
     const int64_t clock_hz = timing_.dot_clock_hz;
     const int64_t remainder = status_.start_remainder + lines * status_.line_remainder;
-    const int64_t quotient =
-        status_.start_quotient + lines * status_.line_quotient + remainder / clock_hz;
-    return timing_.origin_ns + ceil_ns(quotient, remainder % clock_hz);
+    return {status_.start_quotient + lines * status_.line_quotient + remainder / clock_hz,
+            remainder % clock_hz};
+  }
+  int64_t line_start_ns_ahead(int lines) const {
+    const LineStart start = line_start_ahead(lines);
+    return timing_.origin_ns + ceil_ns(start.quotient, start.remainder);
+  }
+  // Makes the line `lines` after the status line the status line.
+  void advance_status_lines(int64_t lines) {
+    const LineStart start = line_start_ahead(lines);
+    const auto line = static_cast<int>((status_.line + lines) % VgaTiming::kLinesPerFrame);
+    set_status_line(line, start.quotient, start.remainder);
   }
 
   void step_status_line() {
@@ -405,9 +431,16 @@ class VgaImpl {
     status_.shown_quotient = shown_scaled / clock_hz;
     status_.shown_remainder = shown_scaled % clock_hz;
     const BeamPosition beam = vga_beam_at(timing_, now_ns);
-    const __int128 lines =
-        static_cast<__int128>(beam.frame) * VgaTiming::kLinesPerFrame + beam.line;
-    const __int128 scaled = lines * line_scaled;
+    const int64_t lines = beam.frame * VgaTiming::kLinesPerFrame + beam.line;
+    // lines x line_scaled / clock_hz, as the line's quotient and remainder times lines.
+    int64_t scaled_remainder = 0;
+    if (!__builtin_mul_overflow(lines, status_.line_remainder, &scaled_remainder)) {
+      set_status_line(beam.line,
+                      lines * status_.line_quotient + scaled_remainder / clock_hz,
+                      scaled_remainder % clock_hz);
+      return;
+    }
+    const __int128 scaled = static_cast<__int128>(lines) * line_scaled;
     set_status_line(beam.line, static_cast<int64_t>(scaled / clock_hz),
                     static_cast<int64_t>(scaled % clock_hz));
   }
