@@ -118,23 +118,29 @@ void run_block(BlockKind kind, FarPtr destination, FarPtr source, uint8_t value,
   }
   const int64_t test_ns = kind == BlockKind::transparent ? t.transparent_test_ns_per_byte : 0;
   const int64_t most_ns_per_byte = std::max<int64_t>(1, read_ns + write_ns + test_ns);
-  const uint32_t chunk =
-      static_cast<uint32_t>(std::max<int64_t>(1, scan_line_ns(t) / most_ns_per_byte));
+  uint32_t chunk = 0;  // worked out when first needed: most blocks run as one piece
 
   const int64_t began_ns = pc.now_ns();
-  const int64_t most_ns_per_piece = most_ns_per_byte * chunk;
   for (uint32_t done = 0; done < count;) {
     if (to.video()) pc.vga().catch_up();
-    uint32_t n = std::min<uint32_t>(chunk, count - done);
+    const uint32_t left = count - done;
     // Pieces that each end before the next device event and before the beam's next line, with
     // no interrupt to take, run as one: nothing can act or look between them.
-    if (n < count - done && pc.nothing_to_take()) {
+    int64_t quiet_ns = 0;
+    if (pc.nothing_to_take()) {
       const int64_t quiet_until_ns =
           to.video() ? std::min(pc.next_due_ns(), pc.vga().quiet_until_ns()) : pc.next_due_ns();
-      const int64_t quiet_ns = quiet_until_ns - pc.now_ns();
-      if (quiet_ns > 0) {
-        const int64_t joined = std::min<int64_t>((quiet_ns - 1) / most_ns_per_piece, count);
-        n = static_cast<uint32_t>(std::min<int64_t>((1 + joined) * chunk, count - done));
+      quiet_ns = quiet_until_ns - pc.now_ns();
+    }
+    uint32_t n = left;
+    if (int64_t{left} * most_ns_per_byte >= quiet_ns) {
+      if (chunk == 0) {
+        chunk = static_cast<uint32_t>(std::max<int64_t>(1, scan_line_ns(t) / most_ns_per_byte));
+      }
+      n = std::min(chunk, left);
+      if (n < left && quiet_ns > 0) {
+        const int64_t joined = (quiet_ns - 1) / (most_ns_per_byte * chunk);
+        n = static_cast<uint32_t>(std::min<int64_t>((1 + joined) * chunk, left));
       }
     }
     int64_t cost_ns = (read_ns + test_ns) * n;

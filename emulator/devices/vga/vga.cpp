@@ -373,12 +373,18 @@ class VgaImpl {
     status_.start_quotient = quotient;
     status_.start_remainder = remainder;
     status_.line_start_ns = timing_.origin_ns + ceil_ns(quotient, remainder);
-    int64_t end_remainder = remainder + status_.line_remainder;
-    int64_t end_quotient = quotient + status_.line_quotient + end_remainder / clock_hz;
-    status_.line_end_ns = timing_.origin_ns + ceil_ns(end_quotient, end_remainder % clock_hz);
-    int64_t blank_remainder = remainder + status_.shown_remainder;
-    int64_t blank_quotient = quotient + status_.shown_quotient + blank_remainder / clock_hz;
-    status_.blank_ns = timing_.origin_ns + ceil_ns(blank_quotient, blank_remainder % clock_hz);
+    // Both remainders are below the dot clock, so their sum carries at most one.
+    const auto ceil_sum_ns = [&](int64_t add_quotient, int64_t add_remainder) {
+      int64_t sum_remainder = remainder + add_remainder;
+      int64_t sum_quotient = quotient + add_quotient;
+      if (sum_remainder >= clock_hz) {
+        sum_remainder -= clock_hz;
+        sum_quotient += 1;
+      }
+      return timing_.origin_ns + ceil_ns(sum_quotient, sum_remainder);
+    };
+    status_.line_end_ns = ceil_sum_ns(status_.line_quotient, status_.line_remainder);
+    status_.blank_ns = ceil_sum_ns(status_.shown_quotient, status_.shown_remainder);
     const bool shown = line < VgaTiming::kLinesShown;
     const bool retrace = line >= VgaTiming::kRetraceStartLine &&
                          line < VgaTiming::kRetraceStartLine + VgaTiming::kRetraceLines;

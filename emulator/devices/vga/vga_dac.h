@@ -2,6 +2,7 @@
 // through the read index (3C7h), the write index (3C8h) and the data port (3C9h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace emulator {
@@ -27,9 +28,17 @@ struct VgaDac {
 constexpr uint32_t dac_to_8bit(uint8_t value) {
   return (value * 255u + 31u) / 63u;
 }
+// dac_to_8bit of every 6-bit value, looked up by palette uploads.
+inline constexpr std::array<uint8_t, 64> kDacTo8bit = [] {
+  std::array<uint8_t, 64> table{};
+  for (uint8_t v = 0; v < 64; ++v) table[v] = static_cast<uint8_t>(dac_to_8bit(v));
+  return table;
+}();
 // A colour's three 6-bit values as 0x00RRGGBB.
 constexpr uint32_t dac_host_colour(const uint8_t* rgb) {
-  return dac_to_8bit(rgb[0]) << 16 | dac_to_8bit(rgb[1]) << 8 | dac_to_8bit(rgb[2]);
+  return uint32_t{kDacTo8bit[rgb[0] & VgaDac::kValueBits]} << 16 |
+         uint32_t{kDacTo8bit[rgb[1] & VgaDac::kValueBits]} << 8 |
+         kDacTo8bit[rgb[2] & VgaDac::kValueBits];
 }
 
 void dac_set_read_index(VgaDac& dac, uint8_t colour);
