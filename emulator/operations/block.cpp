@@ -79,11 +79,34 @@ void copy_forward(const Span& to, const Span& from, uint32_t offset, uint32_t co
   for (uint32_t i = 0; i < count; ++i) d[i] = s[i];
 }
 
-uint32_t copy_transparent(const Span& to, const Span& from, uint32_t offset, uint32_t count) {
+// Out of line: the plain copy's path stays short.
+[[gnu::noinline]] uint32_t copy_transparent(const Span& to, const Span& from, uint32_t offset,
+                                           uint32_t count) {
   uint8_t* d = to.host + offset;
   const uint8_t* s = from.host + offset;
   uint32_t written = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  uint32_t i = 0;
+  // Eight bytes at a time, without a branch on each: the same bytes as one after the other,
+  // unless the destination lies less than eight bytes after the source.
+  const bool close_ahead =
+      to.region == from.region && to.linear > from.linear && to.linear - from.linear < 8;
+  if (!close_ahead) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    for (; count - i >= 8; i += 8) {
+      uint64_t source = 0;
+      uint64_t target = 0;
+      std::memcpy(&source, s + i, 8);
+      std::memcpy(&target, d + i, 8);
+      // The high bit of each byte that is not 0, then the whole byte.
+      const uint64_t shown = (((source & kLow7) + kLow7) | source) & kHigh;
+      const uint64_t mask = (shown >> 7) * 0xFF;
+      target = (target & ~mask) | (source & mask);
+      std::memcpy(d + i, &target, 8);
+      written += static_cast<uint32_t>(__builtin_popcountll(shown));
+    }
+  }
+  for (; i < count; ++i) {
     if (s[i] != 0) {
       d[i] = s[i];
       ++written;
