@@ -45,8 +45,8 @@ void write_dac_block(PcImpl& pc, const Regs& regs) {
   const uint32_t bytes = uint32_t{regs.cx} * 3;
   uint8_t run[VgaDac::kColours * 3];
   for (uint32_t i = 0; i < bytes;) {
-    const uint32_t n = pc.bios_writes_before(pc.vga().quiet_until_ns(),
-                                             std::min<uint32_t>(bytes - i, sizeof run));
+    const uint32_t n =
+        pc.bios_writes_before(pc.vga().quiet_until_ns(), std::min<uint32_t>(bytes - i, sizeof run));
     const uint32_t first = linear(table + static_cast<uint16_t>(i));
     if (uint32_t{table.offset} + i + n <= 0x10000 && first + n <= 0xA0000) {
       std::memcpy(run, pc.memory() + first, n);  // in main memory, not wrapping its segment

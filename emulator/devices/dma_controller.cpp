@@ -68,8 +68,8 @@ uint32_t DmaController::transfer_run_to_device(uint8_t channel, uint32_t count, 
   // Each pass runs up to the next terminal count, where the channel reloads or masks itself.
   while (done < count && !(regs_.mask & bit)) {
     const uint32_t steps = std::min(count - done, uint32_t{ch.current_count} + 1);
-    const uint16_t last_address =
-        static_cast<uint16_t>(down ? ch.current_address - (steps - 1) : ch.current_address + (steps - 1));
+    const uint16_t last_address = static_cast<uint16_t>(down ? ch.current_address - (steps - 1)
+                                                             : ch.current_address + (steps - 1));
     const uint32_t physical = (uint32_t{ch.page} << 16) | last_address;
     *last = physical < kMemoryBytes ? memory_[physical] : 0xFF;
     ch.current_address = static_cast<uint16_t>(last_address + (down ? -1 : 1));

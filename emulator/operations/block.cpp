@@ -81,7 +81,7 @@ void copy_forward(const Span& to, const Span& from, uint32_t offset, uint32_t co
 
 // Out of line: the plain copy's path stays short.
 [[gnu::noinline]] uint32_t copy_transparent(const Span& to, const Span& from, uint32_t offset,
-                                           uint32_t count) {
+                                            uint32_t count) {
   uint8_t* d = to.host + offset;
   const uint8_t* s = from.host + offset;
   uint32_t written = 0;

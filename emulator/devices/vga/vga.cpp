@@ -441,8 +441,7 @@ class VgaImpl {
     // lines x line_scaled / clock_hz, as the line's quotient and remainder times lines.
     int64_t scaled_remainder = 0;
     if (!__builtin_mul_overflow(lines, status_.line_remainder, &scaled_remainder)) {
-      set_status_line(beam.line,
-                      lines * status_.line_quotient + scaled_remainder / clock_hz,
+      set_status_line(beam.line, lines * status_.line_quotient + scaled_remainder / clock_hz,
                       scaled_remainder % clock_hz);
       return;
     }

@@ -29,11 +29,10 @@ int64_t vga_dot_start_ns(const VgaTiming& timing, int64_t frame, int64_t line, i
 BeamPosition vga_beam_at(const VgaTiming& timing, int64_t t_ns) {
   if (t_ns <= timing.origin_ns) return BeamPosition{};
   int64_t scaled = 0;
-  const int64_t dots =
-      __builtin_mul_overflow(t_ns - timing.origin_ns, timing.dot_clock_hz, &scaled)
-          ? static_cast<int64_t>(static_cast<__int128>(t_ns - timing.origin_ns) *
-                                 timing.dot_clock_hz / kNsPerSecond)
-          : scaled / kNsPerSecond;
+  const int64_t dots = __builtin_mul_overflow(t_ns - timing.origin_ns, timing.dot_clock_hz, &scaled)
+                           ? static_cast<int64_t>(static_cast<__int128>(t_ns - timing.origin_ns) *
+                                                  timing.dot_clock_hz / kNsPerSecond)
+                           : scaled / kNsPerSecond;
   const int64_t lines = dots / timing.dots_per_line;
   BeamPosition beam;
   beam.frame = lines / VgaTiming::kLinesPerFrame;

@@ -121,8 +121,8 @@ TEST(BlockCopyTransparent, ZeroSourceBytesLeaveTheDestination) {
 // byte after the other makes, and its time counts the bytes written.
 TEST(BlockCopyTransparent, IsByteAfterByteAtAnyOverlap) {
   for (const int distance : {-9, -8, -7, -3, -1, 0, 1, 3, 7, 8, 9, 40, 200}) {
-    for (const uint16_t count : {uint16_t{1}, uint16_t{7}, uint16_t{8}, uint16_t{9},
-                                 uint16_t{37}, uint16_t{100}}) {
+    for (const uint16_t count :
+         {uint16_t{1}, uint16_t{7}, uint16_t{8}, uint16_t{9}, uint16_t{37}, uint16_t{100}}) {
       SCOPED_TRACE(::testing::Message() << "distance " << distance << " count " << count);
       TestPc t;
       uint8_t* m = t.pc.memory() + 0x20000;

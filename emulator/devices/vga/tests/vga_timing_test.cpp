@@ -94,8 +94,8 @@ TEST(VgaTiming, InputStatusFollowsTheBeam) {
 // A card read again after a wait of any length answers as a card read first at that time: the
 // status follows the beam line by line, over a jump of lines and after a long run alike.
 TEST(VgaTiming, InputStatusAfterAnyWaitIsTheBeamsAtThatTime) {
-  const int64_t waits_ns[] = {1,        700,       31777,      31778,      63555,
-                              5000000,  14268123,  42804370,   33000000000, 1};
+  const int64_t waits_ns[] = {1,       700,      31777,    31778,       63555,
+                              5000000, 14268123, 42804370, 33000000000, 1};
   for (const ModeTiming& mode : {kGraphics, kText}) {
     for (const int64_t start_ns : {int64_t{0}, int64_t{400} * 1000000000}) {
       VgaRig reading;
@@ -108,8 +108,8 @@ TEST(VgaTiming, InputStatusAfterAnyWaitIsTheBeamsAtThatTime) {
           VgaRig fresh;
           fresh.set_mode(mode.mode);
           fresh.clock.advance(reading.clock.now_ns() - fresh.clock.now_ns());
-          SCOPED_TRACE(::testing::Message() << "mode " << int(mode.mode) << " at "
-                                            << reading.clock.now_ns() << " ns");
+          SCOPED_TRACE(::testing::Message()
+                       << "mode " << int(mode.mode) << " at " << reading.clock.now_ns() << " ns");
           EXPECT_EQ(reading.vga.read_input_status(), fresh.vga.read_input_status());
           EXPECT_EQ(reading.vga.input_status_steady_until_ns(),
                     fresh.vga.input_status_steady_until_ns());
