@@ -180,7 +180,9 @@ ShowEnd end_of_show(const OurFrames& ours, const std::vector<std::vector<uint64_
   const size_t i = size_t(show.at), next = show.end + 1;
   // A next frame that is one of ours (ours showed it later too) is no mixture of a next step
   // and an exit effect.
-  if (i + 1 >= our_rows.size() || next >= theirs.rows.size() || found[next] != kAbsent) return show;
+  if (i + 1 >= our_rows.size() || next >= theirs.rows.size() || next >= found.size() ||
+      found[next] != kAbsent)
+    return show;
   const std::vector<uint64_t>& shown = our_rows[i];
   const std::vector<uint64_t>& following = our_rows[i + 1];
   const std::vector<uint64_t>& after = theirs.rows[next];
