@@ -31,6 +31,21 @@ void put32(uint8_t* at, uint32_t value) {
   at[3] = static_cast<uint8_t>(value);
 }
 
+// The highest of size bytes, taken in blocks of a fixed length so that the compiler makes vector
+// instructions of it: it runs over every pixel of every recorded frame.
+uint8_t highest_byte(const uint8_t* bytes, size_t size) {
+  constexpr size_t kBlock = 64;
+  uint8_t lanes[kBlock] = {};
+  size_t at = 0;
+  for (; at + kBlock <= size; at += kBlock) {
+    for (size_t i = 0; i < kBlock; ++i) lanes[i] = std::max(lanes[i], bytes[at + i]);
+  }
+  uint8_t highest = 0;
+  for (; at < size; ++at) highest = std::max(highest, bytes[at]);
+  for (const uint8_t lane : lanes) highest = std::max(highest, lane);
+  return highest;
+}
+
 }  // namespace
 
 PngWriter::PngWriter(PngPacking packing)
@@ -137,15 +152,16 @@ int PngWriter::merge_equal_colours(uint8_t* rows, int width, int height,
     first_of[i] = static_cast<uint8_t>(slots_[slot] >> 24);
     repeats |= first_of[i] != i;
   }
-  uint8_t highest = 0;
-  for (int y = 0; y < height; ++y) {
-    uint8_t* line = rows + static_cast<size_t>(y) * (width + 1) + 1;
-    if (repeats) {
-      for (int x = 0; x < width; ++x) line[x] = first_of[line[x]];
-    }
-    for (int x = 0; x < width; ++x) highest = std::max(highest, line[x]);
-  }
-  return highest;
+  // The rows as one run of bytes: a filter byte is 0, which stays 0 and is never the highest.
+  const size_t size = static_cast<size_t>(width + 1) * height;
+  const uint8_t highest = highest_byte(rows, size);
+  // Only indices that the rows can hold need merging; none repeats in most frames of few colours.
+  bool used_repeats = false;
+  for (int i = 0; i <= highest; ++i) used_repeats |= first_of[i] != i;
+  if (!repeats || !used_repeats) return highest;
+  for (size_t i = 0; i < size; ++i) rows[i] = first_of[rows[i]];
+  // Indices only move down: the highest stays when it is the first of its colour.
+  return first_of[highest] == highest ? highest : highest_byte(rows, size);
 }
 
 const std::vector<uint8_t>& PngWriter::pack_indexed_rows(uint8_t* rows, int width, int height,
