@@ -59,16 +59,14 @@ bool give_name(int fd, int dir_fd, const char* name) {
 
 FrameRecorder::FrameRecorder(std::string dir, bool scanlines)
     : dir_(std::move(dir)), scanlines_(scanlines) {
-  const unsigned workers = std::clamp(usable_cores(), 1u, 4u);
-  max_queued_ = 2 * workers;
+  // The caller packs too while it waits, so one thread fewer than cores: with one core, the
+  // caller alone (a thread there would only take turns with the run).
+  const unsigned packers = std::clamp(usable_cores(), 1u, 4u);
+  max_queued_ = 2 * packers;
   dir_fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ahead_ = dir_fd_ >= 0;
-  // A packer on the only core would only take turns with the run.
-  if (workers == 1) {
-    own_writer_ = std::make_unique<PngWriter>(PngPacking::fast);
-    return;
-  }
-  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  own_writer_ = std::make_unique<PngWriter>(PngPacking::fast);
+  for (unsigned i = 1; i < packers; ++i) workers_.emplace_back([this] { work(); });
 }
 
 FrameRecorder::~FrameRecorder() {
@@ -136,11 +134,14 @@ void FrameRecorder::pack(Job& job, PngWriter& writer, bool write) {
 
 bool FrameRecorder::write_oldest() {
   std::unique_lock lock(mutex_);
-  if (own_writer_ && !jobs_.front().packed) {
-    pack(jobs_.front(), *own_writer_, ahead_);
-    jobs_.front().packed = true;
+  // Rather than wait for a packer that may have lost its core, pack the frames nobody has taken.
+  while (!jobs_.front().packed) {
+    if (claimed_ < jobs_.size()) {
+      pack_next(lock, *own_writer_);
+    } else {
+      job_packed_.wait(lock);
+    }
   }
-  job_packed_.wait(lock, [this] { return jobs_.front().packed; });
   Job& job = jobs_.front();
   lock.unlock();
   char name[32];
@@ -158,7 +159,7 @@ bool FrameRecorder::write_oldest() {
   lock.lock();
   spare_.push_back(std::move(jobs_.front()));
   jobs_.pop_front();
-  if (claimed_ > 0) --claimed_;
+  --claimed_;
   return error_.empty();
 }
 
@@ -198,21 +199,25 @@ void FrameRecorder::stop_workers() {
   workers_.clear();
 }
 
+void FrameRecorder::pack_next(std::unique_lock<std::mutex>& lock, PngWriter& writer) {
+  // The deque keeps references to its elements while others are added or the front removed;
+  // this job stays until it is packed and written.
+  Job& job = jobs_[claimed_++];
+  const bool write = ahead_;
+  lock.unlock();
+  pack(job, writer, write);
+  lock.lock();
+  job.packed = true;
+  job_packed_.notify_all();
+}
+
 void FrameRecorder::work() {
   PngWriter writer(PngPacking::fast);
   std::unique_lock lock(mutex_);
   while (true) {
     job_ready_.wait(lock, [this] { return claimed_ < jobs_.size() || stopping_; });
     if (stopping_) return;
-    // The deque keeps references to its elements while others are added or the front removed;
-    // this job stays until it is packed and written.
-    Job& job = jobs_[claimed_++];
-    const bool write = ahead_;
-    lock.unlock();
-    pack(job, writer, write);
-    lock.lock();
-    job.packed = true;
-    job_packed_.notify_all();
+    pack_next(lock, writer);
   }
 }
 

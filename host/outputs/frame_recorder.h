@@ -1,5 +1,6 @@
 // --record: every displayed frame as DIR/NNNNNN.png. The frames are packed and written on worker
-// threads so that a recording keeps up with a headless run, each into a file without a name;
+// threads (and by the caller while it waits for them) so that a recording keeps up with a
+// headless run, each into a file without a name;
 // the caller's thread names them in frame order, a fixed number of frames behind. A frame that
 // cannot be written or named stops the writing ahead: the files of later frames are dropped and
 // the frames are written one after another from there, each under a temporary name renamed
@@ -59,6 +60,8 @@ class FrameRecorder {
   void work();
   // Packs job, and writes it into a file without a name when write.
   void pack(Job& job, PngWriter& writer, bool write);
+  // Takes the next frame nobody packs and packs it, the lock released meanwhile.
+  void pack_next(std::unique_lock<std::mutex>& lock, PngWriter& writer);
   // Waits until the oldest frame is packed and writes it: false when it cannot be written.
   bool write_oldest();
   // From here on frames are written one by one by the caller: drops the files written ahead.
@@ -70,7 +73,7 @@ class FrameRecorder {
   int dir_fd_ = -1;
   // Whether frames are written into files without a name, which the workers write ahead.
   bool ahead_ = false;
-  std::unique_ptr<PngWriter> own_writer_;  // with one core, frames are packed by the caller
+  std::unique_ptr<PngWriter> own_writer_;  // the caller's, for the frames it packs
   bool scanlines_ = false;
   size_t max_queued_ = 0;
   std::mutex mutex_;
