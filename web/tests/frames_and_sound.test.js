@@ -85,7 +85,7 @@ function assertSameSamples(got, expected, label) {
 
 // While the show runs, the worklet gets sound at the rate it plays it, about 48,000 a second.
 async function assertRealTimeHandover(page, show) {
-  await page.waitForFunction(() => window.show.stats.frames > 140, {timeout: 20000});
+  await page.waitForFunction(() => window.show.stats.frames > 140);
   const at = () => page.evaluate(() => ({handed: window.show.stats.handed, ms: performance.now()}));
   const first = await at();
   await new Promise((done) => setTimeout(done, 4000));
@@ -115,7 +115,7 @@ async function checkRun(browser, siteUrl, run, dir, label) {
   // show runs in silence, with the same frames and the same sound made.
   let soundPlays = Boolean(run.sound);
   if (run.sound) {
-    await page.waitForFunction(() => window.show.stats.frames > 140, {timeout: 20000});
+    await page.waitForFunction(() => window.show.stats.frames > 140);
     const {silent, said} = await page.evaluate(
         () => ({silent: window.show.silent, said: document.getElementById('status').textContent}));
     assert.ok(!silent || inFirefox, `${label}: "${said}"`);
@@ -146,7 +146,7 @@ async function checkRun(browser, siteUrl, run, dir, label) {
     await page.waitForFunction(
         (n) => [window.show.played.recorded, window.show.output].every(
             (list) => list.reduce((k, c) => k + c.length, 0) > n),
-        {timeout: 20000}, headless.length + 2 * kSampleRate);
+        {}, headless.length + 2 * kSampleRate);
     const {playedFrom, gaps, drops} = await page.evaluate(() => window.show.played);
     const played = await allSamples(page, 'played.recorded');
     const heard = withoutGaps(played, playedFrom, gaps);

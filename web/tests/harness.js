@@ -130,11 +130,11 @@ export async function slowMainThread(page, rate) {
 
 // A downloaded file once it is whole: Firefox makes NAME empty, writes NAME.part and then moves
 // it over NAME, so a file counts once it is there without its .part, not empty, at the same
-// size on two looks in a row.
+// size on two looks in a row; a minute of looks, as any wait, before it counts as never.
 export async function downloaded(file) {
   const size = () => (existsSync(file) && !existsSync(`${file}.part`) ? statSync(file).size : 0);
   let last = -1;
-  for (let i = 0; i < 300; i++) {
+  for (let i = 0; i < 600; i++) {
     const now = size();
     if (now > 0 && now === last) return readFileSync(file);
     last = now;

@@ -31,8 +31,7 @@ describe('keeping up', () => {
     // device runs it in silence, and says so: no gaps to count there).
     await page.waitForFunction(
         () => !document.getElementById('speed').hidden &&
-            (window.show.stats.gaps > 0 || window.show.silent),
-        {timeout: 30000});
+            (window.show.stats.gaps > 0 || window.show.silent));
     // Read at once: the line and the figure change every two seconds.
     const {said, speed, gaps} = await speedLine(page);
     const percent = Number(/runs at (\d+)% of its speed/.exec(said)?.[1]);
@@ -48,7 +47,7 @@ describe('keeping up', () => {
     const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
     await slowMainThread(page, 20);
     await page.keyboard.press('Space');
-    await page.waitForFunction(() => window.show.stats.frames > 70, {timeout: 20000});
+    await page.waitForFunction(() => window.show.stats.frames > 70);
     const at = () =>
         page.evaluate(() => ({frames: window.show.stats.frames, ms: performance.now()}));
     const from = await at();
@@ -92,7 +91,7 @@ describe('keeping up', () => {
     await client.send('Debugger.resume');
     await page.waitForFunction(() => !document.getElementById('speed').hidden);
     assert.match((await speedLine(page)).said, /too slow for the show/);
-    await page.waitForFunction(() => document.getElementById('speed').hidden, {timeout: 20000});
+    await page.waitForFunction(() => document.getElementById('speed').hidden);
     await page.close();
   });
 });

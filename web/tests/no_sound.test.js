@@ -33,7 +33,7 @@ describe('without a sound device', () => {
       await page.goto(`${site.url}/${show}.html${args}`);
       await page.waitForFunction(() => window.show?.state === 'ready');
       await page.keyboard.press('Space');
-      await page.waitForFunction(() => window.show.stats.frames > 140, {timeout: 20000});
+      await page.waitForFunction(() => window.show.stats.frames > 140);
       const seen = await page.evaluate(() => ({
         state: window.show.state,
         silent: window.show.silent,
@@ -53,8 +53,8 @@ describe('without a sound device', () => {
     const page = await newPage(context);
     await withoutSoundDevice(page);
     await page.goto(`${site.url}/studio.html`);
-    const frame = await page.waitForFrame((f) => f.url().includes('preview=1'), {timeout: 20000});
-    await frame.waitForFunction(() => window.show?.stats.frames > 140, {timeout: 20000});
+    const frame = await page.waitForFrame((f) => f.url().includes('preview=1'));
+    await frame.waitForFunction(() => window.show?.stats.frames > 140);
     const seen = await frame.evaluate(() => ({
       silent: window.show.silent, said: document.getElementById('status').textContent}));
     assert.equal(seen.silent, true);

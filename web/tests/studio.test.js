@@ -37,8 +37,8 @@ async function assertFramesOf(pageOrFrame, dir, label) {
 
 // The studio's preview frame once its run has captured the frames (its start count in the URL).
 async function previewOf(page, start) {
-  const frame = await page.waitForFrame((f) => f.url().includes(`preview=${start}`), {timeout: 20000});
-  await frame.waitForFunction((n) => window.show && window.show.frames[n], {timeout: 30000, polling: 100},
+  const frame = await page.waitForFrame((f) => f.url().includes(`preview=${start}`));
+  await frame.waitForFunction((n) => window.show && window.show.frames[n], {polling: 100},
                               kFrames[kFrames.length - 1]);
   return frame;
 }
@@ -64,7 +64,7 @@ describe('a show of other content in the page', () => {
     try {
       const page = await openShow(browser, exported.url, 'scrollshow', `?capture=${kFrames.join(',')}`);
       await page.keyboard.press('Space');
-      await page.waitForFunction((n) => window.show.frames[n], {timeout: 30000, polling: 100},
+      await page.waitForFunction((n) => window.show.frames[n], {polling: 100},
                                  kFrames[kFrames.length - 1]);
       await assertFramesOf(page, dir, 'demo');
       await page.close();
@@ -78,7 +78,7 @@ describe('a show of other content in the page', () => {
     const page = await newPage(context);
     const downloads = await downloadsOf(page);
     await page.goto(`${site.url}/studio.html?capture=${kFrames.join(',')}`);
-    await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
+    await page.waitForFunction(() => window.studio.restarts === 1);
 
     const zip = join(dir, 'demo.zip');
     const entries = Object.fromEntries(readdirSync(kDemo).map((f) => [`demo/${f}`, readFileSync(join(kDemo, f))]));
@@ -112,7 +112,7 @@ describe('a show of other content in the page', () => {
     const opened = await openShow(browser, pathToFileURL(downloads).href, 'scrollshow',
                                   `?capture=${kFrames.join(',')}`);
     await opened.keyboard.press('Space');
-    await opened.waitForFunction((n) => window.show.frames[n], {timeout: 30000, polling: 100},
+    await opened.waitForFunction((n) => window.show.frames[n], {polling: 100},
                                  kFrames[kFrames.length - 1]);
     await assertFramesOf(opened, dir, 'demo');
     await opened.close();
@@ -144,7 +144,7 @@ describe('a show of other content in the page', () => {
     }
     // The edit is kept in the browser: after a reload the edited show runs again.
     await page.reload();
-    await page.waitForFunction(() => window.studio.state === 'running', {timeout: 20000});
+    await page.waitForFunction(() => window.studio.state === 'running');
     await page.select('#text-file', 'show.txt');
     assert.match(await page.$eval('#editor', (e) => e.value), /entry_effect = 2/);
     await assertFramesOf(await previewOf(page, 1), dir, 'edited');
@@ -156,11 +156,11 @@ describe('a show of other content in the page', () => {
     const context = await browser.createBrowserContext();
     const page = await newPage(context);
     await page.goto(`${visited.url}/studio.html?capture=${kFrames.join(',')}`);
-    await page.waitForFunction(() => window.studio.state === 'running', {timeout: 20000});
+    await page.waitForFunction(() => window.studio.state === 'running');
     await page.evaluate(() => navigator.serviceWorker.ready);
     visited.close();
     await page.reload();
-    await page.waitForFunction(() => window.studio.state === 'running', {timeout: 20000});
+    await page.waitForFunction(() => window.studio.state === 'running');
     await (await page.$('#files')).uploadFile(join(dir, 'demo.zip'));
     await page.waitForFunction(() => window.studio.restarts === 2);
     await previewOf(page, 2);
@@ -190,7 +190,7 @@ describe('a show of other content in the page', () => {
     const context = await browser.createBrowserContext();
     const page = await newPage(context);
     await page.goto(`${site.url}/studio.html`);
-    await page.waitForFunction(() => window.studio.state === 'running', {timeout: 20000});
+    await page.waitForFunction(() => window.studio.state === 'running');
     await (await page.$('#files')).uploadFile(...readdirSync(bad).map((f) => join(bad, f)));
     await page.waitForFunction(() => window.studio.state === 'faulty');
     const listed = await page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
@@ -226,7 +226,7 @@ describe('a show of other content in the page', () => {
     const page = await newPage(context);
     const downloads = await downloadsOf(page);
     await page.goto(`${site.url}/studio.html?capture=${kFrames.join(',')}`);
-    await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
+    await page.waitForFunction(() => window.studio.restarts === 1);
     await (await page.$('#files')).uploadFile(...readdirSync(warned).map((f) => join(warned, f)));
     await page.waitForFunction(() => window.studio.restarts === 2 && window.studio.state === 'running');
     assert.deepEqual(await page.$$eval('#warnings li', (items) => items.map((item) => item.textContent)),
@@ -279,7 +279,7 @@ describe('a show of other content in the page', () => {
     const context = await browser.createBrowserContext();
     const page = await newPage(context);
     await page.goto(`${site.url}/studio.html`);
-    await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
+    await page.waitForFunction(() => window.studio.restarts === 1);
     await (await page.$('#files')).uploadFile(...readdirSync(kDemo).map((f) => join(kDemo, f)));
     await page.waitForFunction(() => window.studio.restarts === 2);
     await page.select('#program', 'zoomshow');

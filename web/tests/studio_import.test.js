@@ -124,7 +124,7 @@ async function openStudio(browser, site) {
     };
   });
   await page.goto(`${site.url}/studio.html`);
-  await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
+  await page.waitForFunction(() => window.studio.restarts === 1);
   return page;
 }
 
@@ -145,7 +145,7 @@ async function pick(page, ...paths) {
   const restarts = await page.evaluate(() => window.studio.restarts);
   await (await page.$('#files')).uploadFile(...paths);
   await page.waitForFunction((n) => window.studio.restarts > n || window.studio.state === 'faulty',
-                             {timeout: 30000}, restarts);
+                             {}, restarts);
   assert.equal(await page.evaluate(() => window.studio.state), 'running',
                (await page.evaluate(() => window.studio.faults)).join('\n'));
 }
@@ -361,7 +361,7 @@ describe('the studio imports as show-import does', () => {
     await (await page.$('#photo-start-photo')).uploadFile(join(dir, 'photo.png'));
     await (await page.$('#photo-start-sound')).uploadFile(join(dir, 'voice.wav'));
     await page.click('#photo-start-make');
-    await page.waitForFunction(() => window.studio.restarts === 2, {timeout: 30000});
+    await page.waitForFunction(() => window.studio.restarts === 2);
     assert.equal(await page.evaluate(() => window.studio.state), 'running');
     assert.equal(await page.evaluate(() => window.studio.program), 'zoomshow');
     assert.deepEqual(await page.evaluate(() => window.studio.imports), report);

@@ -73,15 +73,14 @@ describe('the studio keeps the content', () => {
     if (viewport) await page.setViewport(viewport);
     page.on('dialog', (dialog) => dialog.accept());
     await page.goto(`${site.url}/studio.html`);
-    await page.waitForFunction(() => window.studio.restarts === 1 && window.studio.state === 'running',
-                               {timeout: 20000});
+    await page.waitForFunction(() => window.studio.restarts === 1 && window.studio.state === 'running');
     return {page, context};
   }
 
   // The preview's show, once it has run a second.
   async function previewRuns(page, start) {
-    const frame = await page.waitForFrame((f) => f.url().includes(`preview=${start}`), {timeout: 20000});
-    await frame.waitForFunction(() => window.show?.stats.frames > 70, {timeout: 20000});
+    const frame = await page.waitForFrame((f) => f.url().includes(`preview=${start}`));
+    await frame.waitForFunction(() => window.show?.stats.frames > 70);
     return frame;
   }
 
@@ -93,7 +92,7 @@ describe('the studio keeps the content', () => {
       await page.select('#start-from', show);
       await page.click('#start-again');
       start++;
-      await page.waitForFunction((n) => window.studio.restarts === n, {timeout: 20000}, start);
+      await page.waitForFunction((n) => window.studio.restarts === n, {}, start);
       const shown = await page.evaluate(() => ({program: window.studio.program, name: window.studio.showName,
                                                 state: window.studio.state}));
       const program = show === 'zoomshow' ? 'zoomshow' : 'scrollshow';
@@ -125,7 +124,7 @@ describe('the studio keeps the content', () => {
       const downloads = await downloadsOf(page);
       const before = await page.$eval('#file-list', (list) => list.textContent);
       await (await page.$('#files')).uploadFile(zip);
-      await page.waitForFunction(() => window.studio.refused.length > 0, {timeout: 20000});
+      await page.waitForFunction(() => window.studio.refused.length > 0);
       const seen = await page.evaluate(() => ({refused: window.studio.refused, state: window.studio.state,
                                                restarts: window.studio.restarts,
                                                line: document.getElementById('state').textContent}));
@@ -163,7 +162,7 @@ describe('the studio keeps the content', () => {
     writeFileSync(picture, readFileSync(join(kContent, 'scrollshow-demo', 'picture.png')));
     for (const start of [2, 3]) {
       await (await page.$('#files')).uploadFile(picture);
-      await page.waitForFunction((n) => window.studio.restarts === n, {timeout: 20000}, start);
+      await page.waitForFunction((n) => window.studio.restarts === n, {}, start);
     }
     await context.close();
   });

@@ -121,7 +121,7 @@ async function videoEnded(page, label) {
 
 // The encoders the page found, once it has asked the browser.
 async function pageEncoders(page) {
-  await page.waitForFunction(() => window.video.encoders !== null, {timeout: 30000});
+  await page.waitForFunction(() => window.video.encoders !== null);
   return page.evaluate(() => window.video.encoders);
 }
 
@@ -172,7 +172,7 @@ describe('the video made in the page', () => {
         let show = page;
         if (run.how === 'studio') {
           await page.goto(`${site.url}/studio.html?${keys}`);
-          await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
+          await page.waitForFunction(() => window.studio.restarts === 1);
           const zip = join(runDir, 'content.zip');
           writeFileSync(zip, zipSync(Object.fromEntries(
                                  readdirSync(run.content).map((f) => [f, readFileSync(join(run.content, f))]))));
