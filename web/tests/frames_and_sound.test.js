@@ -7,9 +7,9 @@ import {mkdirSync, mkdtempSync, readFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {pathToFileURL} from 'node:url';
-import {after, before, describe, test} from 'node:test';
+import {before, describe, test} from 'node:test';
 
-import {assertSameFrame, capturedFrame, inFirefox, lastHeadlessFrame, launchBrowser, nativeDir, openShow, runHeadless, runToEnd, serveSite, sideBySide} from './harness.js';
+import {assertSameFrame, capturedFrame, inFirefox, lastHeadlessFrame, nativeDir, openShow, runHeadless, runToEnd, sideBySide, siteAndBrowser} from './harness.js';
 
 const kRuns = [
   // The 2D canvas draws the picture where the browser has no WebGL.
@@ -159,27 +159,18 @@ async function checkRun(browser, siteUrl, run, dir, label) {
 }
 
 describe('the page against the headless run', {concurrency: sideBySide}, () => {
-  let site;
-  let browser;
+  const shared = siteAndBrowser();
   const dir = mkdtempSync(join(tmpdir(), 'web-frames-'));
-  before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser.close();
-    site.close();
-  });
 
   // The shows run in real time, so they run side by side, each in a window of its own.
-  for (const run of kRuns) test(run.show, () => checkRun(browser, site.url, run, dir, run.show));
+  for (const run of kRuns) {
+    test(run.show, () => checkRun(shared.browser, shared.site.url, run, dir, run.show));
+  }
 });
 
 // The one file that --export-html writes plays the same frames and sound opened from disk, with
 // no server at all, and served.
 describe('the one-file page against the headless run', {concurrency: sideBySide}, () => {
-  let served;
-  let browser;
   const dir = mkdtempSync(join(tmpdir(), 'web-one-file-'));
   const pages = join(dir, 'pages');
   const kOneFileRuns = [...kRuns.map((run) => ({...run, from: 'disk'})),
@@ -189,17 +180,12 @@ describe('the one-file page against the headless run', {concurrency: sideBySide}
     for (const {show} of kRuns) {
       execFileSync(join(nativeDir, show), ['--export-html', join(pages, `${show}.html`)]);
     }
-    served = await serveSite([], pages);
-    browser = await launchBrowser();
   });
-  after(async () => {
-    await browser.close();
-    served.close();
-  });
+  const shared = siteAndBrowser({directory: pages});
 
   for (const run of kOneFileRuns) {
     const label = `${run.show} one file from ${run.from}`;
-    test(label, () => checkRun(browser, run.from === 'disk' ? pathToFileURL(pages).href : served.url,
-                               run, dir, label.replaceAll(' ', '-')));
+    const from = () => (run.from === 'disk' ? pathToFileURL(pages).href : shared.site.url);
+    test(label, () => checkRun(shared.browser, from(), run, dir, label.replaceAll(' ', '-')));
   }
 });

@@ -7,6 +7,7 @@ import {createReadStream, existsSync, mkdtempSync, readFileSync, statSync} from 
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {dirname, extname, join, resolve} from 'node:path';
+import {after, before} from 'node:test';
 import {fileURLToPath} from 'node:url';
 import {PNG} from 'pngjs';
 import puppeteer from 'puppeteer-core';
@@ -42,6 +43,21 @@ export async function serveSite(missing = [], directory = siteDir) {
     server.closeAllConnections();
   };
   return {url: `http://127.0.0.1:${server.address().port}`, close};
+}
+
+// A site served (the built one, or DIRECTORY) and a browser for the tests of the describe()
+// that calls this: started before them, closed after them; what it returns holds the two.
+export function siteAndBrowser({directory = siteDir} = {}) {
+  const shared = {site: null, browser: null};
+  before(async () => {
+    shared.site = await serveSite([], directory);
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.site?.close();
+  });
+  return shared;
 }
 
 // The browser the tests run in.

@@ -1,21 +1,12 @@
 // A device too slow for the show: the page says in one line how fast it runs, and counts the
 // gaps in its sound; once the device keeps up again the line goes.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {inFirefox, launchBrowser, openShow, serveSite, slowMainThread} from './harness.js';
+import {inFirefox, openShow, siteAndBrowser, slowMainThread} from './harness.js';
 
 describe('keeping up', () => {
-  let site;
-  let browser;
-  before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser.close();
-    site.close();
-  });
+  const shared = siteAndBrowser();
 
   const speedLine = (page) => page.evaluate(
       () => ({said: document.getElementById('speed').textContent, ...window.show.stats}));
@@ -24,7 +15,7 @@ describe('keeping up', () => {
   // The worker has less to do than the page had when the show ran there, hence a factor of 200.
   test('on a device 200 times slower the page says so', async () => {
     const page =
-        await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7&slow=200');
+        await openShow(shared.browser, shared.site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7&slow=200');
     await slowMainThread(page, 200);
     await page.keyboard.press('Space');
     // Once its sound has begun to play, with the gaps it then has (Firefox without a sound
@@ -44,7 +35,8 @@ describe('keeping up', () => {
   });
 
   test('with the page\'s own thread 20 times slower the show keeps time', async () => {
-    const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
+    const page =
+        await openShow(shared.browser, shared.site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
     await slowMainThread(page, 20);
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.show.stats.frames > 70);
@@ -60,10 +52,11 @@ describe('keeping up', () => {
   });
 
   test('a hidden page\'s show waits for it to be seen again', async () => {
-    const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
+    const page =
+        await openShow(shared.browser, shared.site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.show.stats.frames > 70);
-    const other = await browser.newPage();
+    const other = await shared.browser.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden);
     // Once the show's worker has heard that the page is hidden, no frame comes while it stays so.
@@ -80,7 +73,8 @@ describe('keeping up', () => {
 
   // The worker is stalled in its debugger, which WebDriver BiDi does not reach.
   test('after the show\'s worker stalls the line comes and goes', {skip: inFirefox && 'no worker debugger over WebDriver BiDi'}, async () => {
-    const page = await openShow(browser, site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
+    const page =
+        await openShow(shared.browser, shared.site.url, 'zoomshow', '?args=--keys+0:y,0:2,0:7');
     const worker = new Promise((found) => page.once('workercreated', found));
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.show.stats.frames > 140);

@@ -1,11 +1,11 @@
 // Browser key events and the on-screen keys reach the emulated keyboard: they end the shows and
 // answer zoomshow's questions; the map from KeyboardEvent.code names only keys that --keys knows.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {pcKeyName} from '../page/keys.js';
 
-import {launchBrowser, openShow, runHeadless, serveSite, sideBySide} from './harness.js';
+import {openShow, runHeadless, sideBySide, siteAndBrowser} from './harness.js';
 
 describe('the key map', () => {
   test('codes by place, keypad minus and plus included', () => {
@@ -92,20 +92,11 @@ describe('the key map', () => {
 });
 
 describe('keys in the page', {concurrency: sideBySide}, () => {
-  let site;
-  let browser;
-  before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser.close();
-    site.close();
-  });
+  const shared = siteAndBrowser();
 
   async function startedShow(show, query) {
-    const context = await browser.createBrowserContext();
-    const page = await openShow(context, site.url, show, query);
+    const context = await shared.browser.createBrowserContext();
+    const page = await openShow(context, shared.site.url, show, query);
     await page.click('#start');
     await page.waitForFunction(() => window.show.stats.frames > 70);
     return {page, context};
@@ -168,8 +159,8 @@ describe('keys in the page', {concurrency: sideBySide}, () => {
   }
 
   test('on the start screen Tab moves the focus and modifiers do not start the show', async () => {
-    const context = await browser.createBrowserContext();
-    const page = await openShow(context, site.url, 'scrollshow');
+    const context = await shared.browser.createBrowserContext();
+    const page = await openShow(context, shared.site.url, 'scrollshow');
     await recordKeydowns(page);
     const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
     const seen = [await focused()];

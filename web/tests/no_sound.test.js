@@ -2,9 +2,9 @@
 // context's resume() never settles, as in Firefox on a machine without one): the picture runs,
 // a line says there is no sound, and the show keeps its frames.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {launchBrowser, newPage, serveSite} from './harness.js';
+import {newPage, siteAndBrowser} from './harness.js';
 
 // The sound device that never answers, in the page and in the frames it opens.
 async function withoutSoundDevice(page) {
@@ -14,23 +14,14 @@ async function withoutSoundDevice(page) {
 }
 
 describe('without a sound device', () => {
-  let site;
-  let browser;
-  before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser.close();
-    site.close();
-  });
+  const shared = siteAndBrowser();
 
   // zoomshow's questions answered so that it plays its sample.
   for (const [show, args] of [['scrollshow', ''], ['zoomshow', '?args=--keys+0:y,0:2,0:7']]) {
     test(`${show} runs in silence and says so`, async () => {
-      const page = await newPage(browser);
+      const page = await newPage(shared.browser);
       await withoutSoundDevice(page);
-      await page.goto(`${site.url}/${show}.html${args}`);
+      await page.goto(`${shared.site.url}/${show}.html${args}`);
       await page.waitForFunction(() => window.show?.state === 'ready');
       await page.keyboard.press('Space');
       await page.waitForFunction(() => window.show.stats.frames > 140);
@@ -49,10 +40,10 @@ describe('without a sound device', () => {
   }
 
   test('the studio\'s preview runs in silence and says so', async () => {
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const page = await newPage(context);
     await withoutSoundDevice(page);
-    await page.goto(`${site.url}/studio.html`);
+    await page.goto(`${shared.site.url}/studio.html`);
     const frame = await page.waitForFrame((f) => f.url().includes('preview=1'));
     await frame.waitForFunction(() => window.show?.stats.frames > 140);
     const seen = await frame.evaluate(() => ({

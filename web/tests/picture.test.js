@@ -1,21 +1,12 @@
 // The picture's place and scaling: the canvas holds the frame enlarged by whole factors to just
 // above the largest centred 4:3 area of the stage, and is shown reduced to that area.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {launchBrowser, openShow, serveSite} from './harness.js';
+import {openShow, siteAndBrowser} from './harness.js';
 
 describe('the picture', () => {
-  let site;
-  let browser;
-  before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser.close();
-    site.close();
-  });
+  const shared = siteAndBrowser();
 
   // Viewports wider and narrower than 4:3, at two pixel ratios; the text screen (720 x 400)
   // comes after scrollshow's end, mode 13h (320 x 400 scan lines) before it.
@@ -44,7 +35,7 @@ describe('the picture', () => {
 
   for (const {width, height, scale} of cases) {
     test(`${width} x ${height} at ${scale}x`, async () => {
-      const page = await openShow(browser, site.url, 'scrollshow');
+      const page = await openShow(shared.browser, shared.site.url, 'scrollshow');
       await page.setViewport({width, height, deviceScaleFactor: scale});
       await page.keyboard.press('Space');
       const place = () => page.evaluate(() => {
@@ -78,7 +69,7 @@ describe('the picture', () => {
   }
 
   test('in a small window the keys leave the picture most of the height', async () => {
-    const page = await openShow(browser, site.url, 'scrollshow');
+    const page = await openShow(shared.browser, shared.site.url, 'scrollshow');
     await page.setViewport({width: 320, height: 240});
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.show.stats.frames > 10);
@@ -92,7 +83,7 @@ describe('the picture', () => {
   });
 
   test('the full screen button shows the stage alone', async () => {
-    const page = await openShow(browser, site.url, 'scrollshow');
+    const page = await openShow(shared.browser, shared.site.url, 'scrollshow');
     await page.keyboard.press('Space');
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');

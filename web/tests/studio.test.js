@@ -12,11 +12,11 @@ import {cpSync, mkdtempSync, readdirSync, readFileSync, truncateSync, writeFileS
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
-import {after, before, describe, test} from 'node:test';
+import {before, describe, test} from 'node:test';
 import {unzipSync, zipSync} from 'fflate';
 
-import {assertSameFrame, capturedFrame, downloaded, downloadsOf, launchBrowser, nativeDir, newPage,
-        openShow, runHeadless, serveSite} from './harness.js';
+import {assertSameFrame, capturedFrame, downloaded, downloadsOf, nativeDir, newPage, openShow,
+        runHeadless, serveSite, siteAndBrowser} from './harness.js';
 
 const kDemo = resolve(nativeDir, '../content/scrollshow-demo');
 // Frames after the text screen's fade, while the picture comes in: the entry effect shows.
@@ -44,25 +44,18 @@ async function previewOf(page, start) {
 }
 
 describe('a show of other content in the page', () => {
-  let site;
-  let browser;
+  const shared = siteAndBrowser();
   const dir = mkdtempSync(join(tmpdir(), 'web-studio-'));
   const out = join(dir, 'exported');
   before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
     screenshots(kDemo, dir, 'demo');
-  });
-  after(async () => {
-    await browser.close();
-    site.close();
   });
 
   test('--export-web writes a site that shows it as --content runs it', async () => {
     execFileSync(join(nativeDir, 'scrollshow'), ['--content', kDemo, '--export-web', out]);
     const exported = await serveSite([], out);
     try {
-      const page = await openShow(browser, exported.url, 'scrollshow', `?capture=${kFrames.join(',')}`);
+      const page = await openShow(shared.browser, exported.url, 'scrollshow', `?capture=${kFrames.join(',')}`);
       await page.keyboard.press('Space');
       await page.waitForFunction((n) => window.show.frames[n], {polling: 100},
                                  kFrames[kFrames.length - 1]);
@@ -74,10 +67,10 @@ describe('a show of other content in the page', () => {
   });
 
   test('the studio starts it at once from a zip, restarts it on an edit, writes its files', async () => {
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const page = await newPage(context);
     const downloads = await downloadsOf(page);
-    await page.goto(`${site.url}/studio.html?capture=${kFrames.join(',')}`);
+    await page.goto(`${shared.site.url}/studio.html?capture=${kFrames.join(',')}`);
     await page.waitForFunction(() => window.studio.restarts === 1);
 
     const zip = join(dir, 'demo.zip');
@@ -109,7 +102,7 @@ describe('a show of other content in the page', () => {
     await page.click('#download-one-file');
     assert.ok((await downloaded(join(downloads, 'scrollshow.html'))).equals(readFileSync(html)),
               'the one file differs from --export-html');
-    const opened = await openShow(browser, pathToFileURL(downloads).href, 'scrollshow',
+    const opened = await openShow(shared.browser, pathToFileURL(downloads).href, 'scrollshow',
                                   `?capture=${kFrames.join(',')}`);
     await opened.keyboard.press('Space');
     await opened.waitForFunction((n) => window.show.frames[n], {polling: 100},
@@ -153,7 +146,7 @@ describe('a show of other content in the page', () => {
 
   test('the studio works offline after one visit', async () => {
     const visited = await serveSite();
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const page = await newPage(context);
     await page.goto(`${visited.url}/studio.html?capture=${kFrames.join(',')}`);
     await page.waitForFunction(() => window.studio.state === 'running');
@@ -187,9 +180,9 @@ describe('a show of other content in the page', () => {
     assert.ok(expected.some((line) => line.includes('picture.png: is 17825792 bytes')),
               expected.join('\n'));
 
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const page = await newPage(context);
-    await page.goto(`${site.url}/studio.html`);
+    await page.goto(`${shared.site.url}/studio.html`);
     await page.waitForFunction(() => window.studio.state === 'running');
     await (await page.$('#files')).uploadFile(...readdirSync(bad).map((f) => join(bad, f)));
     await page.waitForFunction(() => window.studio.state === 'faulty');
@@ -222,10 +215,10 @@ describe('a show of other content in the page', () => {
     const exe = join(dir, 'WARNED.EXE');
     execFileSync(join(nativeDir, 'scrollshow'), ['--content', warned, '--export-dos', exe]);
 
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const page = await newPage(context);
     const downloads = await downloadsOf(page);
-    await page.goto(`${site.url}/studio.html?capture=${kFrames.join(',')}`);
+    await page.goto(`${shared.site.url}/studio.html?capture=${kFrames.join(',')}`);
     await page.waitForFunction(() => window.studio.restarts === 1);
     await (await page.$('#files')).uploadFile(...readdirSync(warned).map((f) => join(warned, f)));
     await page.waitForFunction(() => window.studio.restarts === 2 && window.studio.state === 'running');
@@ -276,9 +269,9 @@ describe('a show of other content in the page', () => {
     assert.equal(expected.at(-1),
                  'zoomshow content: the content: looks like scrollshow content: run it with scrollshow');
 
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const page = await newPage(context);
-    await page.goto(`${site.url}/studio.html`);
+    await page.goto(`${shared.site.url}/studio.html`);
     await page.waitForFunction(() => window.studio.restarts === 1);
     await (await page.$('#files')).uploadFile(...readdirSync(kDemo).map((f) => join(kDemo, f)));
     await page.waitForFunction(() => window.studio.restarts === 2);

@@ -6,11 +6,11 @@ import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {before, describe, test} from 'node:test';
 import {unzipSync} from 'fflate';
 import {PNG} from 'pngjs';
 
-import {launchBrowser, nativeDir, newPage, serveSite} from './harness.js';
+import {nativeDir, newPage, siteAndBrowser} from './harness.js';
 
 const kContent = resolve(nativeDir, '../content');
 const kScrollshowFiles = ['show.txt', 'end_screen.txt', 'end_screen_attributes.txt', 'picture.png',
@@ -151,18 +151,11 @@ async function pick(page, ...paths) {
 }
 
 describe('the studio imports as show-import does', () => {
-  let site;
-  let browser;
+  const shared = siteAndBrowser();
   const dir = mkdtempSync(join(tmpdir(), 'web-import-'));
   before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
     writePhoto(join(dir, 'photo.png'), 900, 560);
     writeVoice(join(dir, 'voice.wav'), 44100, 5);
-  });
-  after(async () => {
-    await browser.close();
-    site.close();
   });
 
   test('a photo becomes picture.png with the script\'s cycles kept free, the font following', async () => {
@@ -177,7 +170,7 @@ describe('the studio imports as show-import does', () => {
                         '--palette', 'picture.png', ...keep]),
     ];
 
-    const page = await openStudio(browser, site);
+    const page = await openStudio(shared.browser, shared.site);
     await pick(page, ...kScrollshowFiles.map((f) => join(kContent, 'scrollshow-demo', f)));
     await page.select('#import-aspect', 'crop');
     await pick(page, join(dir, 'photo.png'));
@@ -196,7 +189,7 @@ describe('the studio imports as show-import does', () => {
       showImport(work, ['sample', 'voice.wav', 'sample.wav', '--from', '1.5']),
     ];
 
-    const page = await openStudio(browser, site);
+    const page = await openStudio(shared.browser, shared.site);
     await pick(page, ...kZoomshowFiles.map((f) => join(kContent, 'zoomshow', f)));
     await page.$eval('#import-from', (input) => { input.value = '1.5'; });
     await pick(page, join(dir, 'photo.png'), join(dir, 'voice.wav'));
@@ -216,7 +209,7 @@ describe('the studio imports as show-import does', () => {
     ];
     const work = join(dir, 'wavs');
     cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
-    const page = await openStudio(browser, site);
+    const page = await openStudio(shared.browser, shared.site);
     await pick(page, ...kZoomshowFiles.map((f) => join(kContent, 'zoomshow', f)));
     for (const wav of cases) {
       writeWav(join(work, wav.name), wav, wav.seconds);
@@ -234,7 +227,7 @@ describe('the studio imports as show-import does', () => {
   test('FLAC, OGG and MP3 are decoded at their own rate and resampled as show-import resamples', async () => {
     const work = join(dir, 'coded');
     cpSync(join(kContent, 'zoomshow'), work, {recursive: true});
-    const page = await openStudio(browser, site);
+    const page = await openStudio(shared.browser, shared.site);
     await pick(page, ...kZoomshowFiles.map((f) => join(kContent, 'zoomshow', f)));
     // The browser's decoder is not libsndfile's: the same rate, frames and fit, in other words
     // for the format.
@@ -260,7 +253,7 @@ describe('the studio imports as show-import does', () => {
     const late = spawnSync(join(nativeDir, 'show-import'), ['sample', 'late.wav', 'out.wav', '--from', '9'],
                            {cwd: work, encoding: 'utf8'});
     assert.equal(late.status, 2);
-    const page = await openStudio(browser, site);
+    const page = await openStudio(shared.browser, shared.site);
     await pick(page, ...kZoomshowFiles.map((f) => join(kContent, 'zoomshow', f)));
     for (const [from, file, line] of [
       ['-2', 'voice.wav', 'the sound\'s start -2: expected seconds, 0 or more (as 12.5)'],
@@ -277,7 +270,7 @@ describe('the studio imports as show-import does', () => {
   });
 
   test('a JPEG is turned upright as its EXIF orientation says, as show-import turns it', async () => {
-    const page = await openStudio(browser, site);
+    const page = await openStudio(shared.browser, shared.site);
     // A 640 x 400 JPEG from the browser's encoder, with an EXIF block that says "turned 90
     // degrees clockwise" (orientation 6) put in after its start marker.
     const jpeg = Buffer.from(await page.evaluate(async () => {
@@ -333,7 +326,7 @@ describe('the studio imports as show-import does', () => {
     const fontLine = showImport(work, ['font', join(editor, 'font.png'), 'font.png', '--palette',
                                        'picture.png', ...keep]);
 
-    const page = await openStudio(browser, site);
+    const page = await openStudio(shared.browser, shared.site);
     await pick(page, ...kScrollshowFiles.map((f) => join(kContent, 'scrollshow-demo', f)));
     await pick(page, join(editor, 'picture.png'));
     assert.deepEqual(await page.evaluate(() => window.studio.imports), pictureLines);
@@ -356,7 +349,7 @@ describe('the studio imports as show-import does', () => {
       showImport(work, ['sample', 'voice.wav', 'sample.wav']),
     ];
 
-    const page = await openStudio(browser, site);
+    const page = await openStudio(shared.browser, shared.site);
     await page.click('.photo-start summary');
     await (await page.$('#photo-start-photo')).uploadFile(join(dir, 'photo.png'));
     await (await page.$('#photo-start-sound')).uploadFile(join(dir, 'voice.wav'));

@@ -5,11 +5,11 @@ import assert from 'node:assert/strict';
 import {mkdtempSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import {crc32, deflateRawSync} from 'node:zlib';
 import {unzipSync, zipSync} from 'fflate';
 
-import {downloaded, downloadsOf, launchBrowser, nativeDir, newPage, serveSite, siteDir} from './harness.js';
+import {downloaded, downloadsOf, nativeDir, newPage, siteAndBrowser, siteDir} from './harness.js';
 
 const kContent = resolve(nativeDir, '../content');
 
@@ -55,24 +55,15 @@ function zipOfCopies(names, body) {
 }
 
 describe('the studio keeps the content', () => {
-  let site;
-  let browser;
+  const shared = siteAndBrowser();
   const dir = mkdtempSync(join(tmpdir(), 'web-studio-keeps-'));
-  before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser.close();
-    site.close();
-  });
 
   async function openStudio(viewport) {
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const page = await newPage(context);
     if (viewport) await page.setViewport(viewport);
     page.on('dialog', (dialog) => dialog.accept());
-    await page.goto(`${site.url}/studio.html`);
+    await page.goto(`${shared.site.url}/studio.html`);
     await page.waitForFunction(() => window.studio.restarts === 1 && window.studio.state === 'running');
     return {page, context};
   }
@@ -168,7 +159,7 @@ describe('the studio keeps the content', () => {
   });
 
   test('opened from disk it says to serve it', async () => {
-    const page = await newPage(browser);
+    const page = await newPage(shared.browser);
     await page.goto(`file://${join(siteDir, 'studio.html')}`);
     assert.match(await page.$eval('#state', (line) => line.textContent),
                  /must be served over HTTP.*python3 -m http\.server 8000/);

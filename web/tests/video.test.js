@@ -10,10 +10,10 @@ import {execFileSync} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {after, describe, test} from 'node:test';
 import {zipSync} from 'fflate';
 
-import {downloaded, downloadsOf, launchBrowser, nativeDir, newPage, serveSite} from './harness.js';
+import {downloaded, downloadsOf, nativeDir, newPage, siteAndBrowser} from './harness.js';
 
 const kDemo = resolve(nativeDir, '../content/scrollshow-demo');
 const kFrameSeconds = 1796 / 125875;
@@ -126,17 +126,10 @@ async function pageEncoders(page) {
 }
 
 describe('the video made in the page', () => {
-  let site;
-  let browser;
+  const shared = siteAndBrowser();
   const dir = mkdtempSync(join(tmpdir(), 'web-video-'));
   let encoders = null;
-  before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-  });
   after(async () => {
-    await browser.close();
-    site.close();
     rmSync(dir, {recursive: true, force: true});
   });
 
@@ -153,14 +146,14 @@ describe('the video made in the page', () => {
                                                '--wav', wav, '--text-dump', 'none']);
 
       // A context of its own: the studio starts from no content another test kept.
-      const context = await browser.createBrowserContext();
+      const context = await shared.browser.createBrowserContext();
       const page = await newPage(context);
       const downloads = await downloadsOf(page);
       let container;
       let file;
       if (run.how === 'address') {
         container = 'webm';
-        await page.goto(`${site.url}/${run.show}.html?video=${container}&args=${
+        await page.goto(`${shared.site.url}/${run.show}.html?video=${container}&args=${
             encodeURIComponent(args.join(' '))}`);
         await videoEnded(page, label);
         file = join(downloads, `${run.show}.${container}`);
@@ -171,7 +164,7 @@ describe('the video made in the page', () => {
         const keys = `args=${encodeURIComponent(['--keys', run.keys].join(' '))}`;
         let show = page;
         if (run.how === 'studio') {
-          await page.goto(`${site.url}/studio.html?${keys}`);
+          await page.goto(`${shared.site.url}/studio.html?${keys}`);
           await page.waitForFunction(() => window.studio.restarts === 1);
           const zip = join(runDir, 'content.zip');
           writeFileSync(zip, zipSync(Object.fromEntries(
@@ -182,7 +175,7 @@ describe('the video made in the page', () => {
           await show.waitForFunction(() => window.video && window.show?.state === 'running');
           await page.click('#download-video');
         } else {
-          await page.goto(`${site.url}/${run.show}.html?${keys}`);
+          await page.goto(`${shared.site.url}/${run.show}.html?${keys}`);
           await page.waitForFunction(() => window.show && window.show.state === 'ready');
           await page.click('#video');
         }
@@ -235,8 +228,8 @@ describe('the video made in the page', () => {
   // A container the browser cannot encode says which encoder is missing and offers the other;
   // one it can is made.
   test('?video=mp4 where the browser has no H.264 or AAC encoder', async () => {
-    const page = await newPage(browser);
-    await page.goto(`${site.url}/scrollshow.html?video=mp4&args=--keys+1s:esc+--video-height+240`);
+    const page = await newPage(shared.browser);
+    await page.goto(`${shared.site.url}/scrollshow.html?video=mp4&args=--keys+1s:esc+--video-height+240`);
     await page.waitForFunction(() => ['done', 'failed'].includes(window.video.state),
                                {timeout: 120000, polling: 250});
     const {state, message} = await page.evaluate(() => window.video);
