@@ -13,6 +13,7 @@
 #include "emulator/core/machine_names.h"
 #include "emulator/core/port_bus.h"
 #include "emulator/core/scheduler.h"
+#include "emulator/core/zeroed_memory.h"
 #include "emulator/devices/audio_out.h"
 #include "emulator/devices/dma_controller.h"
 #include "emulator/devices/keyboard.h"
@@ -89,7 +90,7 @@ class PcImpl {
   void bios_out(uint16_t port, uint8_t value) { write_port_untraced(port, value); }
 
   // --- Memory.
-  uint8_t* memory() { return memory_->bytes; }
+  uint8_t* memory() { return memory_.bytes(); }
   MemoryRegion region_of(uint32_t linear) const;
   // The host byte behind a physical address in main, graphics or text memory; null elsewhere.
   uint8_t* host_byte(uint32_t linear);
@@ -129,9 +130,6 @@ class PcImpl {
   Vga& vga() { return vga_; }
 
  private:
-  struct alignas(4096) Memory {
-    uint8_t bytes[kMemoryBytes];
-  };
   struct HandlerEntry {
     uint32_t linear = 0;
     Handler handler = nullptr;
@@ -197,7 +195,7 @@ class PcImpl {
   PcConfig config_;
   TimingModel timing_;
   Clock clock_;
-  std::unique_ptr<Memory> memory_;
+  ZeroedMemory memory_{kMemoryBytes};
   PortBus bus_;
   Pic pic_;
   Vga vga_;
