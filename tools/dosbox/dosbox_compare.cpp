@@ -2,6 +2,7 @@
 //   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] [--vgaonly]
 //                         [--screenshots DIR] [--untorn DIR --untorn-trace FILE]
 //   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]
+//   dosbox_compare same-time --trace FILE --at MS --in FILE
 //   dosbox_compare text --ours FILE --trace FILE --dosbox FILE [--theirs NAME]
 //   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
 //   dosbox_compare silence --capture FILE
@@ -9,6 +10,8 @@
 // --theirs: whose screen the saved one is (default DOSBox; tools/bochs/check.sh: Bochs).
 // --untorn: the frames and trace of a run of ours whose timing never tears (every port and
 // memory cost 0), against which DOSBox's frames at our torn ones are compared whole.
+// same-time: the time in another run of ours (--in, its trace) at which a key is taken at the
+// frame where this run takes one sent at --at ms (the other run numbers its frames apart).
 // Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage,
 // 3 when key-time cannot tell the key's time for sure (the frames fit ours at several places).
 #include <algorithm>
@@ -43,6 +46,7 @@ constexpr const char* kUsage =
     "usage: dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] "
     "[--vgaonly] [--screenshots DIR] [--untorn DIR --untorn-trace FILE]\n"
     "       dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]\n"
+    "       dosbox_compare same-time --trace FILE --at MS --in FILE\n"
     "       dosbox_compare text --ours FILE --trace FILE --dosbox FILE [--theirs NAME]\n"
     "       dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE "
     "[--threshold R]\n"
@@ -271,13 +275,19 @@ int frames(const Arguments& arguments) {
   failures += static_cast<int>(report.faults.size());
   if (arguments.has("untorn")) {
     dc::FrameSequence untorn = dc::read_frame_sequence(arguments.get("untorn"), machine.ours);
-    show_as_dosbox(machine, dc::read_trace_facts(arguments.get("untorn-trace")), untorn);
+    const dc::TraceFacts untorn_facts = dc::read_trace_facts(arguments.get("untorn-trace"));
+    show_as_dosbox(machine, untorn_facts, untorn);
+    dc::UntornFrames frames{{}, untorn.hashes};
+    for (const std::string& path : untorn.paths)
+      frames.numbers.push_back(
+          dc::same_frame(untorn_facts, size_t(frame_number(path)), runs.facts));
     const dc::UntornCheck check =
-        dc::check_above_tears(runs.ours, runs.theirs, report.found, untorn.hashes);
+        dc::check_above_tears(runs.ours, runs.theirs, report.found, frames);
     std::printf(
         "rows above the tear: %zu DOSBox frames found at torn frames of ours compared whole "
-        "with the %zu frames of a run of ours that never tears\n",
-        check.checked, untorn.hashes.size());
+        "with the frames of a run of ours that never tears (%zu frames), each found at most %ld "
+        "frames from ours\n",
+        check.checked, untorn.hashes.size(), check.apart);
     for (const std::string& text : check.faults) std::printf("difference: %s\n", text.c_str());
     failures += static_cast<int>(check.faults.size());
   }
@@ -342,6 +352,15 @@ int key_time(const Arguments& arguments) {
   const int64_t frame_ns = runs.facts.frame_ns[1] - runs.facts.frame_ns[0];
   const int64_t at_ns = runs.facts.frame_ns[static_cast<size_t>(frame - 1)] - frame_ns / 2;
   std::printf("%.3f\n", static_cast<double>(at_ns) / 1e6);
+  return 0;
+}
+
+int same_time(const Arguments& arguments) {
+  const dc::TraceFacts from = dc::read_trace_facts(arguments.get("trace"));
+  const dc::TraceFacts to = dc::read_trace_facts(arguments.get("in"));
+  const double at_ms = std::stod(arguments.get("at"));
+  const int64_t t_ns = dc::same_frame_time(from, static_cast<int64_t>(std::llround(at_ms * 1e6)), to);
+  std::printf("%.3f\n", static_cast<double>(t_ns) / 1e6);
   return 0;
 }
 
@@ -461,6 +480,7 @@ int main(int argc, char** argv) {
     const Arguments arguments = parse(argc, argv);
     if (command == "frames") return frames(arguments);
     if (command == "key-time") return key_time(arguments);
+    if (command == "same-time") return same_time(arguments);
     if (command == "text") return text_screen(arguments);
     if (command == "sound") return sound(arguments);
     if (command == "silence") return silence(arguments);

@@ -83,13 +83,20 @@ struct FrameReport {
 FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one);
 
 // The rows above a tear: each DOSBox frame found at a torn frame of ours (compared below the
-// tear only) must show, whole, a picture of a run of ours whose timing never tears (untorn: the
-// picture hashes of every frame of that run). One fault for each that does not, naming both.
+// tear only) must show, whole, the picture that a run of ours whose timing never tears drew at
+// the same frame, or at most kUntornWindow frames from it (a hold or a retrace missed on one
+// side). One fault for each that does not, naming both.
+constexpr long kUntornWindow = 2;
+struct UntornFrames {
+  std::vector<long> numbers;     // each frame's number as our run numbers the same frame, or -1
+  std::vector<uint64_t> hashes;  // their picture hashes
+};
 struct UntornCheck {
   size_t checked = 0;
+  long apart = 0;  // the most frames between a torn frame of ours and the untorn one found
   std::vector<std::string> faults;
 };
 UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
-                              const std::vector<int>& found, const std::vector<uint64_t>& untorn);
+                              const std::vector<int>& found, const UntornFrames& untorn);
 
 }  // namespace dosbox_compare

@@ -227,16 +227,23 @@ TEST(CompareFrames, AFrameTornTooHighMatchesNothing) {
 }
 
 // Frames of three rows: ours torn in frame 11, compared from row 1. DOSBox's frame found there
-// must be, whole, a frame of the untorn run.
-TEST(CheckAboveTears, DosboxFramesAtTornOnesAreFramesOfTheUntornRun) {
+// must be, whole, the untorn run's frame at the same place (numbered as ours numbers it), or
+// one at most kUntornWindow frames from it.
+TEST(CheckAboveTears, DosboxFramesAtTornOnesAreTheUntornRunsFramesThere) {
   struct Case {
     const char* name;
     std::vector<uint64_t> theirs_top;  // DOSBox's row 0 of each frame
+    std::vector<long> untorn_numbers;  // the untorn run's frames as ours numbers them
     size_t checked, faults;
+    long apart;
   };
   const std::vector<Case> cases = {
-      {"the strip above the tear as the untorn run draws it", {1, 2, 3}, 1, 0},
-      {"the strip above the tear drawn otherwise", {1, 9, 3}, 1, 1},
+      {"the strip above the tear as the untorn run draws it", {1, 2, 3}, {10, 11, 12}, 1, 0, 0},
+      {"the strip above the tear drawn otherwise", {1, 9, 3}, {10, 11, 12}, 1, 1, 0},
+      {"the untorn run's picture a frame later (a hold)", {1, 2, 3}, {10, 12, 13}, 1, 0, 1},
+      // A picture that the show draws again much later is not the one due at the tear.
+      {"the untorn run's picture far from the torn frame", {1, 2, 3}, {10, 14, 15}, 1, 1, 0},
+      {"the untorn run's picture at no frame of ours", {1, 2, 3}, {10, -1, 12}, 1, 1, 0},
   };
   for (const Case& c : cases) {
     const std::vector<std::vector<uint64_t>> ours_rows = {{1, 5, 5}, {1, 6, 6}, {3, 7, 7}};
@@ -253,13 +260,14 @@ TEST(CheckAboveTears, DosboxFramesAtTornOnesAreFramesOfTheUntornRun) {
       theirs.settling.push_back(false);
       theirs.rows.push_back(rows);
     }
-    std::vector<uint64_t> untorn;
-    for (const auto& rows : untorn_rows) untorn.push_back(rows_hash(rows, 0));
+    UntornFrames untorn{c.untorn_numbers, {}};
+    for (const auto& rows : untorn_rows) untorn.hashes.push_back(rows_hash(rows, 0));
     const FrameReport report = compare_frames(ours, theirs, true);
     EXPECT_TRUE(report.faults.empty()) << c.name;
     const UntornCheck check = check_above_tears(ours, theirs, report.found, untorn);
     EXPECT_EQ(check.checked, c.checked) << c.name;
     EXPECT_EQ(check.faults.size(), c.faults) << c.name;
+    if (c.faults == 0) EXPECT_EQ(check.apart, c.apart) << c.name;
   }
 }
 
