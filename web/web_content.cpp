@@ -24,6 +24,7 @@ std::vector<uint8_t>& image() {
 char name[64] = "SHOW";
 content_tools::ContentFiles files;
 std::string messages;  // the last check's or export's faults, a line each
+std::string warnings;  // the last check's warnings, a line each: its show runs all the same
 std::string exported;
 
 }  // namespace
@@ -67,7 +68,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_dos_program() {
 }
 
 // The studio's content, file by file, then checked: 0 when it loaded (the image area then
-// holds it), else the number of faults, whose lines web_messages gives.
+// holds it, and web_content_warnings what it holds that the program only guards), else the
+// number of faults, whose lines web_messages gives.
 EMSCRIPTEN_KEEPALIVE void web_content_clear() {
   web::files = content_tools::ContentFiles();
 }
@@ -89,8 +91,12 @@ EMSCRIPTEN_KEEPALIVE int web_content_load() {
   const content_tools::ShowFormat& format = *web::kWebProgram.format;
   const content_tools::LoadedContent loaded = content_tools::load_files(format, web::files);
   web::messages.clear();
-  for (const content_tools::ContentFault& fault : loaded.faults) {
-    web::messages += std::string(format.show) + " content: " + fault.message() + "\n";
+  web::warnings.clear();
+  for (const std::string& line : content_tools::fault_lines(format, loaded)) {
+    web::messages += line + "\n";
+  }
+  for (const std::string& line : content_tools::warning_lines(format, loaded)) {
+    web::warnings += line + "\n";
   }
   if (!loaded.faults.empty()) return static_cast<int>(loaded.faults.size());
   if (loaded.image_bytes.size() != web::kWebProgram.image_bytes) {
@@ -105,6 +111,12 @@ EMSCRIPTEN_KEEPALIVE int web_content_load() {
 
 EMSCRIPTEN_KEEPALIVE const char* web_messages() {
   return web::messages.c_str();
+}
+
+// The lines of what the program only guards in the content web_content_load loaded, as the
+// packer and --content print them.
+EMSCRIPTEN_KEEPALIVE const char* web_content_warnings() {
+  return web::warnings.c_str();
 }
 
 // The DOS executable of the image now loaded, from the DOS program's bytes: its size, or -1

@@ -24,6 +24,23 @@ LoadedContent load_files(const ShowFormat& format, const ContentFiles& files) {
   return loaded;
 }
 
+std::vector<std::string> fault_lines(const ShowFormat& format, const LoadedContent& loaded) {
+  std::vector<std::string> lines;
+  for (const ContentFault& fault : loaded.faults) {
+    lines.push_back(std::string(format.show) + " content: " + fault.message());
+  }
+  return lines;
+}
+
+std::vector<std::string> warning_lines(const ShowFormat& format, const LoadedContent& loaded) {
+  std::vector<std::string> lines;
+  if (!loaded.faults.empty()) return lines;  // refused content runs nothing to warn of
+  for (const ContentFault& warning : loaded.warnings) {
+    lines.push_back(std::string(format.show) + " content: warning: " + warning.message());
+  }
+  return lines;
+}
+
 LoadedContent load_directory(const ShowFormat& format, const std::string& directory) {
   ContentFiles files;
   LoadedContent loaded;

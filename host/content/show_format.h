@@ -18,7 +18,7 @@ struct LoadedContent {
   std::vector<uint8_t> image_bytes;
   ContentFaults faults;
   // Content that is accepted because the program guards it, but that does not do what it says
-  // (a cycle that is never added, say): the packer prints each.
+  // (a cycle that is never added, say): the packer, --content and the studio tell each.
   ContentFaults warnings;
 };
 
@@ -42,5 +42,10 @@ LoadedContent load_files(const ShowFormat& format, const ContentFiles& files);
 
 // Reads format's files from directory and loads them (load_files).
 LoadedContent load_directory(const ShowFormat& format, const std::string& directory);
+
+// The lines every caller prints for loaded: each fault as "SHOW content: FILE:LINE: ...", and,
+// when there is none, each warning as "SHOW content: warning: FILE:LINE: ...".
+std::vector<std::string> fault_lines(const ShowFormat& format, const LoadedContent& loaded);
+std::vector<std::string> warning_lines(const ShowFormat& format, const LoadedContent& loaded);
 
 }  // namespace content_tools

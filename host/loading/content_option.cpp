@@ -6,6 +6,7 @@ bool load_content(const machine::ProgramInfo& built_in, const content_tools::Sho
                   const std::string& directory, LoadedProgram& loaded) {
   loaded.errors.clear();
   loaded.faults.clear();
+  loaded.warnings.clear();
   loaded.program = built_in;
   if (!format) {
     loaded.errors.push_back(std::string(built_in.name) +
@@ -13,9 +14,8 @@ bool load_content(const machine::ProgramInfo& built_in, const content_tools::Sho
     return false;
   }
   content_tools::LoadedContent content = content_tools::load_directory(*format, directory);
-  for (const content_tools::ContentFault& fault : content.faults) {
-    loaded.errors.push_back(std::string(format->show) + " content: " + fault.message());
-  }
+  loaded.errors = content_tools::fault_lines(*format, content);
+  loaded.warnings = content_tools::warning_lines(*format, content);
   loaded.faults = std::move(content.faults);
   if (!loaded.errors.empty()) return false;
   if (content.image_bytes.size() != built_in.image_bytes) {

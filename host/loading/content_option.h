@@ -19,6 +19,9 @@ struct LoadedProgram {
   std::vector<uint8_t> bytes;
   std::vector<std::string> errors;  // whole lines, a fault as the packer prints it; empty: loaded
   content_tools::ContentFaults faults;  // the content's, of which errors tells
+  // Whole lines, a warning as the packer prints it, of loaded content that the program only
+  // guards somewhere: the show runs all the same.
+  std::vector<std::string> warnings;
 
   LoadedProgram() = default;
   LoadedProgram(const LoadedProgram&) = delete;
@@ -26,7 +29,8 @@ struct LoadedProgram {
 };
 
 // Loads directory into loaded; false with loaded.errors set when the content is refused (or
-// when format is null: a program built without a content reader).
+// when format is null: a program built without a content reader). The caller prints
+// loaded.warnings of content that loaded.
 bool load_content(const machine::ProgramInfo& built_in, const content_tools::ShowFormat* format,
                   const std::string& directory, LoadedProgram& loaded);
 

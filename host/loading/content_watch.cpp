@@ -97,6 +97,8 @@ const machine::ProgramInfo& ContentWatch::load() {
     page = std::make_unique<FaultPage>(built_in_.name, options_.content_dir, loaded->faults,
                                        loaded->errors);
   }
+  // Each start's, as a save may add or mend one.
+  for (const std::string& warning : loaded->warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   loaded_ = std::move(loaded);
   fault_page_ = std::move(page);
   return fault_page_ ? fault_page_->program() : loaded_->program;

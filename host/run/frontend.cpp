@@ -89,6 +89,8 @@ std::optional<machine::ProgramInfo> load_show(const Options& options, const Show
     for (const std::string& error : loaded.errors) std::fprintf(stderr, "%s\n", error.c_str());
     return std::nullopt;
   }
+  // The show runs, or is exported, all the same.
+  for (const std::string& warning : loaded.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   return loaded.program;
 }
 

@@ -12,12 +12,12 @@ int packer_main(const ShowFormat& format, ImageSource source, int argc, char** a
     return 2;
   }
   const LoadedContent loaded = load_directory(format, argv[1]);
-  for (const ContentFault& fault : loaded.faults) {
-    std::fprintf(stderr, "%s content: %s\n", format.show, fault.message().c_str());
+  for (const std::string& line : fault_lines(format, loaded)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (!loaded.faults.empty()) return 1;
-  for (const ContentFault& warning : loaded.warnings) {
-    std::fprintf(stderr, "%s content: warning: %s\n", format.show, warning.message().c_str());
+  for (const std::string& line : warning_lines(format, loaded)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
   const char* slash = std::strrchr(argv[0], '/');
   source.made_by = std::string(slash ? slash + 1 : argv[0]) + " from " + argv[1];

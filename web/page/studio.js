@@ -1,6 +1,7 @@
 // The studio: content files picked or dropped (or a zip of them) are checked by the program's
 // own module with the reader of the native --content, and the show they make starts at once in
-// the preview, the show's page in a frame; every fault is listed with its file and line. The
+// the preview, the show's page in a frame; every fault is listed with its file and line, and so
+// is every warning (what the program only guards: the show runs all the same). The
 // text files can be edited here, each change checked and the show restarted; the DOS program,
 // the content as a zip, a stand-alone page and one file of the show are made here too, as
 // --export-dos, --export-web and --export-html make them. After one visit it works offline (studio_offline.js).
@@ -19,6 +20,7 @@ const drop = document.getElementById('drop');
 const stateLine = document.getElementById('state');
 const preview = document.getElementById('preview');
 const faultList = document.getElementById('faults');
+const warningList = document.getElementById('warnings');
 const fileList = document.getElementById('file-list');
 const textSelect = document.getElementById('text-file');
 const editor = document.getElementById('editor');
@@ -42,7 +44,7 @@ downloads.video.addEventListener('click', () => {
 const kEditPauseMs = 300;  // a change is checked once typing pauses this long
 const kShows = {scrollshow: 'scrollshow', 'scrollshow-demo': 'scrollshow', zoomshow: 'zoomshow'};
 
-const studio = {state: 'loading', program: programSelect.value, faults: [], refused: [],
+const studio = {state: 'loading', program: programSelect.value, faults: [], warnings: [], refused: [],
                 notUsed: [], restarts: 0, showName: '', startedFrom: ''};
 window.studio = studio;
 
@@ -171,7 +173,24 @@ function numberLines() {
   lineNumbers.scrollTop = editor.scrollTop;
 }
 
-// A fault's line in the editor: its file chosen, the line selected.
+// Faults or warnings, a line each; each at a line of a text file leads to that line in the
+// editor.
+function listLines(list, lines) {
+  list.replaceChildren(...lines.map((line) => {
+    const item = document.createElement('li');
+    item.textContent = line;
+    if (/: [^:\s]+\.txt:\d+: /.test(line)) {
+      item.className = 'at-line';
+      item.tabIndex = 0;
+      item.addEventListener('click', () => goToFault(line));
+      item.addEventListener('keydown', (event) => event.key === 'Enter' && goToFault(line));
+    }
+    return item;
+  }));
+  list.hidden = lines.length === 0;
+}
+
+// A fault's (or a warning's) line in the editor: its file chosen, the line selected.
 function goToFault(line) {
   const match = /: ([^:\s]+\.txt):(\d+): /.exec(line);
   if (!match || !files.has(match[1])) return;
@@ -261,21 +280,11 @@ async function checkNow() {
     module.ccall('web_content_add_unread', null, ['string', 'number'], [name, size]);
   }
   const faultCount = module._web_content_load();
+  studio.warnings = faultCount > 0 ? [] : text(module, '_web_content_warnings').split('\n').filter(Boolean);
+  listLines(warningList, studio.warnings);
   if (faultCount > 0) {
     studio.faults = text(module, '_web_messages').split('\n').filter(Boolean);
-    // Each fault at a line of a text file leads to that line in the editor.
-    faultList.replaceChildren(...studio.faults.map((line) => {
-      const item = document.createElement('li');
-      item.textContent = line;
-      if (/: [^:\s]+\.txt:\d+: /.test(line)) {
-        item.className = 'at-line';
-        item.tabIndex = 0;
-        item.addEventListener('click', () => goToFault(line));
-        item.addEventListener('keydown', (event) => event.key === 'Enter' && goToFault(line));
-      }
-      return item;
-    }));
-    faultList.hidden = false;
+    listLines(faultList, studio.faults);
     preview.hidden = true;
     preview.src = 'about:blank';
     restartButton.hidden = true;
@@ -288,7 +297,7 @@ async function checkNow() {
     return;
   }
   studio.faults = [];
-  faultList.hidden = true;
+  listLines(faultList, []);
   const at = module._web_image_area();
   image = module.HEAPU8.slice(at, at + module._web_image_bytes());
   window.studioPreview = {image, name: program};
@@ -300,7 +309,9 @@ async function checkNow() {
   preview.hidden = false;
   restartButton.hidden = true;
   for (const button of Object.values(downloads)) button.disabled = false;
-  setState('running', `The show runs (start ${studio.restarts}).`);
+  const warned = studio.warnings.length;
+  setState('running', `The show runs (start ${studio.restarts})` +
+                      (warned ? `, with ${warned} warning${warned > 1 ? 's' : ''} on the content.` : '.'));
 }
 
 // The studio's state follows the preview's show: ended, with a button that starts it again.

@@ -1,7 +1,8 @@
 // A show of content other than the built-in one, in the page: the site --export-web writes
 // shows it as --content runs it, and the studio, given the files through its file input, starts
 // it at once, restarts it after an edit, lists the faults of bad content as --content prints
-// them (the other program's content with the line that names that program), downloads the DOS
+// them (the other program's content with the line that names that program) and the warnings of
+// content that the program only guards (the show running all the same), downloads the DOS
 // program that --export-dos writes, the site --export-web writes, the one file --export-html
 // writes (which plays opened from disk) and the content as it stands, and works offline after
 // one visit.
@@ -195,6 +196,73 @@ describe('a show of other content in the page', () => {
     const listed = await page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
     assert.deepEqual(listed, expected);
     assert.equal(await page.$eval('#preview', (frame) => frame.hidden), true);
+    await context.close();
+  });
+
+  test('the studio lists warnings as --content prints them, and runs and downloads the show', async () => {
+    // Two commands that the program only guards: a drop with no cycle running, a copy past 255.
+    const warned = join(dir, 'warned');
+    cpSync(kDemo, warned, {recursive: true});
+    const lines = readFileSync(join(kDemo, 'show.txt'), 'utf8').split('\n');
+    const script = lines.indexOf('[script]') + 1;
+    lines[script] = `{drop}${lines[script]}`;
+    lines[script + 2] = `{copy 0 16 250}${lines[script + 2]}`;
+    writeFileSync(join(warned, 'show.txt'), lines.join('\n'));
+    const html = join(dir, 'warned.html');
+    const native = spawnSync(join(nativeDir, 'scrollshow'), ['--content', warned, '--export-html', html],
+                             {encoding: 'utf8'});
+    assert.equal(native.status, 0, native.stderr);
+    const told = native.stderr.trim().split('\n');
+    assert.match(told.pop(), /^scrollshow: wrote /);
+    const expected = told.map((line) => line.replaceAll(`${warned}/`, ''));
+    assert.deepEqual(expected, [
+      `scrollshow content: warning: show.txt:${script + 1}: {drop}: no cycle is running, so the program does nothing`,
+      `scrollshow content: warning: show.txt:${script + 3}: {copy}: the copy reaches past colour 255, where the program cuts it`,
+    ]);
+    const exe = join(dir, 'WARNED.EXE');
+    execFileSync(join(nativeDir, 'scrollshow'), ['--content', warned, '--export-dos', exe]);
+
+    const context = await browser.createBrowserContext();
+    const page = await newPage(context);
+    const downloads = await downloadsOf(page);
+    await page.goto(`${site.url}/studio.html?capture=${kFrames.join(',')}`);
+    await page.waitForFunction(() => window.studio.restarts === 1, {timeout: 20000});
+    await (await page.$('#files')).uploadFile(...readdirSync(warned).map((f) => join(warned, f)));
+    await page.waitForFunction(() => window.studio.restarts === 2 && window.studio.state === 'running');
+    assert.deepEqual(await page.$$eval('#warnings li', (items) => items.map((item) => item.textContent)),
+                     expected);
+    assert.equal(await page.$eval('#warnings', (list) => list.hidden), false);
+    assert.equal(await page.$eval('#faults', (list) => list.hidden), true);
+    assert.match(await page.$eval('#state', (line) => line.textContent), /The show runs .*2 warnings/);
+    // The show runs: its frames come.
+    await previewOf(page, 2);
+    // A warning leads to its line in the editor.
+    await page.click('#warnings li:nth-child(2)');
+    assert.equal(await page.$eval('#text-file', (select) => select.value), 'show.txt');
+    assert.equal(await page.$eval('#editor', (e) => e.value.slice(e.selectionStart, e.selectionEnd)),
+                 lines[script + 2]);
+    // The downloads are those of the native exports of the same content.
+    await page.evaluate(() => {
+      const name = document.getElementById('show-name');
+      name.value = 'warned';
+      name.dispatchEvent(new Event('change'));
+    });
+    await page.click('#download-dos');
+    assert.ok((await downloaded(join(downloads, 'WARNED.EXE'))).equals(readFileSync(exe)),
+              'the EXE differs from --export-dos');
+    await page.click('#download-one-file');
+    assert.ok((await downloaded(join(downloads, 'warned.html'))).equals(readFileSync(html)),
+              'the one file differs from --export-html');
+    // Mended, the content runs without a warning.
+    await page.select('#text-file', 'show.txt');
+    await page.evaluate(() => {
+      const editor = document.getElementById('editor');
+      editor.value = editor.value.replace('{drop}', '').replace('{copy 0 16 250}', '');
+      editor.dispatchEvent(new Event('input'));
+    });
+    await page.waitForFunction(() => window.studio.restarts === 3);
+    assert.deepEqual(await page.evaluate(() => window.studio.warnings), []);
+    assert.equal(await page.$eval('#warnings', (list) => list.hidden), true);
     await context.close();
   });
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,6 +131,36 @@ TEST(ContentWatch, ASaveStartsTheShowAgainAndRefusedContentIsShownUntilMended) {
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->outcome, emulator::RunOutcome::stopped);
   EXPECT_EQ(user.runs(), 4);
+  fs::remove_all(dir);
+}
+
+// Each start of a watched show says what its content holds that the program only guards, as
+// --content does, and runs it.
+TEST(ContentWatch, EachLoadTellsTheWarningsOfItsContent) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("content_watch_warned_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::copy(SCROLLSHOW_DEMO_CONTENT_DIR, dir);
+  std::string text = read_file(dir / "show.txt");
+  const size_t at = text.find("[script]\n") + 9;
+  text.insert(at, "{drop}");
+  save(dir / "show.txt", text);
+  const std::string line = std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n'));
+
+  Options options;
+  options.content_dir = dir.string();
+  options.watch = true;
+  StopSignals stop_signals;
+  ContentWatch watch(options, kProgram, &scrollshow_tools::kShowFormat, stop_signals);
+  for (int start = 1; start <= 2; ++start) {
+    testing::internal::CaptureStderr();
+    const machine::ProgramInfo program = watch.load();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "scrollshow content: warning: " + (dir / "show.txt").string() + ":" + line +
+                  ": {drop}: no cycle is running, so the program does nothing\n")
+        << "start " << start;
+    EXPECT_EQ(program.entry, kProgram.entry) << "start " << start << ": not the show";
+  }
   fs::remove_all(dir);
 }
 
