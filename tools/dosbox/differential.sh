@@ -140,21 +140,23 @@ show() {
   echo "our key at ${key_time} ms"
 
   # Frames torn by our timing are compared below the tear; above it, DOSBox's frame must be the
-  # one that a run of ours whose timing never tears (every port and memory cost 0) draws at the
-  # same frame. That run sets its modes sooner and so numbers its frames apart: a first run of
-  # it tells the time at which it takes the key at our key's frame.
+  # one that a run of ours whose timing never tears (every port and memory cost 0) draws there.
+  # That run sets its modes sooner and fades at once, so its frames are numbered apart: a first
+  # run of it, found among our frames, tells the time at which it takes the key at our key's
+  # frame.
   local untorn=()
   if [ -n "$check_untorn" ]; then
+    untorn=(--untorn "$dir/untorn" --untorn-trace "$dir/untorn.jsonl")
     "$program" --headless "${ours_options[@]}" --timing "$untorn_timing" \
-      --keys "$ours_keys$((${key_time%.*} + 3000)):$key" --trace "$dir/untorn.jsonl" \
-      --trace-events int,frame --text-dump=none
+      --keys "$ours_keys$((${key_time%.*} + 3000)):$key" --record "$dir/untorn" \
+      --trace "$dir/untorn.jsonl" "${trace[@]}" --text-dump=none
     local untorn_key
-    untorn_key=$("$compare" same-time --trace "$dir/ours.jsonl" --at "$key_time" \
-      --in "$dir/untorn.jsonl")
+    untorn_key=$("$compare" same-time "${compare_options[@]}" --ours "$dir/ours" \
+      --trace "$dir/ours.jsonl" --at "$key_time" "${untorn[@]}")
+    rm -rf "$dir/untorn"
     "$program" --headless "${ours_options[@]}" --timing "$untorn_timing" \
       --keys "$ours_keys$untorn_key:$key" --record "$dir/untorn" \
       --trace "$dir/untorn.jsonl" "${trace[@]}" --text-dump=none
-    untorn=(--untorn "$dir/untorn" --untorn-trace "$dir/untorn.jsonl")
   fi
   status=0
   "$compare" frames $mode "${compare_options[@]}" --ours "$dir/ours" --trace "$dir/ours.jsonl" \

@@ -199,6 +199,27 @@ UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
   return check;
 }
 
+std::vector<long> numbers_as_ours(const OurFrames& ours, const std::vector<int>& found,
+                                  const std::vector<long>& own) {
+  std::vector<long> numbers;
+  long last = -1;  // the last frame found, of the untorn run
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (found[k] != kAbsent) last = long(k);
+    numbers.push_back(last < 0 ? -1
+                               : ours.numbers[size_t(found[size_t(last)])] + own[k] -
+                                     own[size_t(last)]);
+  }
+  return numbers;
+}
+
+long untorn_frame_of(const std::vector<long>& numbers, const std::vector<long>& own, long n) {
+  long best = -1;
+  for (size_t k = 0; k < numbers.size(); ++k)
+    if (numbers[k] >= 0 && numbers[k] <= n && (best < 0 || numbers[k] > numbers[size_t(best)]))
+      best = long(k);
+  return best < 0 ? -1 : own[size_t(best)] + n - numbers[size_t(best)];
+}
+
 bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows) {
   const DosboxFrames one{{rows_hash(rows, 0)}, {false}, {rows}};
   return find_frames(ours, one)[0] != kAbsent;

@@ -99,4 +99,16 @@ struct UntornCheck {
 UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
                               const std::vector<int>& found, const UntornFrames& untorn);
 
+// The untorn run numbers its frames apart from ours (it sets its modes sooner, and an unpaced
+// fade takes it no frames): each of its frames gets the number of the frame of ours it was
+// found at (found: find_frames with its frames as the other side's; ours are compared below
+// their tears), a frame not found the number of the last one found before it counted on by
+// its own numbers (own), or -1 before the first found.
+std::vector<long> numbers_as_ours(const OurFrames& ours, const std::vector<int>& found,
+                                  const std::vector<long>& own);
+
+// The untorn run's own number of our frame n, by numbers (numbers_as_ours) counted on from
+// the last of its frames numbered n or less; -1 when none is.
+long untorn_frame_of(const std::vector<long>& numbers, const std::vector<long>& own, long n);
+
 }  // namespace dosbox_compare

@@ -166,28 +166,6 @@ size_t frame_after(const TraceFacts& facts, int64_t t_ns) {
                              facts.frame_ns.begin());
 }
 
-long same_frame(const TraceFacts& from, size_t n, const TraceFacts& to) {
-  if (n >= from.frame_ns.size()) return -1;
-  // The mode sets before frame n's retrace, and the first frame after the last of them.
-  const size_t sets = size_t(
-      std::lower_bound(from.mode_set_ns.begin(), from.mode_set_ns.end(), from.frame_ns[n]) -
-      from.mode_set_ns.begin());
-  if (sets > to.mode_set_ns.size()) return -1;
-  const size_t from_start = sets ? frame_after(from, from.mode_set_ns[sets - 1]) : 0;
-  const size_t to_start = sets ? frame_after(to, to.mode_set_ns[sets - 1]) : 0;
-  const size_t m = to_start + (n - from_start);
-  return m < to.frame_ns.size() ? long(m) : -1;
-}
-
-int64_t same_frame_time(const TraceFacts& from, int64_t t_ns, const TraceFacts& to) {
-  const size_t n = frame_after(from, t_ns);
-  const long m = same_frame(from, n, to);
-  if (m < 0)
-    throw std::runtime_error("the other run has no frame " + std::to_string(n) +
-                             " counted from the same mode set");
-  return to.frame_ns[size_t(m)] - (from.frame_ns[n] - t_ns);
-}
-
 int tear_line(const TraceFacts& facts, size_t n) {
   if (n == 0 || n >= facts.frame_ns.size()) return -1;
   constexpr int64_t kLinesPerFrame = 449, kLinesBeforeDisplay = 449 - 412;

@@ -49,17 +49,6 @@ SplitState split_state_at(const TraceFacts& facts, int64_t t_ns);
 // The first frame whose retrace starts after t_ns (frame_ns.size() when none does).
 size_t frame_after(const TraceFacts& facts, int64_t t_ns);
 
-// The frame of another run of the same show (to) that is frame n of this one (from): as many
-// frames after the same mode set (the last before frame n's retrace, counted in order; before
-// any, the start). Runs whose timing differs set the mode at other times and so number their
-// frames apart. -1 when to has no such frame.
-long same_frame(const TraceFacts& from, size_t n, const TraceFacts& to);
-
-// The time in another run of the same show (to) of t_ns in this one (from): as long before the
-// retrace of the same frame (same_frame): a key sent then is taken at the same frame. Throws
-// std::runtime_error when to has no such frame.
-int64_t same_frame_time(const TraceFacts& from, int64_t t_ns, const TraceFacts& to);
-
 // The last of the 400 displayed scan lines of frame n that was being drawn while the program
 // wrote to the DAC, or -1 when every write for frame n came in the blank before it: the lines
 // above show some colours as they were (a tear), the lines below it the colours as written.

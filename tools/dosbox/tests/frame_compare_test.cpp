@@ -271,6 +271,58 @@ TEST(CheckAboveTears, DosboxFramesAtTornOnesAreTheUntornRunsFramesThere) {
   }
 }
 
+// Frames of two rows. Ours (numbered from 20) fades in over frames 20 to 22, where the untorn
+// run (numbered from 0: it set its mode sooner) fades at once; our frame 25 is torn in row 0.
+// Each untorn frame is numbered as ours numbers the same frame, one not found (ours torn too
+// high there) counted on from the last one found; our key's frame is the untorn run's frame
+// there.
+TEST(NumbersAsOurs, TheUntornRunFoundAmongOursBelowTheTears) {
+  struct Case {
+    const char* name;
+    bool torn_too_high;  // our frame 25
+    std::vector<std::vector<uint64_t>> untorn;
+    std::vector<long> numbers;
+  };
+  const std::vector<Case> cases = {
+      {"a fade at once, a torn frame found below its tear",
+       false,
+       {{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}},
+       {22, 23, 24, 25, 26}},
+      {"a frame of ours torn too high to be found",
+       true,
+       {{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}},
+       {22, 23, 24, 25, 26}},
+      {"a frame before any of ours", false, {{8, 8}, {3, 3}, {4, 4}}, {-1, 22, 23}},
+  };
+  const std::vector<std::vector<uint64_t>> ours_rows = {{1, 1}, {2, 2}, {3, 3}, {4, 4},
+                                                         {5, 5}, {9, 6}, {7, 7}};
+  for (const Case& c : cases) {
+    OurFrames ours;
+    for (size_t i = 0; i < ours_rows.size(); ++i) {
+      ours.hashes.push_back(rows_hash(ours_rows[i], 0));
+      ours.numbers.push_back(20 + long(i));
+      ours.exempt.push_back(i == 5 && c.torn_too_high ? Exemption::torn : N);
+      ours.compared_from.push_back(i == 5 ? 1 : 0);
+      ours.compared_hash.push_back(rows_hash(ours_rows[i], ours.compared_from[i]));
+    }
+    DosboxFrames untorn;
+    std::vector<long> own;
+    for (const auto& rows : c.untorn) {
+      untorn.hashes.push_back(rows_hash(rows, 0));
+      untorn.settling.push_back(false);
+      untorn.rows.push_back(rows);
+      own.push_back(long(own.size()));
+    }
+    const std::vector<long> numbers = numbers_as_ours(ours, find_frames(ours, untorn), own);
+    EXPECT_EQ(numbers, c.numbers) << c.name;
+    if (c.numbers.front() == 22) {
+      EXPECT_EQ(untorn_frame_of(numbers, own, 25), 3) << c.name;
+      EXPECT_EQ(untorn_frame_of(numbers, own, 28), 6) << c.name;  // counted on past its end
+      EXPECT_EQ(untorn_frame_of(numbers, own, 21), -1) << c.name;
+    }
+  }
+}
+
 // Frames of three rows, each row a colour: ours torn by a colour write during row 0, DOSBox with
 // the new colours from the top.
 TEST(CompareFrames, TornFramesOfOursAreComparedBelowTheTear) {

@@ -172,36 +172,5 @@ TEST(TearLine, AVideoMemoryWriteThatTheBeamOvertakes) {
   }
 }
 
-// Two runs of one show: ours, whose mode set takes time, has its first frame's retrace at
-// 28 ms; the untorn one, where it takes none, at 15 ms: 13 ms sooner, close to a frame of
-// 14.3 ms, so that at the same time it is a frame further on. A key is taken at the same frame
-// counted from the mode set.
-TEST(SameFrame, CountedFromTheSameModeSet) {
-  auto frames = [](int64_t first, size_t count) {
-    std::vector<int64_t> ns;
-    for (size_t n = 0; n < count; ++n) ns.push_back(first + int64_t(n) * 14'300'000);
-    return ns;
-  };
-  TraceFacts ours, untorn;
-  ours.frame_ns = frames(28'000'000, 20);
-  untorn.frame_ns = frames(15'000'000, 18);
-  ours.mode_set_ns = {0, 200'000'000};  // mode 13h, and a mode set for the next picture
-  untorn.mode_set_ns = {0, 180'000'000};
-  struct Case {
-    const char* name;
-    size_t frame;
-    long same;
-  };
-  const std::vector<Case> cases = {
-      {"after the first mode set", 5, 5},
-      {"after the second: frame 13 is the first after it for ours, 12 for the untorn run", 14, 13},
-      {"beyond the other run's frames", 19, -1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(same_frame(ours, c.frame, untorn), c.same) << c.name;
-  // Our key 7 ms before frame 5's retrace (99.5 ms): the untorn run's 7 ms before its frame 5.
-  EXPECT_EQ(same_frame_time(ours, 92'500'000, untorn), 79'500'000);
-  EXPECT_THROW(same_frame_time(ours, 290'000'000, untorn), std::runtime_error);
-}
-
 }  // namespace
 }  // namespace dosbox_compare
