@@ -1,12 +1,17 @@
-// --record: every displayed frame as DIR/NNNNNN.png. The frames are packed on worker threads so
-// that a recording keeps up with a headless run, but the files are written by the caller's
-// thread in frame order, a fixed number of frames behind: a full disk always stops the
-// recording at the same frame, with every frame before it in place and none after it.
+// --record: every displayed frame as DIR/NNNNNN.png. The frames are packed and written on worker
+// threads (and by the caller while it waits for them) so that a recording keeps up with a
+// headless run, each into a file without a name;
+// the caller's thread names them in frame order, a fixed number of frames behind. A frame that
+// cannot be written or named stops the writing ahead: the files of later frames are dropped and
+// the frames are written one after another from there, each under a temporary name renamed
+// into place, as if there had been no threads. So a full disk always stops the recording at the
+// same frame, with every frame before it in place and none after it.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +20,8 @@
 #include "emulator/pc.h"
 
 namespace host {
+
+class PngWriter;
 
 class FrameRecorder {
  public:
@@ -47,14 +54,26 @@ class FrameRecorder {
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> png;      // the file, once packed
     bool packed = false;
+    int fd = -1;  // the file written without a name, or -1
   };
 
   void work();
+  // Packs job, and writes it into a file without a name when write.
+  void pack(Job& job, PngWriter& writer, bool write);
+  // Takes the next frame nobody packs and packs it, the lock released meanwhile.
+  void pack_next(std::unique_lock<std::mutex>& lock, PngWriter& writer);
   // Waits until the oldest frame is packed and writes it: false when it cannot be written.
   bool write_oldest();
+  // From here on frames are written one by one by the caller: drops the files written ahead.
+  void write_in_turn();
   void stop_workers();
+  void close_files();
 
   std::string dir_;
+  int dir_fd_ = -1;
+  // Whether frames are written into files without a name, which the workers write ahead.
+  bool ahead_ = false;
+  std::unique_ptr<PngWriter> own_writer_;  // the caller's, for the frames it packs
   bool scanlines_ = false;
   size_t max_queued_ = 0;
   std::mutex mutex_;

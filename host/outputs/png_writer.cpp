@@ -31,6 +31,70 @@ void put32(uint8_t* at, uint32_t value) {
   at[3] = static_cast<uint8_t>(value);
 }
 
+// The highest of size bytes, 16 at a time in a vector register: it runs over every pixel of every
+// recorded frame.
+uint8_t highest_byte(const uint8_t* bytes, size_t size) {
+  using Block = uint8_t __attribute__((vector_size(16)));
+  Block lanes = {};
+  size_t at = 0;
+  for (; at + sizeof(Block) <= size; at += sizeof(Block)) {
+    Block block;
+    std::memcpy(&block, bytes + at, sizeof block);
+    lanes = block > lanes ? block : lanes;
+  }
+  uint8_t highest = 0;
+  for (; at < size; ++at) highest = std::max(highest, bytes[at]);
+  for (size_t i = 0; i < sizeof(Block); ++i) highest = std::max(highest, uint8_t(lanes[i]));
+  return highest;
+}
+
+// Up to this many repeated colours are merged by comparing 16 bytes at a time with each; more by
+// looking each byte up.
+constexpr int kFewRepeats = 8;
+
+// Replaces each byte from[i] by to[i] (count of them).
+void replace_bytes(uint8_t* bytes, size_t size, const uint8_t* from, const uint8_t* to,
+                   int count) {
+  using Block = uint8_t __attribute__((vector_size(16)));
+  Block froms[kFewRepeats], tos[kFewRepeats];
+  for (int i = 0; i < count; ++i) {
+    froms[i] = Block{} + from[i];
+    tos[i] = Block{} + to[i];
+  }
+  size_t at = 0;
+  for (; at + sizeof(Block) <= size; at += sizeof(Block)) {
+    Block block;
+    std::memcpy(&block, bytes + at, sizeof block);
+    Block merged = block;
+    for (int i = 0; i < count; ++i) {
+      merged = block == froms[i] ? tos[i] : merged;
+    }
+    std::memcpy(bytes + at, &merged, sizeof merged);
+  }
+  for (; at < size; ++at) {
+    for (int i = 0; i < count; ++i) {
+      if (bytes[at] == from[i]) {
+        bytes[at] = to[i];
+        break;
+      }
+    }
+  }
+}
+
+// Replaces each byte by its entry in table, 8 bytes to a load and a store.
+void look_up_bytes(uint8_t* bytes, size_t size, const uint8_t (&table)[256]) {
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes + at, 8);
+    const auto entry = [&](int shift) { return uint64_t{table[(eight >> shift) & 0xFF]} << shift; };
+    const uint64_t looked_up = entry(0) | entry(8) | entry(16) | entry(24) | entry(32) |
+                               entry(40) | entry(48) | entry(56);
+    std::memcpy(bytes + at, &looked_up, 8);
+  }
+  for (; at < size; ++at) bytes[at] = table[bytes[at]];
+}
+
 }  // namespace
 
 PngWriter::PngWriter(PngPacking packing)
@@ -137,15 +201,28 @@ int PngWriter::merge_equal_colours(uint8_t* rows, int width, int height,
     first_of[i] = static_cast<uint8_t>(slots_[slot] >> 24);
     repeats |= first_of[i] != i;
   }
-  uint8_t highest = 0;
-  for (int y = 0; y < height; ++y) {
-    uint8_t* line = rows + static_cast<size_t>(y) * (width + 1) + 1;
-    if (repeats) {
-      for (int x = 0; x < width; ++x) line[x] = first_of[line[x]];
+  // The rows as one run of bytes: a filter byte is 0, which stays 0 and is never the highest.
+  const size_t size = static_cast<size_t>(width + 1) * height;
+  const uint8_t highest = highest_byte(rows, size);
+  // Only indices that the rows can hold need merging: none or a few in most frames.
+  uint8_t from[kFewRepeats], to[kFewRepeats];
+  int used_repeats = 0;
+  for (int i = 0; i <= highest; ++i) {
+    if (first_of[i] == i) continue;
+    if (used_repeats < kFewRepeats) {
+      from[used_repeats] = static_cast<uint8_t>(i);
+      to[used_repeats] = first_of[i];
     }
-    for (int x = 0; x < width; ++x) highest = std::max(highest, line[x]);
+    ++used_repeats;
   }
-  return highest;
+  if (!repeats || used_repeats == 0) return highest;
+  if (used_repeats <= kFewRepeats) {
+    replace_bytes(rows, size, from, to, used_repeats);
+  } else {
+    look_up_bytes(rows, size, first_of);
+  }
+  // Indices only move down: the highest stays when it is the first of its colour.
+  return first_of[highest] == highest ? highest : highest_byte(rows, size);
 }
 
 const std::vector<uint8_t>& PngWriter::pack_indexed_rows(uint8_t* rows, int width, int height,

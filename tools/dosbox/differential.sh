@@ -195,20 +195,26 @@ frame_rate() {
   done
 }
 
-# Runs the shows of JOBS ("NAME|ARGUMENTS OF show" each) side by side; prints each one's log.
+# Runs the shows of JOBS ("NAME|ARGUMENTS OF show" each) side by side; prints each one's log
+# and its wall time (DOSBox's run, ours and the comparison).
 run_all() {
   local job name pids=() failed=0 result i
   mkdir -p "$out"
   for job in "$@"; do
     name=${job%%|*}
-    eval "show $name ${job#*|}" >"$out/$name.log" 2>&1 &
+    (
+      # On any end of the show, a failed step's (set -e) too.
+      start=$(date +%s%N)
+      trap 'echo $((($(date +%s%N) - start) / 1000000)) >"$out/$name.ms"' EXIT
+      eval "show $name ${job#*|}"
+    ) >"$out/$name.log" 2>&1 &
     pids+=($!)
   done
   i=0
   for job in "$@"; do
     name=${job%%|*}
     if wait "${pids[$i]}"; then result=matches; else result=DIFFERS; failed=1; fi
-    echo "== $name: $result"
+    echo "== $name: $result in $(awk '{ printf "%.1f", $1 / 1000 }' "$out/$name.ms") s"
     sed 's/^/   /' "$out/$name.log"
     i=$((i + 1))
   done
@@ -233,7 +239,8 @@ fi
 
 # The test shows: the content of tools/dosbox/content/, DOS names for DOSBox.
 for test_show in scrollshow:slide-tiles:SLIDETIL scrollshow:at-once:ATONCE \
-  scrollshow:moving-strip:MOVESTRP scrollshow:fade-cycle:FADECYCL zoomshow:noise-zoom:NOISEZM; do
+  scrollshow:moving-strip:MOVESTRP scrollshow:fade-cycle:FADECYCL scrollshow:wide-erase:WIDEERAS \
+  zoomshow:noise-zoom:NOISEZM; do
   IFS=: read -r test_program test_name test_exe <<<"$test_show"
   content_of[$test_name]=$PWD/tools/dosbox/content/$test_name
   export_dos "$build/$test_program" "${content_of[$test_name]}" "$out/test-shows/$test_exe.EXE"
@@ -252,4 +259,5 @@ run_all \
   "at-once|$out/test-shows/ATONCE.EXE $build/scrollshow '' kp-minus 4000 2000 --one-for-one" \
   "moving-strip|$out/test-shows/MOVESTRP.EXE $build/scrollshow '' esc 5000 2500 --one-for-one" \
   "fade-cycle|$out/test-shows/FADECYCL.EXE $build/scrollshow '' esc 8000 4000 --one-for-one" \
+  "wide-erase|$out/test-shows/WIDEERAS.EXE $build/scrollshow '' esc 8000 4000 --one-for-one" \
   "noise-zoom|$out/test-shows/NOISEZM.EXE $build/zoomshow y,2,7 space 12000 9000 ''"

@@ -318,27 +318,14 @@ int frames(const Arguments& arguments) {
   return failures ? 1 : 0;
 }
 
-// Where DOSBox's show ended among the frames of a longer run of ours: at the first frame after
-// which DOSBox's frames jump far ahead in ours (to the end that ours reached later), else at
-// DOSBox's last frame found.
-constexpr int kFarAheadFrames = 140;
 // The most DOSBox frames after a jump of the search whose place among ours must be unique.
 constexpr size_t kSureFrames = 70;
-
-size_t end_of_show(const std::vector<int>& found) {
-  size_t last = found.size();
-  for (size_t i = 0; i < found.size(); ++i) {
-    if (found[i] == dc::kAbsent) continue;
-    if (last != found.size() && found[i] - found[last] > kFarAheadFrames) return last;
-    last = i;
-  }
-  return last;
-}
 
 int key_time(const Arguments& arguments) {
   const Runs runs = read_runs(arguments, machine_of(arguments));
   const std::vector<int> found = dc::find_frames(runs.ours, runs.theirs);
-  const size_t end = end_of_show(found);
+  const dc::ShowEnd show = dc::end_of_show(runs.ours, runs.ours_sequence.rows, runs.theirs, found);
+  const size_t end = show.end;
   if (end == found.size()) throw std::runtime_error("no DOSBox frame is among ours");
   // Each jump of the search ahead in ours, up to the end of DOSBox's show, must be to the only
   // place from the frame found before on where the stretch of DOSBox frames that follows it
@@ -364,7 +351,12 @@ int key_time(const Arguments& arguments) {
     }
     before = std::max<long>(before, found[j]);
   }
-  const long frame = frame_number(runs.ours_sequence.paths[static_cast<size_t>(found[end])]);
+  const long frame = frame_number(runs.ours_sequence.paths[static_cast<size_t>(show.at)]);
+  if (show.later)
+    std::fprintf(stderr,
+                 "dosbox_compare: DOSBox's frame %zu, its first after the show, already shows rows "
+                 "of our frame %ld: the key came in the pass that drew that frame\n",
+                 end + 1, frame);
   if (frame < 1 || static_cast<size_t>(frame) > runs.facts.frame_ns.size())
     throw std::runtime_error("our frame " + std::to_string(frame) + " is not in the trace");
   // Both shows test for a key after drawing, right after a retrace: a key half a frame before

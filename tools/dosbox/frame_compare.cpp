@@ -168,6 +168,41 @@ size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::v
   return places;
 }
 
+ShowEnd end_of_show(const OurFrames& ours, const std::vector<std::vector<uint64_t>>& our_rows,
+                    const DosboxFrames& theirs, const std::vector<int>& found) {
+  ShowEnd show{found.size(), kAbsent, false};
+  for (size_t j = 0; j < found.size(); ++j) {
+    if (found[j] == kAbsent) continue;
+    if (show.end != found.size() && found[j] - found[show.end] > kFarAheadFrames) break;
+    show.end = j;
+  }
+  if (show.end == found.size()) return show;
+  show.at = found[show.end];
+  const size_t i = size_t(show.at), next = show.end + 1;
+  // A next frame that is one of ours (ours showed it later too) is no mixture of a next step
+  // and an exit effect.
+  if (i + 1 >= our_rows.size() || next >= theirs.rows.size() || next >= found.size() ||
+      found[next] != kAbsent)
+    return show;
+  const std::vector<uint64_t>& shown = our_rows[i];
+  const std::vector<uint64_t>& following = our_rows[i + 1];
+  const std::vector<uint64_t>& after = theirs.rows[next];
+  size_t from = 0;
+  if (!ours.compared_from.empty())
+    from = std::max(ours.compared_from[i], ours.compared_from[i + 1]);
+  size_t as_shown = 0, as_following = 0;
+  for (size_t r = from; r < after.size() && r < shown.size() && r < following.size(); ++r) {
+    if (shown[r] == following[r]) continue;
+    as_shown += after[r] == shown[r];
+    as_following += after[r] == following[r];
+  }
+  if (as_following > as_shown) {
+    show.at += 1;
+    show.later = true;
+  }
+  return show;
+}
+
 UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
                               const std::vector<int>& found, const UntornFrames& untorn) {
   std::multimap<long, uint64_t> near;  // the untorn run's pictures by our frame number

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/dosbox/frame_match.h"
+
 namespace dosbox_compare {
 
 // After a mode set DOSBox re-programs its renderer 50 ms later: until then (3 to 4 frames) its
@@ -65,6 +67,26 @@ bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows);
 // found at a later one of its places, and an earlier one could be as right.
 size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::vector<int>& found,
                  size_t first, size_t last, long after);
+
+// Where DOSBox's show ended among the frames of a longer run of ours, whose key comes much
+// later: DOSBox's last frame found before its frames jump far ahead in ours (to the end that
+// ours reached later), else its last frame found (`end`), and the frame of ours in whose pass
+// DOSBox took the key (`at`, an index among ours). That is the frame found at `end`, unless
+// DOSBox's next frame, no frame of ours, shows the show's next step with the exit effect
+// begun: a program that starts its exit effect right after drawing (a tile erase), on a CPU
+// that does both within the blank, shows the last pass's drawing and the first erase in one
+// frame, so the last frame of the show alone is the pass before's. That frame shows more rows
+// as our next frame draws them than as the found one does (of the rows that differ between the
+// two, from below a tear of either); `later` says so. `end` is theirs.size() when no DOSBox
+// frame is found.
+constexpr int kFarAheadFrames = 140;
+struct ShowEnd {
+  size_t end = 0;
+  int at = kAbsent;
+  bool later = false;
+};
+ShowEnd end_of_show(const OurFrames& ours, const std::vector<std::vector<uint64_t>>& our_rows,
+                    const DosboxFrames& theirs, const std::vector<int>& found);
 
 struct FrameReport {
   std::vector<int> found;           // per DOSBox frame: index among ours, or kAbsent

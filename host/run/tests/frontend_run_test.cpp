@@ -1,6 +1,7 @@
 // End-to-end runs of small test programs through the show executables' front-end.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -528,6 +529,53 @@ TEST_F(FrontendRun, OutputsOnAFullDiskStopTheRunAndStayWhole) {
     if (c.fills && !*c.fills) {
       EXPECT_EQ(listings[0], "filler " + std::to_string(fs::file_size(disk() / "filler")) + "\n");
     }
+  }
+}
+
+// Frames written by several threads at once meet a full disk at the frame where one thread
+// writing them in turn meets it: the same frames in place, the same frame named as failed, none
+// after it. Several sizes of disk put the failure at different frames.
+TEST_F(FrontendRun, ARecordingOnSeveralCoresStopsAtTheFrameWhereOneCoreStops) {
+  cpu_set_t all_cores;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all_cores, &all_cores), 0);
+  cpu_set_t one_core;
+  CPU_ZERO(&one_core);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all_cores)) {
+      CPU_SET(cpu, &one_core);
+      break;
+    }
+  }
+  for (const char* size : {"200k", "350k", "700k"}) {
+    std::string listings[2], failed[2];
+    for (int cores = 0; cores < 2; ++cores) {
+      if (const std::string why = mount_disk(size); !why.empty()) GTEST_SKIP() << why;
+      const cpu_set_t& affinity = cores == 0 ? one_core : all_cores;
+      ASSERT_EQ(sched_setaffinity(0, sizeof affinity, &affinity), 0);
+      const RunOutput r = run(STRIPES_UNTIL_KEY, {"--headless", "--max-time", "20s", "--record",
+                                                  (disk() / "frames").string()});
+      ASSERT_EQ(sched_setaffinity(0, sizeof all_cores, &all_cores), 0);
+      EXPECT_EQ(r.status, 6) << size << ": " << r.err;
+      const size_t at = r.err.find("cannot write ");
+      ASSERT_NE(at, std::string::npos) << size << ": " << r.err;
+      failed[cores] = r.err.substr(at, r.err.find('\n', at) - at);
+      listings[cores] = listing_of(disk());
+    }
+    EXPECT_EQ(failed[0], failed[1]) << size;
+    EXPECT_EQ(listings[0], listings[1]) << size << ": one core, then every core";
+    // Frames 0 to k-1, k the one named as failed.
+    size_t count = 0;
+    for (char name[32]; std::snprintf(name, sizeof name, "%06zu.png", count),
+                        fs::exists(disk() / "frames" / name);
+         ++count) {
+    }
+    char named[48];
+    std::snprintf(named, sizeof named, "frames/%06zu.png: No space", count);
+    EXPECT_NE(failed[1].find(named), std::string::npos) << size << ": " << failed[1];
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(disk() / "frames"),
+                                                fs::directory_iterator())),
+              count)
+        << size << ": frames after a gap, or a file left under a temporary name";
   }
 }
 
