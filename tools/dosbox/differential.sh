@@ -71,6 +71,9 @@ late_ms=30000
 untorn_timing=port_read_ns=0,port_write_ns=0,memory_access_ns=0,main_copy_ns_per_byte=0
 untorn_timing+=,main_fill_ns_per_byte=0,vram_write_ns_per_byte=0,vram_read_ns_per_byte=0
 untorn_timing+=,transparent_test_ns_per_byte=0
+# Its trace needs the mode sets and the CRTC's split only: with no cost, zoomshow's drawing
+# runs unpaced and its video events would fill a gigabyte.
+untorn_trace=(--trace-events int,frame,out --trace-ports 3D4h,3D5h)
 
 # The content directory of each show that is not the one built in (--content).
 declare -A content_of=()
@@ -149,14 +152,14 @@ show() {
     untorn=(--untorn "$dir/untorn" --untorn-trace "$dir/untorn.jsonl")
     "$program" --headless "${ours_options[@]}" --timing "$untorn_timing" \
       --keys "$ours_keys$((${key_time%.*} + 3000)):$key" --record "$dir/untorn" \
-      --trace "$dir/untorn.jsonl" "${trace[@]}" --text-dump=none
+      --trace "$dir/untorn.jsonl" "${untorn_trace[@]}" --text-dump=none
     local untorn_key
     untorn_key=$("$compare" same-time "${compare_options[@]}" --ours "$dir/ours" \
       --trace "$dir/ours.jsonl" --at "$key_time" "${untorn[@]}")
     rm -rf "$dir/untorn"
     "$program" --headless "${ours_options[@]}" --timing "$untorn_timing" \
       --keys "$ours_keys$untorn_key:$key" --record "$dir/untorn" \
-      --trace "$dir/untorn.jsonl" "${trace[@]}" --text-dump=none
+      --trace "$dir/untorn.jsonl" "${untorn_trace[@]}" --text-dump=none
   fi
   status=0
   "$compare" frames $mode "${compare_options[@]}" --ours "$dir/ours" --trace "$dir/ours.jsonl" \
