@@ -1,7 +1,11 @@
 // INT 10h, the video BIOS: mode sets, the text cursor, and blocks of DAC registers.
+#include <algorithm>
+#include <cstring>
+
 #include "emulator/bios/bios_data.h"
 #include "emulator/bios/services.h"
 #include "emulator/board/pc_impl.h"
+#include "emulator/devices/vga/vga_dac.h"
 #include "machine/bios.h"
 
 namespace emulator {
@@ -33,14 +37,27 @@ void set_mode(PcImpl& pc, uint8_t requested) {
 }
 
 // AX=1012h: the BIOS sets the write index once and then sends red, green and blue of each
-// colour: one port write after another, each at its own moment of the beam.
+// colour: one port write after another, each at its own moment of the beam. The writes that
+// come before the beam's next line and the next device event are made as one run.
 void write_dac_block(PcImpl& pc, const Regs& regs) {
   const FarPtr table = far_ptr(regs.es, regs.dx);
   pc.bios_out(kDacWriteIndex, static_cast<uint8_t>(regs.bx));
   const uint32_t bytes = uint32_t{regs.cx} * 3;
-  for (uint32_t i = 0; i < bytes; ++i) {
-    const uint8_t* byte = pc.host_byte(linear(table + static_cast<uint16_t>(i)));
-    pc.bios_out(kDacData, byte ? *byte : 0);
+  uint8_t run[VgaDac::kColours * 3];
+  for (uint32_t i = 0; i < bytes;) {
+    const uint32_t n =
+        pc.bios_writes_before(pc.vga().quiet_until_ns(), std::min<uint32_t>(bytes - i, sizeof run));
+    const uint32_t first = linear(table + static_cast<uint16_t>(i));
+    if (uint32_t{table.offset} + i + n <= 0x10000 && first + n <= 0xA0000) {
+      std::memcpy(run, pc.memory() + first, n);  // in main memory, not wrapping its segment
+    } else {
+      for (uint32_t k = 0; k < n; ++k) {
+        const uint8_t* byte = pc.host_byte(linear(table + static_cast<uint16_t>(i + k)));
+        run[k] = byte ? *byte : 0;
+      }
+    }
+    pc.bios_out_dac_data_run(run, n);
+    i += n;
   }
 }
 

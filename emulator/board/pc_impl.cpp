@@ -42,12 +42,13 @@ TimingModel with_time_moving(TimingModel timing) {
 PcImpl::PcImpl(PcConfig config)
     : config_(std::move(config)),
       timing_(with_time_moving(config_.timing)),
-      memory_(std::make_unique<Memory>()),
       vga_(clock_, timing_),
       keyboard_controller_(clock_, keyboard_, pic_.line(kKeyboardIrq)),
       timer_(clock_, pic_.line(kTimerIrq)),
       system_control_port_(keyboard_controller_, timer_),
-      dma_(memory_->bytes) {
+      dma_(memory_.bytes()),
+      graphics_window_(vga_.graphics_window()),
+      text_memory_(vga_.text_memory()) {
   // Each chip maps its own ports. Those that act by themselves join the schedule, in the order
   // in which they act at the same time: a frame ends first.
   pic_.attach(bus_);
@@ -149,29 +150,6 @@ void PcImpl::on_frame(const DisplayFrame& frame) {
 }
 
 // --- Memory
-
-MemoryRegion PcImpl::region_of(uint32_t linear) const {
-  if (linear < 0xA0000) return MemoryRegion::main;
-  if (linear < 0xB0000) return MemoryRegion::graphics;
-  if (linear < 0xB8000) return MemoryRegion::none;
-  if (linear < 0xC0000) return MemoryRegion::text;
-  if (linear < kMemoryBytes) return MemoryRegion::main;
-  return MemoryRegion::none;
-}
-
-uint8_t* PcImpl::host_byte(uint32_t linear) {
-  switch (region_of(linear)) {
-    case MemoryRegion::main:
-      return memory() + linear;
-    case MemoryRegion::graphics:
-      return vga_.graphics_window() + (linear - 0xA0000);
-    case MemoryRegion::text:
-      return vga_.text_memory() + (linear - 0xB8000);
-    case MemoryRegion::none:
-      break;
-  }
-  return nullptr;
-}
 
 void PcImpl::load_image(const uint8_t* bytes, size_t byte_count, size_t image_size) {
   const uint32_t start = uint32_t{config_.load_segment} * 16;

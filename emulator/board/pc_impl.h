@@ -3,6 +3,7 @@
 // on it; the devices know nothing of it, and programs never see it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "emulator/core/machine_names.h"
 #include "emulator/core/port_bus.h"
 #include "emulator/core/scheduler.h"
+#include "emulator/core/zeroed_memory.h"
 #include "emulator/devices/audio_out.h"
 #include "emulator/devices/dma_controller.h"
 #include "emulator/devices/keyboard.h"
@@ -51,6 +53,13 @@ class PcImpl {
     if (stop_requested_.load(std::memory_order_relaxed)) stop_now();
     if (interrupts_enabled_ && pic_.has_request()) deliver_irqs();
   }
+  // Whether end_operation has nothing to do now: no stop asked for, no interrupt to take. Until
+  // the next device event it stays so, unless the program changes the interrupt flag or mask.
+  bool nothing_to_take() const {
+    return !stop_requested_.load(std::memory_order_relaxed) &&
+           !(interrupts_enabled_ && pic_.has_request());
+  }
+  int64_t next_due_ns() const { return scheduler_.next_due_ns(); }
   // Lets virtual time run to the next thing any device does (a BIOS wait loop, with interrupts
   // enabled by the caller).
   void idle_until_next_event();
@@ -87,12 +96,48 @@ class PcImpl {
     return value;
   }
   void bios_out(uint16_t port, uint8_t value) { write_port_untraced(port, value); }
+  // Of the next `limit` BIOS port writes from now, one after the other, how many (one at least)
+  // start before until_ns and, but for the last, end before the next device event: between
+  // them nothing but the port they write can act.
+  uint32_t bios_writes_before(int64_t until_ns, uint32_t limit) const {
+    const int64_t end_ns = std::min(until_ns, scheduler_.next_due_ns());
+    const int64_t now_ns = clock_.now_ns();
+    const int64_t more = end_ns > now_ns ? (end_ns - 1 - now_ns) / timing_.port_write_ns : 0;
+    return static_cast<uint32_t>(std::min<int64_t>(limit, 1 + more));
+  }
+  // BIOS writes of the DAC's data port, as many as bios_writes_before gives for the VGA's
+  // quiet time: each as bios_out would make it.
+  void bios_out_dac_data_run(const uint8_t* values, uint32_t count) {
+    bus_epoch_ += count;
+    vga_.write_dac_data_run(values, count);
+    spend(int64_t{count} * timing_.port_write_ns);
+  }
 
   // --- Memory.
-  uint8_t* memory() { return memory_->bytes; }
-  MemoryRegion region_of(uint32_t linear) const;
+  uint8_t* memory() { return memory_.bytes(); }
+  // Inline, as every machine operation on memory asks.
+  MemoryRegion region_of(uint32_t linear) const {
+    if (linear < 0xA0000) return MemoryRegion::main;
+    if (linear < 0xB0000) return MemoryRegion::graphics;
+    if (linear < 0xB8000) return MemoryRegion::none;
+    if (linear < 0xC0000) return MemoryRegion::text;
+    if (linear < kMemoryBytes) return MemoryRegion::main;
+    return MemoryRegion::none;
+  }
   // The host byte behind a physical address in main, graphics or text memory; null elsewhere.
-  uint8_t* host_byte(uint32_t linear);
+  uint8_t* host_byte(uint32_t linear) {
+    switch (region_of(linear)) {
+      case MemoryRegion::main:
+        return memory() + linear;
+      case MemoryRegion::graphics:
+        return graphics_window_ + (linear - 0xA0000);
+      case MemoryRegion::text:
+        return text_memory_ + (linear - 0xB8000);
+      case MemoryRegion::none:
+        break;
+    }
+    return nullptr;
+  }
   uint8_t* program_image() { return memory() + uint32_t{config_.load_segment} * 16; }
   void load_image(const uint8_t* bytes, size_t byte_count, size_t image_size);
 
@@ -129,9 +174,6 @@ class PcImpl {
   Vga& vga() { return vga_; }
 
  private:
-  struct alignas(4096) Memory {
-    uint8_t bytes[kMemoryBytes];
-  };
   struct HandlerEntry {
     uint32_t linear = 0;
     Handler handler = nullptr;
@@ -197,7 +239,7 @@ class PcImpl {
   PcConfig config_;
   TimingModel timing_;
   Clock clock_;
-  std::unique_ptr<Memory> memory_;
+  ZeroedMemory memory_{kMemoryBytes};
   PortBus bus_;
   Pic pic_;
   Vga vga_;
@@ -220,6 +262,9 @@ class PcImpl {
   std::atomic<bool> stop_requested_{false};
   std::string start_fault_;  // what keeps the program from starting
 
+  // The VGA's windows, which stay where they are for the PC's life.
+  uint8_t* graphics_window_ = nullptr;
+  uint8_t* text_memory_ = nullptr;
   PcObserver* observer_ = nullptr;
   bool trace_port_in_ = false;
   bool trace_port_out_ = false;

@@ -25,6 +25,10 @@ class DmaController {
   // One single transfer on a device's request (DREQ): the byte at the channel's address, then
   // the address steps and the count runs down. Nothing while the channel is masked.
   std::optional<uint8_t> transfer_to_device(uint8_t channel);
+  // Up to `count` such transfers one after the other, as that many calls would make them; stops
+  // early when the channel masks itself. Returns how many were made; *last gets the byte of the
+  // last one (left alone when none was made).
+  uint32_t transfer_run_to_device(uint8_t channel, uint32_t count, uint8_t* last);
 
   // How many transfers the channel gives from now on before it masks itself: none while masked,
   // kEndless in auto-initialise mode.

@@ -1,5 +1,7 @@
 #include "emulator/devices/sound_blaster.h"
 
+#include <algorithm>
+
 namespace emulator {
 namespace {
 
@@ -54,7 +56,28 @@ int64_t SoundBlaster::block_end_ns() const {
 }
 
 void SoundBlaster::run_until(int64_t now_ns) {
+  if (!audio_.producing()) fetch_unheard_until(now_ns);
   while (playback_.active && playback_.next_tick_ns <= now_ns) tick(playback_.next_tick_ns);
+}
+
+// Unheard, the fetches due by now change only the channel's registers and the byte the DAC
+// holds at the end: they are made as one run of transfers. Once the channel masks itself, the
+// ticks after it fetch nothing, as single ticks would find.
+void SoundBlaster::fetch_unheard_until(int64_t now_ns) {
+  if (!playback_.active || playback_.next_tick_ns > now_ns) return;
+  const uint32_t to_fetch = playback_.length - playback_.played;
+  if (to_fetch == 0) return;  // the next tick ends the block
+  const int64_t period_ns = sample_period_ns();
+  const int64_t due = (now_ns - playback_.next_tick_ns) / period_ns + 1;
+  const auto ticks = static_cast<uint32_t>(std::min<int64_t>(due, to_fetch));
+  uint8_t byte = 0;
+  const uint32_t fetched = dma_.transfer_run_to_device(kDmaChannel, ticks, &byte);
+  if (fetched > 0) {
+    playback_.sample = byte;
+    playback_.played += fetched;
+    update_level(playback_.next_tick_ns + int64_t{fetched - 1} * period_ns);
+  }
+  playback_.next_tick_ns += (fetched < ticks ? due : int64_t{ticks}) * period_ns;
 }
 
 uint8_t SoundBlaster::read_port(void* self, uint16_t port) {

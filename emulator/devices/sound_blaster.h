@@ -74,6 +74,7 @@ class SoundBlaster : public Device {
   void execute_command();
   void start_block(uint32_t length);
   void tick(int64_t t_ns);
+  void fetch_unheard_until(int64_t now_ns);
   void end_block(int64_t t_ns);
   void update_level(int64_t t_ns);
   // When the block under way ends if the DMA channel keeps giving bytes; kNever if it runs dry.

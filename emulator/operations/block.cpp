@@ -79,11 +79,34 @@ void copy_forward(const Span& to, const Span& from, uint32_t offset, uint32_t co
   for (uint32_t i = 0; i < count; ++i) d[i] = s[i];
 }
 
-uint32_t copy_transparent(const Span& to, const Span& from, uint32_t offset, uint32_t count) {
+// Out of line: the plain copy's path stays short.
+[[gnu::noinline]] uint32_t copy_transparent(const Span& to, const Span& from, uint32_t offset,
+                                            uint32_t count) {
   uint8_t* d = to.host + offset;
   const uint8_t* s = from.host + offset;
   uint32_t written = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  uint32_t i = 0;
+  // Eight bytes at a time, without a branch on each: the same bytes as one after the other,
+  // unless the destination lies less than eight bytes after the source.
+  const bool close_ahead =
+      to.region == from.region && to.linear > from.linear && to.linear - from.linear < 8;
+  if (!close_ahead) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    for (; count - i >= 8; i += 8) {
+      uint64_t source = 0;
+      uint64_t target = 0;
+      std::memcpy(&source, s + i, 8);
+      std::memcpy(&target, d + i, 8);
+      // The high bit of each byte that is not 0, then the whole byte.
+      const uint64_t shown = (((source & kLow7) + kLow7) | source) & kHigh;
+      const uint64_t mask = (shown >> 7) * 0xFF;
+      target = (target & ~mask) | (source & mask);
+      std::memcpy(d + i, &target, 8);
+      written += static_cast<uint32_t>(__builtin_popcountll(shown));
+    }
+  }
+  for (; i < count; ++i) {
     if (s[i] != 0) {
       d[i] = s[i];
       ++written;
@@ -118,13 +141,31 @@ void run_block(BlockKind kind, FarPtr destination, FarPtr source, uint8_t value,
   }
   const int64_t test_ns = kind == BlockKind::transparent ? t.transparent_test_ns_per_byte : 0;
   const int64_t most_ns_per_byte = std::max<int64_t>(1, read_ns + write_ns + test_ns);
-  const uint32_t chunk =
-      static_cast<uint32_t>(std::max<int64_t>(1, scan_line_ns(t) / most_ns_per_byte));
+  uint32_t chunk = 0;  // worked out when first needed: most blocks run as one piece
 
   const int64_t began_ns = pc.now_ns();
   for (uint32_t done = 0; done < count;) {
-    const uint32_t n = std::min<uint32_t>(chunk, count - done);
     if (to.video()) pc.vga().catch_up();
+    const uint32_t left = count - done;
+    // Pieces that each end before the next device event and before the beam's next line, with
+    // no interrupt to take, run as one: nothing can act or look between them.
+    int64_t quiet_ns = 0;
+    if (pc.nothing_to_take()) {
+      const int64_t quiet_until_ns =
+          to.video() ? std::min(pc.next_due_ns(), pc.vga().quiet_until_ns()) : pc.next_due_ns();
+      quiet_ns = quiet_until_ns - pc.now_ns();
+    }
+    uint32_t n = left;
+    if (int64_t{left} * most_ns_per_byte >= quiet_ns) {
+      if (chunk == 0) {
+        chunk = static_cast<uint32_t>(std::max<int64_t>(1, scan_line_ns(t) / most_ns_per_byte));
+      }
+      n = std::min(chunk, left);
+      if (n < left && quiet_ns > 0) {
+        const int64_t joined = (quiet_ns - 1) / (most_ns_per_byte * chunk);
+        n = static_cast<uint32_t>(std::min<int64_t>((1 + joined) * chunk, left));
+      }
+    }
     int64_t cost_ns = (read_ns + test_ns) * n;
     switch (kind) {
       case BlockKind::copy:

@@ -41,7 +41,7 @@ struct OptionRow {
   OptionHandler handle;
   OptionKind kind = OptionKind::run;
   OptionGiven given = nullptr;  // for the kinds that others ask about: outputs, exports, ...
-  std::string_view writes;      // for an export: what it writes ("the DOS program")
+  std::string_view writes = {};  // for an export: what it writes ("the DOS program")
 };
 
 // Every option, in the order the usage lists them.

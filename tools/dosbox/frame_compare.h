@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/dosbox/frame_match.h"
+
 namespace dosbox_compare {
 
 // After a mode set DOSBox re-programs its renderer 50 ms later: until then (3 to 4 frames) its
@@ -66,6 +68,26 @@ bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows);
 size_t places_of(const OurFrames& ours, const DosboxFrames& theirs, const std::vector<int>& found,
                  size_t first, size_t last, long after);
 
+// Where DOSBox's show ended among the frames of a longer run of ours, whose key comes much
+// later: DOSBox's last frame found before its frames jump far ahead in ours (to the end that
+// ours reached later), else its last frame found (`end`), and the frame of ours in whose pass
+// DOSBox took the key (`at`, an index among ours). That is the frame found at `end`, unless
+// DOSBox's next frame, no frame of ours, shows the show's next step with the exit effect
+// begun: a program that starts its exit effect right after drawing (a tile erase), on a CPU
+// that does both within the blank, shows the last pass's drawing and the first erase in one
+// frame, so the last frame of the show alone is the pass before's. That frame shows more rows
+// as our next frame draws them than as the found one does (of the rows that differ between the
+// two, from below a tear of either); `later` says so. `end` is theirs.size() when no DOSBox
+// frame is found.
+constexpr int kFarAheadFrames = 140;
+struct ShowEnd {
+  size_t end = 0;
+  int at = kAbsent;
+  bool later = false;
+};
+ShowEnd end_of_show(const OurFrames& ours, const std::vector<std::vector<uint64_t>>& our_rows,
+                    const DosboxFrames& theirs, const std::vector<int>& found);
+
 struct FrameReport {
   std::vector<int> found;           // per DOSBox frame: index among ours, or kAbsent
   int settling_skipped = 0;         // frames of either side left out as settling
@@ -83,13 +105,32 @@ struct FrameReport {
 FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one);
 
 // The rows above a tear: each DOSBox frame found at a torn frame of ours (compared below the
-// tear only) must show, whole, a picture of a run of ours whose timing never tears (untorn: the
-// picture hashes of every frame of that run). One fault for each that does not, naming both.
+// tear only) must show, whole, the picture that a run of ours whose timing never tears drew at
+// the same frame, or at most kUntornWindow frames from it (a hold or a retrace missed on one
+// side). One fault for each that does not, naming both.
+constexpr long kUntornWindow = 2;
+struct UntornFrames {
+  std::vector<long> numbers;     // each frame's number as our run numbers the same frame, or -1
+  std::vector<uint64_t> hashes;  // their picture hashes
+};
 struct UntornCheck {
   size_t checked = 0;
+  long apart = 0;  // the most frames between a torn frame of ours and the untorn one found
   std::vector<std::string> faults;
 };
 UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
-                              const std::vector<int>& found, const std::vector<uint64_t>& untorn);
+                              const std::vector<int>& found, const UntornFrames& untorn);
+
+// The untorn run numbers its frames apart from ours (it sets its modes sooner, and an unpaced
+// fade takes it no frames): each of its frames gets the number of the frame of ours it was
+// found at (found: find_frames with its frames as the other side's; ours are compared below
+// their tears), a frame not found the number of the last one found before it counted on by
+// its own numbers (own), or -1 before the first found.
+std::vector<long> numbers_as_ours(const OurFrames& ours, const std::vector<int>& found,
+                                  const std::vector<long>& own);
+
+// The untorn run's own number of our frame n, by numbers (numbers_as_ours) counted on from
+// the last of its frames numbered n or less; -1 when none is.
+long untorn_frame_of(const std::vector<long>& numbers, const std::vector<long>& own, long n);
 
 }  // namespace dosbox_compare

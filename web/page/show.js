@@ -50,7 +50,7 @@ const show = {
   output: params.has('capture-sound') ? [] : null,
   result: null,
   silent: false,  // the show runs without its sound, which the browser did not start
-  stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0},
+  stats: {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0, held: false},
 };
 window.show = show;
 const args = params.get('args') || '';

@@ -19,7 +19,8 @@ let canvas = null;
 let settings = null;  // the page's load message: show, capture, slow
 let running = false;  // from the start to the program's end: the made sound is captured then
 
-const stats = {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0};
+// held: the run waits for the hidden page to be seen again.
+const stats = {frames: 0, gaps: 0, restarts: 0, runMs: 0, handed: 0, held: false};
 let statsPostedMs = 0;
 
 function tell(message, transfer = []) {
@@ -279,6 +280,9 @@ self.onmessage = ({data}) => {
     // seen again.
     hidden = !data.visible;
     pace.sinceMs = -1;
+    // No frame comes after this while the page stays hidden: the page hears the last figures.
+    stats.held = hidden;
+    postStats(performance.now(), true);
     if (!hidden && heldRefresh) {
       requestAnimationFrame(heldRefresh);
       heldRefresh = null;

@@ -146,6 +146,9 @@ export async function downloaded(file) {
 // A new page whose frames have base64(bytes), in which large byte arrays leave the page.
 export async function newPage(browser) {
   const page = await browser.newPage();
+  // A busy machine (CI's, a build beside the tests) slows the shows down: a wait for what the
+  // page shows has a minute before it counts as never.
+  page.setDefaultTimeout(60000);
   keysByCode(page);
   await page.setViewport({width: 800, height: 700});
   // Large byte arrays leave the page as base64.

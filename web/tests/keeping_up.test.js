@@ -67,8 +67,9 @@ describe('keeping up', () => {
     const other = await browser.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden);
+    // Once the show's worker has heard that the page is hidden, no frame comes while it stays so.
+    await page.waitForFunction(() => window.show.stats.held);
     const frames = () => page.evaluate(() => window.show.stats.frames);
-    await new Promise((done) => setTimeout(done, 500));
     const hiddenAt = await frames();
     await new Promise((done) => setTimeout(done, 2000));
     assert.equal(await frames(), hiddenAt, 'the show ran on while hidden');
@@ -89,7 +90,7 @@ describe('keeping up', () => {
     await client.send('Debugger.pause');
     await new Promise((done) => setTimeout(done, 3000));
     await client.send('Debugger.resume');
-    await page.waitForFunction(() => !document.getElementById('speed').hidden, {timeout: 10000});
+    await page.waitForFunction(() => !document.getElementById('speed').hidden);
     assert.match((await speedLine(page)).said, /too slow for the show/);
     await page.waitForFunction(() => document.getElementById('speed').hidden, {timeout: 20000});
     await page.close();

@@ -111,8 +111,15 @@ describe('keys in the page', {concurrency: sideBySide}, () => {
     return {page, context};
   }
 
+  // Waits until the show has run on for SECONDS of its own frames (70 a second), or ended.
+  async function runsOn(page, seconds) {
+    const from = await page.evaluate(() => window.show.stats.frames);
+    await page.waitForFunction((n) => window.show.stats.frames >= n || window.show.state !== 'running',
+                               {}, from + Math.round(seconds * 70));
+  }
+
   async function endOf(page) {
-    await page.waitForFunction(() => window.show.state === 'ended', {timeout: 30000});
+    await page.waitForFunction(() => window.show.state === 'ended');
     return page.evaluate(() => window.show.result);
   }
 
@@ -129,7 +136,7 @@ describe('keys in the page', {concurrency: sideBySide}, () => {
   test('a key that scrollshow ignores does not end it', async () => {
     const {page, context} = await startedShow('scrollshow');
     await page.keyboard.press('Space');
-    await new Promise((done) => setTimeout(done, 1500));
+    await runsOn(page, 1.5);
     assert.equal(await page.evaluate(() => window.show.state), 'running');
     await context.close();
   });
@@ -144,7 +151,7 @@ describe('keys in the page', {concurrency: sideBySide}, () => {
       const {page, context} = await startedShow('zoomshow', '?capture-sound');
       for (const key of ['y', '2', '7']) await answer(page, key);
       await page.waitForFunction(
-          () => window.show.sound.some((c) => c.some((s) => s !== 0)), {timeout: 10000});
+          () => window.show.sound.some((c) => c.some((s) => s !== 0)));
       await page.keyboard.press('Space');
       const result = await endOf(page);
       assert.deepEqual([result.outcome, result.exitCode], ['exited', 0]);
@@ -189,7 +196,7 @@ describe('keys in the page', {concurrency: sideBySide}, () => {
     const cancelled = await page.evaluate(() => window.keydowns.filter(([, c]) => c).map(([k]) => k));
     assert.deepEqual(cancelled, []);
     // Ctrl+Escape was the browser's: the show goes on, and ends on a plain Escape.
-    await new Promise((done) => setTimeout(done, 500));
+    await runsOn(page, 0.5);
     assert.equal(await page.evaluate(() => window.show.state), 'running');
     await page.keyboard.press('Escape');
     assert.equal((await endOf(page)).outcome, 'exited');
@@ -200,7 +207,7 @@ describe('keys in the page', {concurrency: sideBySide}, () => {
   test('zoomshow answered no stays silent', async () => {
     const {page, context} = await startedShow('zoomshow', '?capture-sound');
     await page.keyboard.press('KeyN');
-    await new Promise((done) => setTimeout(done, 3000));
+    await runsOn(page, 3);
     await page.keyboard.press('Space');
     await endOf(page);
     assert.ok(await page.evaluate(() => window.show.sound.every((c) => c.every((s) => s === 0))));

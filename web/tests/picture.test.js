@@ -24,9 +24,27 @@ describe('the picture', () => {
     {width: 500, height: 900, scale: 1},
     {width: 640, height: 560, scale: 2},
   ];
+  // Where the picture is against the stage, and what it should be; empty when it is right.
+  const misplaced = ({stage, box, canvas}, frame, scale) => {
+    const wrong = [];
+    const areaWidth = Math.min(stage.width, (stage.height * 4) / 3);
+    if (Math.abs(box.width - areaWidth) > 1) wrong.push(`width ${box.width} of ${areaWidth}`);
+    if (Math.abs(box.width * 3 - box.height * 4) > 4) wrong.push(`${box.width} x ${box.height}`);
+    if (Math.abs(box.x - stage.x - (stage.width - box.width) / 2) > 1) wrong.push('not centred across');
+    if (Math.abs(box.y - stage.y - (stage.height - box.height) / 2) > 1) wrong.push('not centred down');
+    for (const axis of [0, 1]) {
+      const factor = canvas[axis] / frame[axis];
+      const shown = (axis === 0 ? box.width : box.height) * scale;
+      if (!Number.isInteger(factor)) wrong.push(`canvas ${canvas} for a frame of ${frame}`);
+      if (canvas[axis] < shown - 1) wrong.push(`canvas ${canvas[axis]} below ${shown}`);
+      if (factor !== 1 && (factor - 1) * frame[axis] >= shown) wrong.push(`factor ${factor} too large`);
+    }
+    return wrong;
+  };
+
   for (const {width, height, scale} of cases) {
     test(`${width} x ${height} at ${scale}x`, async () => {
-      const page = await openShow(browser, site.url, 'scrollshow', '?args=--keys+2s:esc');
+      const page = await openShow(browser, site.url, 'scrollshow');
       await page.setViewport({width, height, deviceScaleFactor: scale});
       await page.keyboard.press('Space');
       const place = () => page.evaluate(() => {
@@ -42,32 +60,18 @@ describe('the picture', () => {
       for (const [state, frame] of [['running', [320, 400]], ['ended', [720, 400]]]) {
         await page.waitForFunction(
             (s) => window.show.state === s && window.show.stats.frames > 0, {}, state);
-        await page.waitForFunction(
-            (w) => document.getElementById('screen').width % w === 0 &&
-                document.getElementById('screen').width > 0,
-            {}, frame[0]);
-        const {stage, box, canvas} = await place();
-        const areaWidth = Math.min(stage.width, (stage.height * 4) / 3);
-        assert.ok(
-            Math.abs(box.width - areaWidth) <= 1, `${state}: width ${box.width} of ${areaWidth}`);
-        assert.ok(
-            Math.abs(box.width * 3 - box.height * 4) <= 4,
-            `${state}: ${box.width} x ${box.height}`);
-        assert.ok(
-            Math.abs(box.x - stage.x - (stage.width - box.width) / 2) <= 1,
-            `${state}: centred across`);
-        assert.ok(
-            Math.abs(box.y - stage.y - (stage.height - box.height) / 2) <= 1,
-            `${state}: centred down`);
-        for (const axis of [0, 1]) {
-          const factor = canvas[axis] / frame[axis];
-          const shown = (axis === 0 ? box.width : box.height) * scale;
-          assert.ok(Number.isInteger(factor), `${state}: canvas ${canvas} for a frame of ${frame}`);
-          assert.ok(canvas[axis] >= shown - 1, `${state}: ${canvas[axis]} below ${shown}`);
-          assert.ok(
-              factor === 1 || (factor - 1) * frame[axis] < shown,
-              `${state}: factor ${factor} too large`);
+        // The show's worker places the picture a moment after the page's layout changes (a
+        // status line that comes with the state shortens the stage): it is judged once it
+        // has followed, on the frames the page shows, or by the last look when it never does.
+        let wrong = [];
+        for (const until = Date.now() + 30000; Date.now() < until;) {
+          wrong = misplaced(await place(), frame, scale);
+          if (!wrong.length) break;
+          await page.evaluate(() => new Promise((shown) => requestAnimationFrame(shown)));
         }
+        assert.deepEqual(wrong, [], state);
+        // Escape ends scrollshow; its text screen follows.
+        if (state === 'running') await page.keyboard.press('Escape');
       }
       await page.close();
     });

@@ -148,8 +148,8 @@ describe('the studio keeps the content', () => {
     const {page, context} = await openStudio();
     const frame = await previewRuns(page, 1);
     await page.keyboard.press('Escape');
-    await frame.waitForFunction(() => window.show.state === 'ended', {timeout: 10000});
-    await page.waitForFunction(() => window.studio.state === 'ended', {timeout: 5000});
+    await frame.waitForFunction(() => window.show.state === 'ended');
+    await page.waitForFunction(() => window.studio.state === 'ended');
     assert.match(await page.$eval('#state', (line) => line.textContent), /The show has ended \(exit code 0/);
     await page.click('#restart');
     await page.waitForFunction(() => window.studio.restarts === 2 && window.studio.state === 'running');

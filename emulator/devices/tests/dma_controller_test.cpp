@@ -146,6 +146,70 @@ TEST(DmaChannel1, MaskRegistersGateTransfers) {
   }
 }
 
+// What a program can read of channel 1: address, count, status (which reading clears), and
+// whether it still transfers (which makes one more transfer).
+struct ChannelState {
+  uint16_t address = 0;
+  uint16_t count = 0;
+  uint8_t status = 0;
+  std::optional<uint8_t> next;
+  bool operator==(const ChannelState&) const = default;
+};
+
+ChannelState channel_state(SoundRig& rig) {
+  ChannelState s;
+  rig.out(0x0C, 0);
+  const uint8_t lo = rig.in(0x02);
+  s.address = static_cast<uint16_t>(lo | (rig.in(0x02) << 8));
+  s.count = rig.dma_count();
+  s.status = rig.in(0x08);
+  s.next = rig.dma.transfer_to_device(1);
+  return s;
+}
+
+TEST(DmaChannel1, ARunOfTransfersIsThatManySingleTransfers) {
+  struct Case {
+    const char* name;
+    uint32_t address;
+    uint32_t count;
+    uint8_t mode;
+    uint32_t run;
+  };
+  const Case cases[] = {
+      {"within the block", 0x20010, 100, 0x49, 40},
+      {"to terminal count exactly", 0x20010, 100, 0x49, 100},
+      {"past terminal count: masked", 0x20010, 100, 0x49, 250},
+      {"auto-initialise, several times round", 0x20010, 7, 0x59, 30},
+      {"decrement across the page's start", 0x30003, 10, 0x69, 8},
+      {"increment across the page's end", 0x3FFFC, 10, 0x49, 9},
+      {"above 1 MiB: open bus", 0xF10000, 5, 0x49, 5},
+      {"none", 0x20010, 5, 0x49, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoundRig singles(no_card());
+    SoundRig run(no_card());
+    for (SoundRig* rig : {&singles, &run}) {
+      fill_pattern(rig->memory);
+      rig->program_dma(c.address & 0xFFFFF, c.count);
+      rig->out(0x83, static_cast<uint8_t>(c.address >> 16));
+      rig->out(0x0B, c.mode);
+    }
+    uint32_t made = 0;
+    std::optional<uint8_t> last;
+    for (uint32_t i = 0; i < c.run; ++i) {
+      const std::optional<uint8_t> b = singles.dma.transfer_to_device(1);
+      if (!b) break;
+      last = b;
+      ++made;
+    }
+    uint8_t run_last = 0x5A;
+    EXPECT_EQ(run.dma.transfer_run_to_device(1, c.run, &run_last), made);
+    EXPECT_EQ(run_last, last.value_or(0x5A));
+    EXPECT_TRUE(channel_state(singles) == channel_state(run));
+  }
+}
+
 TEST(DmaChannels, EachChannelKeepsItsOwnRegisters) {
   SoundRig rig(no_card());
   fill_pattern(rig.memory);

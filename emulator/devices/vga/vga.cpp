@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "emulator/core/zeroed_memory.h"
 #include "emulator/devices/vga/render/vga_render.h"
 #include "emulator/devices/vga/vga_attribute.h"
 #include "emulator/devices/vga/vga_crtc.h"
@@ -137,7 +138,19 @@ class VgaImpl {
     frame_in_colour_ = true;
   }
 
-  void catch_up() { advance_to(clock_.now_ns()); }
+  void catch_up() {
+    const int64_t now_ns = clock_.now_ns();
+    if (now_ns >= next_work_ns_) advance_to(now_ns);
+  }
+  int64_t quiet_until_ns() const { return next_work_ns_; }
+
+  // Writes of the data port, one after the other, that come before the beam's next line: the
+  // beam is caught up once, and the colours drawn so far are kept once.
+  void write_dac_data_run(const uint8_t* values, uint32_t count) {
+    catch_up();
+    before_dac_change();
+    dac_write_data_run(dac_, values, count);
+  }
 
   // Draws every scan line whose start the beam has passed and ends every frame whose retrace
   // has begun. Cheap when nothing is due.
@@ -246,7 +259,7 @@ class VgaImpl {
     crtc_load_mode_defaults(crtc_, mode);
     attribute_load_mode_defaults(attribute_, mode);
     if (mode == kGraphicsMode) {
-      if (clear_memory) std::memset(video_memory_, 0, sizeof video_memory_);
+      if (clear_memory) video_memory_block_.clear();
       dac_load(dac_, 0, VgaDac::kColours, kMode13hDefaultPalette);
       timing_.dot_clock_hz = timing_model_.mode13h_dot_clock_hz;
       timing_.dots_per_line = 800;
@@ -333,9 +346,21 @@ class VgaImpl {
     if (status_.on_line && now_ns >= status_.line_end_ns) {
       step_status_line();
       if (now_ns < status_.line_end_ns) return;
+      // A wait that let a frame's worth of lines pass: lines are at least line_quotient ns
+      // apart and at most one more, so this many whole lines certainly lie between, and the
+      // line reached is at most a step or two short.
+      const int64_t lines_passed = (now_ns - status_.line_start_ns) / (status_.line_quotient + 1);
+      if (lines_passed <= kMostLinesStepped) {
+        if (lines_passed > 0) advance_status_lines(lines_passed);
+        while (now_ns >= status_.line_end_ns) step_status_line();
+        return;
+      }
     }
     locate_status_line(now_ns);
   }
+
+  // Further than this the line is located afresh: the sums below stay well within 64 bits.
+  static constexpr int64_t kMostLinesStepped = 1 << 20;
 
   // The first nanosecond at or after dots x 1e9 / dot clock, given as quotient and remainder.
   static int64_t ceil_ns(int64_t quotient, int64_t remainder) {
@@ -349,12 +374,18 @@ class VgaImpl {
     status_.start_quotient = quotient;
     status_.start_remainder = remainder;
     status_.line_start_ns = timing_.origin_ns + ceil_ns(quotient, remainder);
-    int64_t end_remainder = remainder + status_.line_remainder;
-    int64_t end_quotient = quotient + status_.line_quotient + end_remainder / clock_hz;
-    status_.line_end_ns = timing_.origin_ns + ceil_ns(end_quotient, end_remainder % clock_hz);
-    int64_t blank_remainder = remainder + status_.shown_remainder;
-    int64_t blank_quotient = quotient + status_.shown_quotient + blank_remainder / clock_hz;
-    status_.blank_ns = timing_.origin_ns + ceil_ns(blank_quotient, blank_remainder % clock_hz);
+    // Both remainders are below the dot clock, so their sum carries at most one.
+    const auto ceil_sum_ns = [&](int64_t add_quotient, int64_t add_remainder) {
+      int64_t sum_remainder = remainder + add_remainder;
+      int64_t sum_quotient = quotient + add_quotient;
+      if (sum_remainder >= clock_hz) {
+        sum_remainder -= clock_hz;
+        sum_quotient += 1;
+      }
+      return timing_.origin_ns + ceil_ns(sum_quotient, sum_remainder);
+    };
+    status_.line_end_ns = ceil_sum_ns(status_.line_quotient, status_.line_remainder);
+    status_.blank_ns = ceil_sum_ns(status_.shown_quotient, status_.shown_remainder);
     const bool shown = line < VgaTiming::kLinesShown;
     const bool retrace = line >= VgaTiming::kRetraceStartLine &&
                          line < VgaTiming::kRetraceStartLine + VgaTiming::kRetraceLines;
@@ -362,13 +393,27 @@ class VgaImpl {
     status_.bits_in_display = shown ? 0 : status_.bits_in_blank;
   }
 
-  // The start of the line `lines` after the status line, by the same exact sums as the steps.
-  int64_t line_start_ns_ahead(int lines) const {
+  // The start of the line `lines` after the status line, as quotient and remainder, by the same
+  // exact sums as the steps.
+  struct LineStart {
+    int64_t quotient = 0;
+    int64_t remainder = 0;
+  };
+  LineStart line_start_ahead(int64_t lines) const {
     const int64_t clock_hz = timing_.dot_clock_hz;
     const int64_t remainder = status_.start_remainder + lines * status_.line_remainder;
-    const int64_t quotient =
-        status_.start_quotient + lines * status_.line_quotient + remainder / clock_hz;
-    return timing_.origin_ns + ceil_ns(quotient, remainder % clock_hz);
+    return {status_.start_quotient + lines * status_.line_quotient + remainder / clock_hz,
+            remainder % clock_hz};
+  }
+  int64_t line_start_ns_ahead(int lines) const {
+    const LineStart start = line_start_ahead(lines);
+    return timing_.origin_ns + ceil_ns(start.quotient, start.remainder);
+  }
+  // Makes the line `lines` after the status line the status line.
+  void advance_status_lines(int64_t lines) {
+    const LineStart start = line_start_ahead(lines);
+    const auto line = static_cast<int>((status_.line + lines) % VgaTiming::kLinesPerFrame);
+    set_status_line(line, start.quotient, start.remainder);
   }
 
   void step_status_line() {
@@ -393,9 +438,15 @@ class VgaImpl {
     status_.shown_quotient = shown_scaled / clock_hz;
     status_.shown_remainder = shown_scaled % clock_hz;
     const BeamPosition beam = vga_beam_at(timing_, now_ns);
-    const __int128 lines =
-        static_cast<__int128>(beam.frame) * VgaTiming::kLinesPerFrame + beam.line;
-    const __int128 scaled = lines * line_scaled;
+    const int64_t lines = beam.frame * VgaTiming::kLinesPerFrame + beam.line;
+    // lines x line_scaled / clock_hz, as the line's quotient and remainder times lines.
+    int64_t scaled_remainder = 0;
+    if (!__builtin_mul_overflow(lines, status_.line_remainder, &scaled_remainder)) {
+      set_status_line(beam.line, lines * status_.line_quotient + scaled_remainder / clock_hz,
+                      scaled_remainder % clock_hz);
+      return;
+    }
+    const __int128 scaled = static_cast<__int128>(lines) * line_scaled;
     set_status_line(beam.line, static_cast<int64_t>(scaled / clock_hz),
                     static_cast<int64_t>(scaled % clock_hz));
   }
@@ -420,10 +471,15 @@ class VgaImpl {
   bool frame_in_colour_ = true;  // this frame's lines are coloured as they are drawn
   bool palette_steady_ = true;   // the DAC has not changed since this frame's first line
   std::function<void(const DisplayFrame&)> sink_;
-  uint8_t video_memory_[kVideoMemoryBytes] = {};
+  // Zero until written (emulator/core/zeroed_memory.h): the memory that a mode set clears, and
+  // the frame's colours and their RGB, of which a run touches only the lines it draws.
+  static constexpr size_t kFramePixels = size_t{kTextWidth} * VgaTiming::kLinesShown;
+  ZeroedMemory video_memory_block_{kVideoMemoryBytes};
+  ZeroedMemory frame_block_{kFramePixels * (1 + sizeof(uint32_t))};
+  uint8_t* const video_memory_ = video_memory_block_.bytes();
   uint8_t text_memory_[kTextMemoryBytes] = {};
-  uint8_t frame_colours_[kTextWidth * VgaTiming::kLinesShown] = {};
-  uint32_t frame_rgb_[kTextWidth * VgaTiming::kLinesShown] = {};
+  uint8_t* const frame_colours_ = frame_block_.bytes();
+  uint32_t* const frame_rgb_ = reinterpret_cast<uint32_t*>(frame_block_.bytes() + kFramePixels);
 };
 
 Vga::Vga(const Clock& clock, const TimingModel& timing)
@@ -444,6 +500,12 @@ uint8_t* Vga::video_memory() {
 }
 void Vga::catch_up() {
   impl_->catch_up();
+}
+int64_t Vga::quiet_until_ns() const {
+  return impl_->quiet_until_ns();
+}
+void Vga::write_dac_data_run(const uint8_t* values, uint32_t count) {
+  impl_->write_dac_data_run(values, count);
 }
 int64_t Vga::set_mode(uint8_t mode, bool clear_memory) {
   return impl_->set_mode(mode, clear_memory);

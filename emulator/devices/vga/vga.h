@@ -34,6 +34,11 @@ class Vga : public Device {
   // Call before anything changes what the screen shows (a write to video or text memory, the
   // DAC or the CRTC made other than through the ports): the beam first draws up to now.
   void catch_up();
+  // Before this time catch_up has nothing to do: no line to draw, no frame to end.
+  int64_t quiet_until_ns() const;
+  // Writes of the DAC's data port (3C9h) one after the other, all before quiet_until_ns(), as
+  // that many writes through the port make them.
+  void write_dac_data_run(const uint8_t* values, uint32_t count);
 
   // The BIOS mode set (INT 10h AH=00h, modes 13h and 03h): registers, palettes, memory cleared
   // unless the caller asks to keep it. Returns its cost in ns besides the timing model's

@@ -3,11 +3,10 @@
 namespace emulator {
 namespace {
 
-constexpr uint8_t kSixBits = 0x3F;
+constexpr uint8_t kSixBits = VgaDac::kValueBits;
 
 void refresh_host_colour(VgaDac& dac, int colour) {
-  const uint8_t* c = &dac.rgb[colour * 3];
-  dac.host_rgb[colour] = dac_to_8bit(c[0]) << 16 | dac_to_8bit(c[1]) << 8 | dac_to_8bit(c[2]);
+  dac.host_rgb[colour] = dac_host_colour(&dac.rgb[colour * 3]);
 }
 
 }  // namespace
@@ -24,12 +23,18 @@ void dac_set_write_index(VgaDac& dac, uint8_t colour) {
   dac.phase = DacPhase::write;
 }
 
-void dac_write_data(VgaDac& dac, uint8_t value) {
-  dac.pending[dac.write_component] = value & kSixBits;
-  if (++dac.write_component < 3) return;
-  dac.write_component = 0;
-  dac_load(dac, dac.write_index, 1, dac.pending);
-  ++dac.write_index;  // wraps from 255 to 0, as the 8-bit register does
+void dac_write_data_run(VgaDac& dac, const uint8_t* values, uint32_t count) {
+  uint32_t i = 0;
+  while (i < count && dac.write_component != 0) dac_write_data(dac, values[i++]);
+  for (; count - i >= 3; i += 3) {
+    const int colour = dac.write_index++;
+    uint8_t* c = &dac.rgb[colour * 3];
+    c[0] = values[i] & kSixBits;
+    c[1] = values[i + 1] & kSixBits;
+    c[2] = values[i + 2] & kSixBits;
+    dac.host_rgb[colour] = dac_host_colour(c);
+  }
+  while (i < count) dac_write_data(dac, values[i++]);
 }
 
 uint8_t dac_read_data(VgaDac& dac) {

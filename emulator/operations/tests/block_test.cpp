@@ -117,6 +117,39 @@ TEST(BlockCopyTransparent, ZeroSourceBytesLeaveTheDestination) {
   EXPECT_EQ(got, (std::vector<uint8_t>{0x55, 7, 0x55, 8, 9, 0x55}));
 }
 
+// Overlapping or not, shown bytes in runs of every length and place: the copy makes what one
+// byte after the other makes, and its time counts the bytes written.
+TEST(BlockCopyTransparent, IsByteAfterByteAtAnyOverlap) {
+  for (const int distance : {-9, -8, -7, -3, -1, 0, 1, 3, 7, 8, 9, 40, 200}) {
+    for (const uint16_t count :
+         {uint16_t{1}, uint16_t{7}, uint16_t{8}, uint16_t{9}, uint16_t{37}, uint16_t{100}}) {
+      SCOPED_TRACE(::testing::Message() << "distance " << distance << " count " << count);
+      TestPc t;
+      uint8_t* m = t.pc.memory() + 0x20000;
+      for (int i = 0; i < 512; ++i) m[i] = (i * 37 + i / 5) % 3 == 0 ? 0 : uint8_t(i * 13 + 1);
+      std::vector<uint8_t> expected(m, m + 512);
+      const int source = 200;
+      int written = 0;
+      for (int i = 0; i < count; ++i) {
+        if (expected[source + i] != 0) {
+          expected[source + distance + i] = expected[source + i];
+          ++written;
+        }
+      }
+      int64_t took = 0;
+      t.call([&] {
+        const int64_t before = t.pc.now_ns();
+        block_copy_transparent(far_ptr(0x2000, uint16_t(source + distance)),
+                               far_ptr(0x2000, uint16_t(source)), count);
+        took = t.pc.now_ns() - before;
+      });
+      EXPECT_EQ(std::vector<uint8_t>(m, m + 512), expected);
+      EXPECT_EQ(took, count * kTiming.transparent_test_ns_per_byte +
+                          written * kTiming.main_copy_ns_per_byte);
+    }
+  }
+}
+
 TEST(BlockFill, WritesGraphicsMemoryThroughTheWindow) {
   TestPc t;
   t.call([] {

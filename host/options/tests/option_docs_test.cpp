@@ -104,7 +104,9 @@ TEST(OptionTable, RowsAskedAboutTellWhetherTheyWereGiven) {
     const ParsedOptions parsed = parse_options(static_cast<int>(argv.size()), argv.data());
     ASSERT_TRUE(parsed.ok) << name << ": " << parsed.error;
     EXPECT_TRUE(row.given(parsed.options)) << name << " from " << row.example;
-    if (row.kind == OptionKind::export_file) EXPECT_FALSE(row.writes.empty()) << name;
+    if (row.kind == OptionKind::export_file) {
+      EXPECT_FALSE(row.writes.empty()) << name;
+    }
   }
   EXPECT_GT(asked, 0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,8 +11,14 @@ namespace host {
 namespace {
 
 TEST(WindowAudio, WithoutADeviceTheRunGoesOnInSilenceAfterOneWarning) {
-  // No such driver, and ALSA (whose library prints lines of its own) where the machine has no
-  // sound card; a machine with one has nothing to warn of.
+  // No such driver, and ALSA on a configuration of this test's that names no device at all (no
+  // card, no sound server's plugin), whatever sound the machine itself has; ALSA's library would
+  // print lines of its own there.
+  const std::string alsa_config = testing::TempDir() + "window_audio_no_device.conf";
+  std::FILE* config = std::fopen(alsa_config.c_str(), "w");
+  ASSERT_NE(config, nullptr);
+  std::fclose(config);
+  setenv("ALSA_CONFIG_PATH", alsa_config.c_str(), 1);
   for (const char* driver : {"no-such-driver", "alsa"}) {
     setenv("SDL_AUDIODRIVER", driver, 1);
     testing::internal::CaptureStderr();
@@ -24,11 +31,11 @@ TEST(WindowAudio, WithoutADeviceTheRunGoesOnInSilenceAfterOneWarning) {
     }
     const std::string warning = testing::internal::GetCapturedStderr();
     unsetenv("SDL_AUDIODRIVER");
-    if (!silent && std::string(driver) == "alsa") continue;
     EXPECT_TRUE(silent) << driver;
     EXPECT_EQ(warning.rfind("zoomshow: no sound", 0), 0u) << driver << ": " << warning;
     EXPECT_EQ(warning.find('\n'), warning.size() - 1) << driver << ", one line: " << warning;
   }
+  unsetenv("ALSA_CONFIG_PATH");
 }
 
 TEST(WindowAudio, SoundStartsWithTheTargetQueuedAndIsReportedOnlyWhileItFlows) {

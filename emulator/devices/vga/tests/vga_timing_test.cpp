@@ -91,6 +91,38 @@ TEST(VgaTiming, InputStatusFollowsTheBeam) {
   }
 }
 
+// A card read again after a wait of any length answers as a card read first at that time: the
+// status follows the beam line by line, over a jump of lines and after a long run alike.
+TEST(VgaTiming, InputStatusAfterAnyWaitIsTheBeamsAtThatTime) {
+  const int64_t waits_ns[] = {1,       700,      31777,    31778,       63555,
+                              5000000, 14268123, 42804370, 33000000000, 1};
+  for (const ModeTiming& mode : {kGraphics, kText}) {
+    for (const int64_t start_ns : {int64_t{0}, int64_t{400} * 1000000000}) {
+      VgaRig reading;
+      reading.set_mode(mode.mode);
+      reading.clock.advance(start_ns);
+      reading.vga.read_input_status();
+      for (const int64_t wait_ns : waits_ns) {
+        for (int step = 0; step < 3; ++step) {
+          reading.clock.advance(wait_ns + step * 9973);
+          VgaRig fresh;
+          fresh.set_mode(mode.mode);
+          fresh.clock.advance(reading.clock.now_ns() - fresh.clock.now_ns());
+          SCOPED_TRACE(::testing::Message()
+                       << "mode " << int(mode.mode) << " at " << reading.clock.now_ns() << " ns");
+          EXPECT_EQ(reading.vga.read_input_status(), fresh.vga.read_input_status());
+          EXPECT_EQ(reading.vga.input_status_steady_until_ns(),
+                    fresh.vga.input_status_steady_until_ns());
+          for (const uint8_t mask : {0x01, 0x08, 0x09}) {
+            EXPECT_EQ(reading.vga.input_status_bits_steady_until_ns(mask),
+                      fresh.vga.input_status_bits_steady_until_ns(mask));
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(VgaTiming, RetracePulseLastsTwoLines) {
   VgaRig rig;
   rig.set_mode(0x13);

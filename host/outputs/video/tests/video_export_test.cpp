@@ -655,7 +655,9 @@ TEST_F(VideoExport, Mp4StartsFastAtTheDisplaysRate) {
     options.insert(options.end(), {"--video", file("show.mp4"), "--video-height", "240"});
     const RunResult result = run(site.executable, options, dir);
     ASSERT_TRUE(result.status == 0 || result.status == 3) << result.err;
-    if (result.status == 0) EXPECT_EQ(result.err, "");  // FFmpeg warns of nothing
+    if (result.status == 0) {
+      EXPECT_EQ(result.err, "");  // FFmpeg warns of nothing
+    }
 
     const Mp4Boxes boxes = read_boxes(file("show.mp4"));
     const auto index = std::find(boxes.top.begin(), boxes.top.end(), "moov") - boxes.top.begin();

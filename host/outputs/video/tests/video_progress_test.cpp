@@ -65,7 +65,9 @@ TEST(VideoProgress, FitsTheTerminalsWidth) {
     const std::string line =
         video_progress_text(c.file, 12'300'000'000, {60'000'000'000, false}, 862, 1.5, c.columns);
     EXPECT_EQ(line, c.line) << c.name;
-    if (c.columns > 0) EXPECT_LT(line.size(), static_cast<size_t>(c.columns)) << c.name;
+    if (c.columns > 0) {
+      EXPECT_LT(line.size(), static_cast<size_t>(c.columns)) << c.name;
+    }
   }
 }
 
