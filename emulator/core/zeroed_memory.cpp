@@ -4,7 +4,16 @@
 #include <cstring>
 #include <new>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer (GCC's flag, clang's feature) the blocks stay on its heap, watched.
+#if defined(__SANITIZE_ADDRESS__)
+#define DOSSHOWS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOSSHOWS_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(DOSSHOWS_ADDRESS_SANITIZER)
 #include <sys/mman.h>
 #define DOSSHOWS_ZEROED_PAGES 1
 #endif
