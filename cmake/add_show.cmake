@@ -51,6 +51,7 @@ function(add_show name content_dir dos_name)
     SHOW_CONTENT_FORMAT=${program}_tools::kShowFormat DOS_PROGRAM_FILE="${dos_name}"
     WEB_MODULE="${program}")
   target_link_libraries(${name} PRIVATE ${name}_image ${reader} show_frontend)
+  target_link_options(${name} PRIVATE ${DOSSHOWS_SHOW_LINK_OPTIONS})  # cmake/native_build.cmake
   # Built with the executable, so that it writes from the DOS program of the same sources.
   add_dependencies(${name} dos_programs)
   # Built with it too: the modules that --video and a window run load (host/, host/window/).

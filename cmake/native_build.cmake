@@ -17,6 +17,17 @@ pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
 # What --video encodes with, and its tests decode with.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 
+# The show executables carry the C++ runtime in themselves: libstdc++ and libgcc loaded at run
+# time were most of what a headless run, --help or --version spent beyond a program that links
+# nothing (mapping, relocating, libstdc++'s own start). The C libraries stay shared, as Debian
+# wants them. The modules (window, video) keep the shared libstdc++, which FFmpeg's libraries
+# load in any case: only virtual interfaces and standard types of the one compiler cross, and
+# the executables export none of their runtime's symbols for a module to bind to. The
+# sanitizers' runtime replaces the allocator in a shared libstdc++ only.
+if(NOT DOSSHOWS_SANITIZE AND NOT DOSSHOWS_FUZZ)
+  set(DOSSHOWS_SHOW_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+endif()
+
 enable_testing()
 include(GoogleTest)
 set(DOSSHOWS_TESTS ON)

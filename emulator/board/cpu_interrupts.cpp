@@ -47,12 +47,12 @@ class SavedInterruptFlag {
 }  // namespace
 
 FarPtr PcImpl::vector(uint8_t n) const {
-  const uint8_t* v = memory_->bytes + uint32_t{n} * 4;
+  const uint8_t* v = memory_.bytes() + uint32_t{n} * 4;
   return FarPtr{static_cast<uint16_t>(v[0] | v[1] << 8), static_cast<uint16_t>(v[2] | v[3] << 8)};
 }
 
 void PcImpl::set_vector(uint8_t n, FarPtr target) {
-  uint8_t* v = memory_->bytes + uint32_t{n} * 4;
+  uint8_t* v = memory_.bytes() + uint32_t{n} * 4;
   v[0] = static_cast<uint8_t>(target.offset);
   v[1] = static_cast<uint8_t>(target.offset >> 8);
   v[2] = static_cast<uint8_t>(target.segment);

@@ -42,12 +42,11 @@ TimingModel with_time_moving(TimingModel timing) {
 PcImpl::PcImpl(PcConfig config)
     : config_(std::move(config)),
       timing_(with_time_moving(config_.timing)),
-      memory_(std::make_unique<Memory>()),
       vga_(clock_, timing_),
       keyboard_controller_(clock_, keyboard_, pic_.line(kKeyboardIrq)),
       timer_(clock_, pic_.line(kTimerIrq)),
       system_control_port_(keyboard_controller_, timer_),
-      dma_(memory_->bytes),
+      dma_(memory_.bytes()),
       graphics_window_(vga_.graphics_window()),
       text_memory_(vga_.text_memory()) {
   // Each chip maps its own ports. Those that act by themselves join the schedule, in the order

@@ -14,6 +14,7 @@
 #include "emulator/core/machine_names.h"
 #include "emulator/core/port_bus.h"
 #include "emulator/core/scheduler.h"
+#include "emulator/core/zeroed_memory.h"
 #include "emulator/devices/audio_out.h"
 #include "emulator/devices/dma_controller.h"
 #include "emulator/devices/keyboard.h"
@@ -113,7 +114,7 @@ class PcImpl {
   }
 
   // --- Memory.
-  uint8_t* memory() { return memory_->bytes; }
+  uint8_t* memory() { return memory_.bytes(); }
   // Inline, as every machine operation on memory asks.
   MemoryRegion region_of(uint32_t linear) const {
     if (linear < 0xA0000) return MemoryRegion::main;
@@ -173,9 +174,6 @@ class PcImpl {
   Vga& vga() { return vga_; }
 
  private:
-  struct alignas(4096) Memory {
-    uint8_t bytes[kMemoryBytes];
-  };
   struct HandlerEntry {
     uint32_t linear = 0;
     Handler handler = nullptr;
@@ -241,7 +239,7 @@ class PcImpl {
   PcConfig config_;
   TimingModel timing_;
   Clock clock_;
-  std::unique_ptr<Memory> memory_;
+  ZeroedMemory memory_{kMemoryBytes};
   PortBus bus_;
   Pic pic_;
   Vga vga_;

@@ -4,6 +4,9 @@
 
 #include <bitset>
 #include <cstdint>
+#include <type_traits>
+
+#include "emulator/core/zeroed_memory.h"
 
 namespace emulator {
 
@@ -44,8 +47,12 @@ class PortBus {
     ReadFn read = nullptr;
     WriteFn write = nullptr;
   };
-  Slot slots_[65536];
-  std::bitset<65536> never_reschedules_;
+  static constexpr uint32_t kPorts = 65536;
+  // All-zero bytes are an unmapped slot: the 1.5 MB table costs only the pages of mapped ports.
+  static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>);
+  ZeroedMemory slot_memory_{kPorts * sizeof(Slot)};
+  Slot* const slots_ = reinterpret_cast<Slot*>(slot_memory_.bytes());
+  std::bitset<kPorts> never_reschedules_;
 };
 
 }  // namespace emulator

@@ -38,25 +38,8 @@ void DmaController::attach(PortBus& bus) {
 }
 
 std::optional<uint8_t> DmaController::transfer_to_device(uint8_t channel) {
-  const uint8_t bit = static_cast<uint8_t>(1u << (channel & kChannelBits));
-  if (regs_.mask & bit) return std::nullopt;
-  Channel& ch = regs_.channel[channel & kChannelBits];
-
-  // The page register supplies address bits 16 and up; the 16-bit address wraps within its page.
-  const uint32_t physical = (uint32_t{ch.page} << 16) | ch.current_address;
-  const uint8_t byte = physical < kMemoryBytes ? memory_[physical] : 0xFF;  // open bus above 1 MiB
-
-  ch.current_address += (ch.mode & kModeDecrement) ? -1 : 1;
-  // The count holds transfers minus one: terminal count is the step from 0 to FFFFh.
-  if (ch.current_count-- == 0) {
-    regs_.status |= bit;
-    if (ch.mode & kModeAutoInit) {
-      ch.current_address = ch.base_address;
-      ch.current_count = ch.base_count;
-    } else {
-      regs_.mask |= bit;
-    }
-  }
+  uint8_t byte = 0;
+  if (transfer_run_to_device(channel, 1, &byte) == 0) return std::nullopt;
   return byte;
 }
 
@@ -70,9 +53,12 @@ uint32_t DmaController::transfer_run_to_device(uint8_t channel, uint32_t count, 
     const uint32_t steps = std::min(count - done, uint32_t{ch.current_count} + 1);
     const uint16_t last_address = static_cast<uint16_t>(down ? ch.current_address - (steps - 1)
                                                              : ch.current_address + (steps - 1));
+    // The page register supplies address bits 16 and up; the 16-bit address wraps within its
+    // page.
     const uint32_t physical = (uint32_t{ch.page} << 16) | last_address;
-    *last = physical < kMemoryBytes ? memory_[physical] : 0xFF;
+    *last = physical < kMemoryBytes ? memory_[physical] : 0xFF;  // open bus above 1 MiB
     ch.current_address = static_cast<uint16_t>(last_address + (down ? -1 : 1));
+    // The count holds transfers minus one: terminal count is the step from 0 to FFFFh.
     const bool terminal = steps == uint32_t{ch.current_count} + 1;
     ch.current_count = static_cast<uint16_t>(ch.current_count - steps);
     done += steps;

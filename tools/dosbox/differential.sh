@@ -3,22 +3,22 @@
 # emulated PC with the same keys, and dosbox_compare checks that the frames match (scrollshow's
 # one for one, zoomshow's pictures in order), that the final text screens match, and that
 # zoomshow's sample is heard in DOSBox's wave capture (and nothing where our run played nothing).
-#   tools/dosbox/differential.sh [--untorn] [OUTDIR]
+#   tools/dosbox/differential.sh [--no-untorn] [OUTDIR]
 #       the shipped shows and the test shows of tools/dosbox/content/
 #   tools/dosbox/differential.sh --content DIR [--key-at MS] [--answers LIST] [--vgaonly]
-#       [--untorn] [OUTDIR]
+#       [--no-untorn] [OUTDIR]
 #       a show of your own: DIR holds scrollshow content (show.txt) or zoomshow content
 #       (credits.txt); its DOS executable is written with --export-dos, ours runs --content DIR
 #   tools/dosbox/differential.sh --exe EXE --program NATIVE [--zoomshow] [--key-at MS]
-#       [--sample WAV] [--answers LIST] [--vgaonly] [--untorn] [OUTDIR]
+#       [--sample WAV] [--answers LIST] [--vgaonly] [--no-untorn] [OUTDIR]
 #       any DOS executable and the native program of the same show
 # --answers: zoomshow's dialogue keys, comma-separated (default y,2,7: DOSBox's card at 220h,
 # IRQ 7; n for none: its capture must then be silent).
 # --vgaonly runs the show a second time on DOSBox's vgaonly machine (400 lines, as a VGA draws
-# them; ours with --scanlines). --untorn (any form) also compares the rows above each tear: the
-# DOSBox frame found at a torn frame of ours must be, whole, a frame of a run of ours whose
-# timing never tears (every port and memory cost 0). Paths are taken from the caller's
-# directory.
+# them; ours with --scanlines). The rows above each tear are compared too: the DOSBox frame
+# found at a torn frame of ours must be, whole, the frame that a run of ours whose timing never
+# tears (every port and memory cost 0) draws there; --no-untorn (any form) leaves that run out
+# and those rows uncompared. Paths are taken from the caller's directory.
 # OUTDIR defaults to build/dosbox; BUILD_DIR and DOS_BUILD_DIR name the builds. scrollshow gets
 # Esc at 8 s (--key-at), zoomshow y, 2, 7 and space at 12 s. DOSBOX_CYCLES sets DOSBox's fixed
 # cycles per millisecond (default 30000). Installs DOSBox, xdotool and ffmpeg with the build's
@@ -27,7 +27,7 @@ set -euo pipefail
 caller=$PWD
 # A path as the caller gave it, made absolute.
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
-content= exe= program= zoom= key_at= sample= vgaonly= answers=y,2,7 check_untorn=
+content= exe= program= zoom= key_at= sample= vgaonly= answers=y,2,7 check_untorn=1
 while (($#)); do
   case "$1" in
     --content) content=$(absolute "$2"); shift 2 ;;
@@ -39,6 +39,7 @@ while (($#)); do
     --vgaonly) vgaonly=1; shift ;;
     --answers) answers=$2; shift 2 ;;
     --untorn) check_untorn=1; shift ;;
+    --no-untorn) check_untorn=; shift ;;
     -h | --help) sed -n '6,/^set -euo/p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "differential.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -70,6 +71,9 @@ late_ms=30000
 untorn_timing=port_read_ns=0,port_write_ns=0,memory_access_ns=0,main_copy_ns_per_byte=0
 untorn_timing+=,main_fill_ns_per_byte=0,vram_write_ns_per_byte=0,vram_read_ns_per_byte=0
 untorn_timing+=,transparent_test_ns_per_byte=0
+# Its trace needs the mode sets and the CRTC's split only: with no cost, zoomshow's drawing
+# runs unpaced and its video events would fill a gigabyte.
+untorn_trace=(--trace-events int,frame,out --trace-ports 3D4h,3D5h)
 
 # The content directory of each show that is not the one built in (--content).
 declare -A content_of=()
@@ -138,14 +142,24 @@ show() {
     --text-dump=ansi >"$dir/ours.txt"
   echo "our key at ${key_time} ms"
 
-  # Frames torn by our timing are compared below the tear; above it, DOSBox's frame must be one
-  # that a run of ours whose timing never tears draws whole (every port and memory cost 0).
+  # Frames torn by our timing are compared below the tear; above it, DOSBox's frame must be the
+  # one that a run of ours whose timing never tears (every port and memory cost 0) draws there.
+  # That run sets its modes sooner and fades at once, so its frames are numbered apart: a first
+  # run of it, found among our frames, tells the time at which it takes the key at our key's
+  # frame.
   local untorn=()
   if [ -n "$check_untorn" ]; then
+    untorn=(--untorn "$dir/untorn" --untorn-trace "$dir/untorn.jsonl")
     "$program" --headless "${ours_options[@]}" --timing "$untorn_timing" \
       --keys "$ours_keys$((${key_time%.*} + 3000)):$key" --record "$dir/untorn" \
-      --trace "$dir/untorn.jsonl" "${trace[@]}" --text-dump=none
-    untorn=(--untorn "$dir/untorn" --untorn-trace "$dir/untorn.jsonl")
+      --trace "$dir/untorn.jsonl" "${untorn_trace[@]}" --text-dump=none
+    local untorn_key
+    untorn_key=$("$compare" same-time "${compare_options[@]}" --ours "$dir/ours" \
+      --trace "$dir/ours.jsonl" --at "$key_time" "${untorn[@]}")
+    rm -rf "$dir/untorn"
+    "$program" --headless "${ours_options[@]}" --timing "$untorn_timing" \
+      --keys "$ours_keys$untorn_key:$key" --record "$dir/untorn" \
+      --trace "$dir/untorn.jsonl" "${untorn_trace[@]}" --text-dump=none
   fi
   status=0
   "$compare" frames $mode "${compare_options[@]}" --ours "$dir/ours" --trace "$dir/ours.jsonl" \

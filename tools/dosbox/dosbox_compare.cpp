@@ -2,6 +2,8 @@
 //   dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] [--vgaonly]
 //                         [--screenshots DIR] [--untorn DIR --untorn-trace FILE]
 //   dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]
+//   dosbox_compare same-time --ours DIR --trace FILE --at MS --untorn DIR --untorn-trace FILE
+//                            [--vgaonly]
 //   dosbox_compare text --ours FILE --trace FILE --dosbox FILE [--theirs NAME]
 //   dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE [--threshold R]
 //   dosbox_compare silence --capture FILE
@@ -9,6 +11,9 @@
 // --theirs: whose screen the saved one is (default DOSBox; tools/bochs/check.sh: Bochs).
 // --untorn: the frames and trace of a run of ours whose timing never tears (every port and
 // memory cost 0), against which DOSBox's frames at our torn ones are compared whole.
+// same-time: the time in the untorn run at which a key is taken at the frame where ours takes
+// one sent at --at ms (the untorn run numbers its frames apart: it sets its modes sooner, and
+// an unpaced fade takes it no frames).
 // Status 0 when they agree, 1 when they do not (each difference is printed), 2 on bad usage,
 // 3 when key-time cannot tell the key's time for sure (the frames fit ours at several places).
 #include <algorithm>
@@ -43,6 +48,8 @@ constexpr const char* kUsage =
     "usage: dosbox_compare frames --ours DIR --trace FILE --dosbox DIR [--one-for-one] "
     "[--vgaonly] [--screenshots DIR] [--untorn DIR --untorn-trace FILE]\n"
     "       dosbox_compare key-time --ours DIR --trace FILE --dosbox DIR [--vgaonly]\n"
+    "       dosbox_compare same-time --ours DIR --trace FILE --at MS --untorn DIR "
+    "--untorn-trace FILE [--vgaonly]\n"
     "       dosbox_compare text --ours FILE --trace FILE --dosbox FILE [--theirs NAME]\n"
     "       dosbox_compare sound --capture FILE --ours FILE --sample FILE --trace FILE "
     "[--threshold R]\n"
@@ -158,7 +165,8 @@ int show_as_dosbox(const MachineType& machine, const dc::TraceFacts& facts,
   return changed;
 }
 
-Runs read_runs(const Arguments& arguments, const MachineType& machine) {
+// Our run, and DOSBox's unless with_dosbox is false.
+Runs read_runs(const Arguments& arguments, const MachineType& machine, bool with_dosbox = true) {
   Runs runs;
   runs.ours_sequence = dc::read_frame_sequence(arguments.get("ours"), machine.ours);
   runs.facts = dc::read_trace_facts(arguments.get("trace"));
@@ -192,6 +200,7 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
     if (at != runs.ours.numbers.end())
       runs.ours.mode_set_starts.push_back(size_t(at - runs.ours.numbers.begin()));
   }
+  if (!with_dosbox) return runs;
   std::vector<std::string> videos;
   for (const auto& entry : std::filesystem::directory_iterator(arguments.get("dosbox")))
     if (entry.is_directory() && entry.path().filename().string().rfind("video-", 0) == 0)
@@ -208,6 +217,28 @@ Runs read_runs(const Arguments& arguments, const MachineType& machine) {
     }
   }
   return runs;
+}
+
+// A run of ours whose timing never tears (--untorn, --untorn-trace): its frames as DOSBox shows
+// them, numbered as our run numbers the same frames (found among ours below their tears).
+struct Untorn {
+  dc::TraceFacts facts;
+  std::vector<long> own;  // its own frame numbers
+  dc::UntornFrames frames;
+};
+
+Untorn read_untorn(const Arguments& arguments, const MachineType& machine, const Runs& runs) {
+  Untorn untorn;
+  dc::FrameSequence sequence = dc::read_frame_sequence(arguments.get("untorn"), machine.ours);
+  untorn.facts = dc::read_trace_facts(arguments.get("untorn-trace"));
+  show_as_dosbox(machine, untorn.facts, sequence);
+  for (const std::string& path : sequence.paths) untorn.own.push_back(frame_number(path));
+  const dc::DosboxFrames as_theirs{sequence.hashes, std::vector<bool>(sequence.hashes.size()),
+                                   sequence.rows};
+  untorn.frames.numbers =
+      dc::numbers_as_ours(runs.ours, dc::find_frames(runs.ours, as_theirs), untorn.own);
+  untorn.frames.hashes = sequence.hashes;
+  return untorn;
 }
 
 // The longest stretch of DOSBox frames that are our frames one for one: the show loop.
@@ -270,14 +301,14 @@ int frames(const Arguments& arguments) {
   for (const std::string& text : report.faults) std::printf("difference: %s\n", text.c_str());
   failures += static_cast<int>(report.faults.size());
   if (arguments.has("untorn")) {
-    dc::FrameSequence untorn = dc::read_frame_sequence(arguments.get("untorn"), machine.ours);
-    show_as_dosbox(machine, dc::read_trace_facts(arguments.get("untorn-trace")), untorn);
+    const Untorn untorn = read_untorn(arguments, machine, runs);
     const dc::UntornCheck check =
-        dc::check_above_tears(runs.ours, runs.theirs, report.found, untorn.hashes);
+        dc::check_above_tears(runs.ours, runs.theirs, report.found, untorn.frames);
     std::printf(
         "rows above the tear: %zu DOSBox frames found at torn frames of ours compared whole "
-        "with the %zu frames of a run of ours that never tears\n",
-        check.checked, untorn.hashes.size());
+        "with the frames of a run of ours that never tears (%zu frames), each found at most %ld "
+        "frames from ours\n",
+        check.checked, untorn.own.size(), check.apart);
     for (const std::string& text : check.faults) std::printf("difference: %s\n", text.c_str());
     failures += static_cast<int>(check.faults.size());
   }
@@ -334,6 +365,22 @@ int key_time(const Arguments& arguments) {
   const int64_t frame_ns = runs.facts.frame_ns[1] - runs.facts.frame_ns[0];
   const int64_t at_ns = runs.facts.frame_ns[static_cast<size_t>(frame - 1)] - frame_ns / 2;
   std::printf("%.3f\n", static_cast<double>(at_ns) / 1e6);
+  return 0;
+}
+
+int same_time(const Arguments& arguments) {
+  const MachineType& machine = machine_of(arguments);
+  const Runs runs = read_runs(arguments, machine, false);
+  const Untorn untorn = read_untorn(arguments, machine, runs);
+  const int64_t at_ns = std::llround(std::stod(arguments.get("at")) * 1e6);
+  const size_t n = dc::frame_after(runs.facts, at_ns);
+  const long u = n < runs.facts.frame_ns.size()
+                     ? dc::untorn_frame_of(untorn.frames.numbers, untorn.own, long(n))
+                     : -1;
+  if (u < 0 || size_t(u) >= untorn.facts.frame_ns.size())
+    throw std::runtime_error("the untorn run has no frame at our frame " + std::to_string(n));
+  const int64_t t_ns = untorn.facts.frame_ns[size_t(u)] - (runs.facts.frame_ns[n] - at_ns);
+  std::printf("%.3f\n", static_cast<double>(t_ns) / 1e6);
   return 0;
 }
 
@@ -453,6 +500,7 @@ int main(int argc, char** argv) {
     const Arguments arguments = parse(argc, argv);
     if (command == "frames") return frames(arguments);
     if (command == "key-time") return key_time(arguments);
+    if (command == "same-time") return same_time(arguments);
     if (command == "text") return text_screen(arguments);
     if (command == "sound") return sound(arguments);
     if (command == "silence") return silence(arguments);

@@ -1,7 +1,8 @@
 #include "tools/dosbox/frame_compare.h"
 
 #include <algorithm>
-#include <set>
+#include <cstdlib>
+#include <map>
 
 #include "tools/dosbox/frame_match.h"
 #include "tools/dosbox/picture.h"
@@ -203,21 +204,55 @@ ShowEnd end_of_show(const OurFrames& ours, const std::vector<std::vector<uint64_
 }
 
 UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
-                              const std::vector<int>& found, const std::vector<uint64_t>& untorn) {
-  const std::set<uint64_t> pictures(untorn.begin(), untorn.end());
+                              const std::vector<int>& found, const UntornFrames& untorn) {
+  std::multimap<long, uint64_t> near;  // the untorn run's pictures by our frame number
+  for (size_t k = 0; k < untorn.numbers.size(); ++k)
+    if (untorn.numbers[k] >= 0) near.emplace(untorn.numbers[k], untorn.hashes[k]);
   UntornCheck check;
   for (size_t j = 0; j < found.size(); ++j) {
     if (found[j] == kAbsent || ours.compared_from.empty()) continue;
     const size_t i = size_t(found[j]);
     if (ours.compared_from[i] == 0 || ours.exempt[i] == Exemption::torn) continue;
     ++check.checked;
-    if (pictures.count(theirs.hashes[j])) continue;
+    const long n = ours.numbers[i];
+    long apart = -1;
+    for (auto it = near.lower_bound(n - kUntornWindow);
+         it != near.end() && it->first <= n + kUntornWindow; ++it)
+      if (it->second == theirs.hashes[j] && (apart < 0 || std::abs(it->first - n) < apart))
+        apart = std::abs(it->first - n);
+    if (apart >= 0) {
+      check.apart = std::max(check.apart, apart);
+      continue;
+    }
     if (check.faults.size() < kMaxFaults)
-      check.faults.push_back(dosbox_name(j) + " (our torn frame " +
-                             std::to_string(ours.numbers[i]) +
-                             ") is no frame of the untorn run: the rows above the tear differ");
+      check.faults.push_back(dosbox_name(j) + " (our torn frame " + std::to_string(n) +
+                             ") is none of the untorn run's frames " +
+                             std::to_string(n - kUntornWindow) + " to " +
+                             std::to_string(n + kUntornWindow) +
+                             ": the rows above the tear differ");
   }
   return check;
+}
+
+std::vector<long> numbers_as_ours(const OurFrames& ours, const std::vector<int>& found,
+                                  const std::vector<long>& own) {
+  std::vector<long> numbers;
+  long last = -1;  // the last frame found, of the untorn run
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (found[k] != kAbsent) last = long(k);
+    numbers.push_back(last < 0 ? -1
+                               : ours.numbers[size_t(found[size_t(last)])] + own[k] -
+                                     own[size_t(last)]);
+  }
+  return numbers;
+}
+
+long untorn_frame_of(const std::vector<long>& numbers, const std::vector<long>& own, long n) {
+  long best = -1;
+  for (size_t k = 0; k < numbers.size(); ++k)
+    if (numbers[k] >= 0 && numbers[k] <= n && (best < 0 || numbers[k] > numbers[size_t(best)]))
+      best = long(k);
+  return best < 0 ? -1 : own[size_t(best)] + n - numbers[size_t(best)];
 }
 
 bool among_ours(const OurFrames& ours, const std::vector<uint64_t>& rows) {

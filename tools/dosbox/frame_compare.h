@@ -105,13 +105,32 @@ struct FrameReport {
 FrameReport compare_frames(const OurFrames& ours, const DosboxFrames& theirs, bool one_for_one);
 
 // The rows above a tear: each DOSBox frame found at a torn frame of ours (compared below the
-// tear only) must show, whole, a picture of a run of ours whose timing never tears (untorn: the
-// picture hashes of every frame of that run). One fault for each that does not, naming both.
+// tear only) must show, whole, the picture that a run of ours whose timing never tears drew at
+// the same frame, or at most kUntornWindow frames from it (a hold or a retrace missed on one
+// side). One fault for each that does not, naming both.
+constexpr long kUntornWindow = 2;
+struct UntornFrames {
+  std::vector<long> numbers;     // each frame's number as our run numbers the same frame, or -1
+  std::vector<uint64_t> hashes;  // their picture hashes
+};
 struct UntornCheck {
   size_t checked = 0;
+  long apart = 0;  // the most frames between a torn frame of ours and the untorn one found
   std::vector<std::string> faults;
 };
 UntornCheck check_above_tears(const OurFrames& ours, const DosboxFrames& theirs,
-                              const std::vector<int>& found, const std::vector<uint64_t>& untorn);
+                              const std::vector<int>& found, const UntornFrames& untorn);
+
+// The untorn run numbers its frames apart from ours (it sets its modes sooner, and an unpaced
+// fade takes it no frames): each of its frames gets the number of the frame of ours it was
+// found at (found: find_frames with its frames as the other side's; ours are compared below
+// their tears), a frame not found the number of the last one found before it counted on by
+// its own numbers (own), or -1 before the first found.
+std::vector<long> numbers_as_ours(const OurFrames& ours, const std::vector<int>& found,
+                                  const std::vector<long>& own);
+
+// The untorn run's own number of our frame n, by numbers (numbers_as_ours) counted on from
+// the last of its frames numbered n or less; -1 when none is.
+long untorn_frame_of(const std::vector<long>& numbers, const std::vector<long>& own, long n);
 
 }  // namespace dosbox_compare

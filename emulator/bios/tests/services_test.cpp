@@ -4,11 +4,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "emulator/board/tests/pc_fixture.h"
 #include "machine/bios.h"
+#include "machine/cpu.h"
 #include "machine/dos.h"
 #include "machine/memory.h"
+#include "machine/ports.h"
 
 namespace emulator::testing {
 namespace {
@@ -188,6 +191,62 @@ TEST(Dac, BlockWriteAndReadThroughTheBiosRoundTrip) {
   });
   ASSERT_FALSE(end.has_value());
   EXPECT_EQ(std::memcmp(image + 0x300, image + 0x400, 30), 0);
+}
+
+// Keeps the first pixel of every scan line of every frame.
+class FirstColumns : public PcObserver {
+ public:
+  void on_frame(const DisplayFrame& frame) override {
+    std::vector<uint32_t> column(frame.height);
+    for (int y = 0; y < frame.height; ++y) column[y] = frame.rgb ? frame.rgb[y * frame.width] : 1;
+    frames.push_back(column);
+  }
+  std::vector<std::vector<uint32_t>> frames;
+};
+
+// A DAC block written through the BIOS shows as the same port writes made one by one show: each
+// colour from the moment its blue arrives, whichever line the beam is on, also when the block
+// runs over a line's start or a frame's end.
+TEST(Dac, BlockWriteShowsAsItsPortWritesOneByOne) {
+  for (const int64_t delay_ns : {0, 5000, 17000, 31000, 6000000, 13900000}) {
+    SCOPED_TRACE(::testing::Message() << delay_ns << " ns after a retrace began");
+    std::vector<std::vector<uint32_t>> seen[2];
+    std::vector<uint32_t> old_picture;
+    int64_t took_ns[2] = {};
+    for (const bool bios : {true, false}) {
+      PcConfig config = test_config();
+      config.compose_frames = true;
+      config.timing.int_call_ns = 0;  // the BIOS's writes alone
+      Pc pc(config);
+      pc.set_time_limit_ns(kTestTimeLimitNs);
+      FirstColumns keeper;
+      pc.set_observer(&keeper);
+      PcSession session(pc);
+      set_video_mode(kMode13h);
+      for (uint16_t row = 0; row < 200; ++row) poke8(far_ptr(0xA000, row * 320), uint8_t(row));
+      uint8_t* table = pc.memory() + 0x20000;
+      for (int i = 0; i < 768; ++i) table[i] = static_cast<uint8_t>((i * 7 + 3) % 64);
+      while (!(in8(0x3DA) & 0x08)) {
+      }
+      pc.impl().spend(delay_ns);
+      cli();
+      const size_t first = keeper.frames.size();
+      old_picture = keeper.frames.back();
+      const int64_t before = pc.impl().now_ns();
+      if (bios) {
+        set_dac_block(0, 256, far_ptr(0x2000, 0));
+      } else {
+        out8(0x3C8, 0);
+        for (int i = 0; i < 768; ++i) out8(0x3C9, table[i]);
+      }
+      took_ns[bios ? 0 : 1] = pc.impl().now_ns() - before;
+      while (keeper.frames.size() < first + 2) in8(0x3DA);
+      seen[bios ? 0 : 1].assign(keeper.frames.begin() + first, keeper.frames.end());
+    }
+    EXPECT_EQ(took_ns[0], took_ns[1]);
+    EXPECT_TRUE(seen[0] == seen[1]) << "the frames differ";
+    EXPECT_FALSE(seen[0].back() == old_picture) << "the block changes the picture";
+  }
 }
 
 TEST(Dos, ExitEndsTheRunWithItsCodeAndTracesIt) {

@@ -2,11 +2,13 @@
 // operations of the machine interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
 
 #include "emulator/board/tests/pc_fixture.h"
+#include "emulator/devices/vga/render/vga_render.h"
 #include "machine/bios.h"
 #include "machine/block.h"
 #include "machine/cpu.h"
@@ -178,6 +180,31 @@ TEST(Memory, PokeAndPeekReachMainGraphicsAndTextMemory) {
   const auto end = t.call([] { peek8(far_ptr(0xFFFF, 0x0010)); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->message, "peek at FFFF:0010 lies beyond the 1 MiB address space");
+}
+
+// Each run, and each restart of a watched show, builds a new PC: nothing that the PC before it
+// left in its memory or the VGA's shows through.
+TEST(Memory, ANewPcStartsFromTheSameMemoryWhateverThePcBeforeItLeft) {
+  std::vector<uint8_t> first_memory;
+  std::vector<uint8_t> first_video;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("PC " + std::to_string(round + 1));
+    TestPc t;
+    uint8_t* video = t.pc.impl().vga().video_memory();
+    const std::vector<uint8_t> memory(t.pc.memory(), t.pc.memory() + kMemoryBytes);
+    const std::vector<uint8_t> video_memory(video, video + kVideoMemoryBytes);
+    if (round == 0) {
+      first_memory = memory;
+      first_video = video_memory;
+      EXPECT_EQ(std::count(video_memory.begin(), video_memory.end(), 0), kVideoMemoryBytes);
+      EXPECT_EQ(memory[0x9FFFF], 0) << "the top of conventional memory";
+    } else {
+      EXPECT_TRUE(memory == first_memory);
+      EXPECT_TRUE(video_memory == first_video);
+    }
+    std::memset(t.pc.memory(), 0xA5, kMemoryBytes);
+    std::memset(video, 0x5A, kVideoMemoryBytes);
+  }
 }
 
 TEST(Memory, FarAddressOfImageObjectsIsNormalised) {

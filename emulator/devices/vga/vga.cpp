@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "emulator/core/zeroed_memory.h"
 #include "emulator/devices/vga/render/vga_render.h"
 #include "emulator/devices/vga/vga_attribute.h"
 #include "emulator/devices/vga/vga_crtc.h"
@@ -258,7 +259,7 @@ class VgaImpl {
     crtc_load_mode_defaults(crtc_, mode);
     attribute_load_mode_defaults(attribute_, mode);
     if (mode == kGraphicsMode) {
-      if (clear_memory) std::memset(video_memory_, 0, sizeof video_memory_);
+      if (clear_memory) video_memory_block_.clear();
       dac_load(dac_, 0, VgaDac::kColours, kMode13hDefaultPalette);
       timing_.dot_clock_hz = timing_model_.mode13h_dot_clock_hz;
       timing_.dots_per_line = 800;
@@ -470,10 +471,15 @@ class VgaImpl {
   bool frame_in_colour_ = true;  // this frame's lines are coloured as they are drawn
   bool palette_steady_ = true;   // the DAC has not changed since this frame's first line
   std::function<void(const DisplayFrame&)> sink_;
-  uint8_t video_memory_[kVideoMemoryBytes] = {};
+  // Zero until written (emulator/core/zeroed_memory.h): the memory that a mode set clears, and
+  // the frame's colours and their RGB, of which a run touches only the lines it draws.
+  static constexpr size_t kFramePixels = size_t{kTextWidth} * VgaTiming::kLinesShown;
+  ZeroedMemory video_memory_block_{kVideoMemoryBytes};
+  ZeroedMemory frame_block_{kFramePixels * (1 + sizeof(uint32_t))};
+  uint8_t* const video_memory_ = video_memory_block_.bytes();
   uint8_t text_memory_[kTextMemoryBytes] = {};
-  uint8_t frame_colours_[kTextWidth * VgaTiming::kLinesShown] = {};
-  uint32_t frame_rgb_[kTextWidth * VgaTiming::kLinesShown] = {};
+  uint8_t* const frame_colours_ = frame_block_.bytes();
+  uint32_t* const frame_rgb_ = reinterpret_cast<uint32_t*>(frame_block_.bytes() + kFramePixels);
 };
 
 Vga::Vga(const Clock& clock, const TimingModel& timing)

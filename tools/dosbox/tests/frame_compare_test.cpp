@@ -227,16 +227,23 @@ TEST(CompareFrames, AFrameTornTooHighMatchesNothing) {
 }
 
 // Frames of three rows: ours torn in frame 11, compared from row 1. DOSBox's frame found there
-// must be, whole, a frame of the untorn run.
-TEST(CheckAboveTears, DosboxFramesAtTornOnesAreFramesOfTheUntornRun) {
+// must be, whole, the untorn run's frame at the same place (numbered as ours numbers it), or
+// one at most kUntornWindow frames from it.
+TEST(CheckAboveTears, DosboxFramesAtTornOnesAreTheUntornRunsFramesThere) {
   struct Case {
     const char* name;
     std::vector<uint64_t> theirs_top;  // DOSBox's row 0 of each frame
+    std::vector<long> untorn_numbers;  // the untorn run's frames as ours numbers them
     size_t checked, faults;
+    long apart;
   };
   const std::vector<Case> cases = {
-      {"the strip above the tear as the untorn run draws it", {1, 2, 3}, 1, 0},
-      {"the strip above the tear drawn otherwise", {1, 9, 3}, 1, 1},
+      {"the strip above the tear as the untorn run draws it", {1, 2, 3}, {10, 11, 12}, 1, 0, 0},
+      {"the strip above the tear drawn otherwise", {1, 9, 3}, {10, 11, 12}, 1, 1, 0},
+      {"the untorn run's picture a frame later (a hold)", {1, 2, 3}, {10, 12, 13}, 1, 0, 1},
+      // A picture that the show draws again much later is not the one due at the tear.
+      {"the untorn run's picture far from the torn frame", {1, 2, 3}, {10, 14, 15}, 1, 1, 0},
+      {"the untorn run's picture at no frame of ours", {1, 2, 3}, {10, -1, 12}, 1, 1, 0},
   };
   for (const Case& c : cases) {
     const std::vector<std::vector<uint64_t>> ours_rows = {{1, 5, 5}, {1, 6, 6}, {3, 7, 7}};
@@ -253,13 +260,66 @@ TEST(CheckAboveTears, DosboxFramesAtTornOnesAreFramesOfTheUntornRun) {
       theirs.settling.push_back(false);
       theirs.rows.push_back(rows);
     }
-    std::vector<uint64_t> untorn;
-    for (const auto& rows : untorn_rows) untorn.push_back(rows_hash(rows, 0));
+    UntornFrames untorn{c.untorn_numbers, {}};
+    for (const auto& rows : untorn_rows) untorn.hashes.push_back(rows_hash(rows, 0));
     const FrameReport report = compare_frames(ours, theirs, true);
     EXPECT_TRUE(report.faults.empty()) << c.name;
     const UntornCheck check = check_above_tears(ours, theirs, report.found, untorn);
     EXPECT_EQ(check.checked, c.checked) << c.name;
     EXPECT_EQ(check.faults.size(), c.faults) << c.name;
+    if (c.faults == 0) EXPECT_EQ(check.apart, c.apart) << c.name;
+  }
+}
+
+// Frames of two rows. Ours (numbered from 20) fades in over frames 20 to 22, where the untorn
+// run (numbered from 0: it set its mode sooner) fades at once; our frame 25 is torn in row 0.
+// Each untorn frame is numbered as ours numbers the same frame, one not found (ours torn too
+// high there) counted on from the last one found; our key's frame is the untorn run's frame
+// there.
+TEST(NumbersAsOurs, TheUntornRunFoundAmongOursBelowTheTears) {
+  struct Case {
+    const char* name;
+    bool torn_too_high;  // our frame 25
+    std::vector<std::vector<uint64_t>> untorn;
+    std::vector<long> numbers;
+  };
+  const std::vector<Case> cases = {
+      {"a fade at once, a torn frame found below its tear",
+       false,
+       {{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}},
+       {22, 23, 24, 25, 26}},
+      {"a frame of ours torn too high to be found",
+       true,
+       {{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}},
+       {22, 23, 24, 25, 26}},
+      {"a frame before any of ours", false, {{8, 8}, {3, 3}, {4, 4}}, {-1, 22, 23}},
+  };
+  const std::vector<std::vector<uint64_t>> ours_rows = {{1, 1}, {2, 2}, {3, 3}, {4, 4},
+                                                         {5, 5}, {9, 6}, {7, 7}};
+  for (const Case& c : cases) {
+    OurFrames ours;
+    for (size_t i = 0; i < ours_rows.size(); ++i) {
+      ours.hashes.push_back(rows_hash(ours_rows[i], 0));
+      ours.numbers.push_back(20 + long(i));
+      ours.exempt.push_back(i == 5 && c.torn_too_high ? Exemption::torn : N);
+      ours.compared_from.push_back(i == 5 ? 1 : 0);
+      ours.compared_hash.push_back(rows_hash(ours_rows[i], ours.compared_from[i]));
+    }
+    DosboxFrames untorn;
+    std::vector<long> own;
+    for (const auto& rows : c.untorn) {
+      untorn.hashes.push_back(rows_hash(rows, 0));
+      untorn.settling.push_back(false);
+      untorn.rows.push_back(rows);
+      own.push_back(long(own.size()));
+    }
+    const std::vector<long> numbers = numbers_as_ours(ours, find_frames(ours, untorn), own);
+    EXPECT_EQ(numbers, c.numbers) << c.name;
+    if (c.numbers.front() == 22) {
+      EXPECT_EQ(untorn_frame_of(numbers, own, 25), 3) << c.name;
+      EXPECT_EQ(untorn_frame_of(numbers, own, 28), 6) << c.name;  // counted on past its end
+      EXPECT_EQ(untorn_frame_of(numbers, own, 21), -1) << c.name;
+    }
   }
 }
 
