@@ -34,12 +34,13 @@ ZeroedMemory::ZeroedMemory(size_t bytes) : size_(bytes) {
 }
 
 ZeroedMemory::~ZeroedMemory() {
-#ifdef DOSSHOWS_ZEROED_PAGES
+  // Never mapped where there are no pages of its own (the web build, the sanitizers).
   if (mapped_) {
+#ifdef DOSSHOWS_ZEROED_PAGES
     ::munmap(bytes_, size_);
+#endif
     return;
   }
-#endif
   std::free(bytes_);
 }
 
