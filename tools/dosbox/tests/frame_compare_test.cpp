@@ -267,7 +267,9 @@ TEST(CheckAboveTears, DosboxFramesAtTornOnesAreTheUntornRunsFramesThere) {
     const UntornCheck check = check_above_tears(ours, theirs, report.found, untorn);
     EXPECT_EQ(check.checked, c.checked) << c.name;
     EXPECT_EQ(check.faults.size(), c.faults) << c.name;
-    if (c.faults == 0) EXPECT_EQ(check.apart, c.apart) << c.name;
+    if (c.faults == 0) {
+      EXPECT_EQ(check.apart, c.apart) << c.name;
+    }
   }
 }
 
