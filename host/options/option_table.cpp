@@ -47,9 +47,8 @@ std::string headless(Options& options, std::string_view) {
 
 std::string max_time(Options& options, std::string_view value) {
   const std::optional<int64_t> time_ns = parse_time_ns(value);
-  if (!time_ns || *time_ns <= 0) {
-    return quoted(value) + " is not a time above 0 (ms, or seconds as 20s)";
-  }
+  if (!time_ns) return quoted(value) + " is not a time (milliseconds as 1500, or seconds as 20s)";
+  if (*time_ns <= 0) return quoted(value) + " is not a time above 0";
   options.max_time_ns = *time_ns;
   options.max_time_given = true;
   return kTaken;
@@ -254,7 +253,7 @@ std::string video_height(Options& options, std::string_view value) {
 
 std::string video_tail(Options& options, std::string_view value) {
   const std::optional<int64_t> time_ns = parse_time_ns(value);
-  if (!time_ns) return quoted(value) + " is not a time (ms, or seconds as 3s)";
+  if (!time_ns) return quoted(value) + " is not a time (milliseconds as 1500, or seconds as 3s)";
   options.video_tail_ns = *time_ns;
   return kTaken;
 }

@@ -203,6 +203,8 @@ TEST(ParseOptions, BadCommandLinesNameTheFault) {
       {{"scrollshow.dat"}, "unexpected argument"},
       {{"--max-time"}, "--max-time: needs a value"},
       {{"--max-time", "soon"}, "--max-time: \"soon\""},
+      {{"--max-time", "1ms"},
+       "--max-time: \"1ms\" is not a time (milliseconds as 1500, or seconds as 20s)"},
       {{"--max-time", "0"}, "above 0"},
       {{"--headless=yes"}, "--headless: takes no value"},
       {{"--keys", "0:nosuchkey"}, "unknown key name \"nosuchkey\""},
