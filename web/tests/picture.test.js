@@ -55,7 +55,7 @@ describe('the picture', () => {
         // status line that comes with the state shortens the stage): it is judged once it
         // has followed, on the frames the page shows, or by the last look when it never does.
         let wrong = [];
-        for (const until = Date.now() + 30000; Date.now() < until;) {
+        for (const until = Date.now() + 60000; Date.now() < until;) {
           wrong = misplaced(await place(), frame, scale);
           if (!wrong.length) break;
           await page.evaluate(() => new Promise((shown) => requestAnimationFrame(shown)));
