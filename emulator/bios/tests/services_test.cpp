@@ -193,17 +193,6 @@ TEST(Dac, BlockWriteAndReadThroughTheBiosRoundTrip) {
   EXPECT_EQ(std::memcmp(image + 0x300, image + 0x400, 30), 0);
 }
 
-// Keeps the first pixel of every scan line of every frame.
-class FirstColumns : public PcObserver {
- public:
-  void on_frame(const DisplayFrame& frame) override {
-    std::vector<uint32_t> column(frame.height);
-    for (int y = 0; y < frame.height; ++y) column[y] = frame.rgb ? frame.rgb[y * frame.width] : 1;
-    frames.push_back(column);
-  }
-  std::vector<std::vector<uint32_t>> frames;
-};
-
 // A DAC block written through the BIOS shows as the same port writes made one by one show: each
 // colour from the moment its blue arrives, whichever line the beam is on, also when the block
 // runs over a line's start or a frame's end.

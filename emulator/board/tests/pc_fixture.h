@@ -40,6 +40,17 @@ class TraceRecorder : public PcObserver {
   std::vector<uint64_t> frames;
 };
 
+// Keeps the first pixel of every scan line of every frame (1 where a frame has no colours).
+class FirstColumns : public PcObserver {
+ public:
+  void on_frame(const DisplayFrame& frame) override {
+    std::vector<uint32_t> column(frame.height);
+    for (int y = 0; y < frame.height; ++y) column[y] = frame.rgb ? frame.rgb[y * frame.width] : 1;
+    frames.push_back(column);
+  }
+  std::vector<std::vector<uint32_t>> frames;
+};
+
 inline PcConfig test_config() {
   PcConfig config;
   config.trace_mask = kTraceAll;

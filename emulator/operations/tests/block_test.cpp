@@ -198,23 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "block_fill: the destination B000:0000, 16 bytes, touches no memory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Keeps the first column of every frame, scan line by scan line.
-class FrameKeeper : public PcObserver {
- public:
-  void on_frame(const DisplayFrame& frame) override {
-    std::vector<uint32_t> column(frame.height);
-    for (int y = 0; y < frame.height; ++y) column[y] = frame.rgb ? frame.rgb[y * frame.width] : 1;
-    frames.push_back(column);
-  }
-  std::vector<std::vector<uint32_t>> frames;
-};
-
 TEST(BlockCopy, BeamDrawsALongCopyPartlyOldPartlyNew) {
   PcConfig config = test_config();
   config.timing.vram_write_ns_per_byte = 400;  // 128 us a pixel row: the beam overtakes it
   config.compose_frames = true;
   Pc pc(config);
-  FrameKeeper keeper;
+  FirstColumns keeper;
   pc.set_observer(&keeper);
   PcSession session(pc);
   set_video_mode(kMode13h);

@@ -15,6 +15,7 @@
 
 #include "host/content/formats/png_pixels.h"
 #include "host/outputs/png_writer.h"
+#include "host/outputs/tests/first_core.h"
 
 namespace host {
 namespace {
@@ -178,14 +179,7 @@ TEST(FrameRecorder, OnAFullDiskPackersAheadStopAtTheFrameWhereOneAfterAnotherSto
   }
   cpu_set_t all_cores;
   ASSERT_EQ(sched_getaffinity(0, sizeof all_cores, &all_cores), 0);
-  cpu_set_t one_core;
-  CPU_ZERO(&one_core);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &all_cores)) {
-      CPU_SET(cpu, &one_core);
-      break;
-    }
-  }
+  const cpu_set_t one_core = first_core_of(all_cores);
   // The recorder takes as many packers as the calling thread may use cores.
   const auto record = [&](const cpu_set_t& cores, std::string& error) {
     EXPECT_EQ(sched_setaffinity(0, sizeof cores, &cores), 0);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/content/formats/png_pixels.h"
+#include "host/outputs/tests/first_core.h"
 
 namespace {
 
@@ -538,14 +539,7 @@ TEST_F(FrontendRun, OutputsOnAFullDiskStopTheRunAndStayWhole) {
 TEST_F(FrontendRun, ARecordingOnSeveralCoresStopsAtTheFrameWhereOneCoreStops) {
   cpu_set_t all_cores;
   ASSERT_EQ(sched_getaffinity(0, sizeof all_cores, &all_cores), 0);
-  cpu_set_t one_core;
-  CPU_ZERO(&one_core);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &all_cores)) {
-      CPU_SET(cpu, &one_core);
-      break;
-    }
-  }
+  const cpu_set_t one_core = first_core_of(all_cores);
   for (const char* size : {"200k", "350k", "700k"}) {
     std::string listings[2], failed[2];
     for (int cores = 0; cores < 2; ++cores) {
