@@ -1,11 +1,10 @@
 // --record: every displayed frame as DIR/NNNNNN.png. The frames are packed and written on worker
-// threads (and by the caller while it waits for them) so that a recording keeps up with a
-// headless run, each into a file without a name;
-// the caller's thread names them in frame order, a fixed number of frames behind. A frame that
-// cannot be written or named stops the writing ahead: the files of later frames are dropped and
-// the frames are written one after another from there, each under a temporary name renamed
-// into place, as if there had been no threads. So a full disk always stops the recording at the
-// same frame, with every frame before it in place and none after it.
+// threads (and by the caller while it waits for them) so that a recording keeps up with a headless
+// run, each into a file without a name; the caller's thread names them in frame order, a fixed
+// number of frames behind. A frame that cannot be written or named stops the writing ahead: the
+// files of later frames are dropped and the frames are written one after another from there, each
+// under a temporary name renamed into place, as if there had been no threads. So a full disk always
+// stops the recording at the same frame, with every frame before it in place and none after it.
 #pragma once
 
 #include <condition_variable>

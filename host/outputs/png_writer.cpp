@@ -31,10 +31,11 @@ void put32(uint8_t* at, uint32_t value) {
   at[3] = static_cast<uint8_t>(value);
 }
 
-// The highest of size bytes, 16 at a time in a vector register: it runs over every pixel of every
-// recorded frame.
+// Sixteen bytes in a vector register, for the passes over every pixel of every recorded frame.
+using Block = uint8_t __attribute__((vector_size(16)));
+
+// The highest of size bytes, a Block at a time.
 uint8_t highest_byte(const uint8_t* bytes, size_t size) {
-  using Block = uint8_t __attribute__((vector_size(16)));
   Block lanes = {};
   size_t at = 0;
   for (; at + sizeof(Block) <= size; at += sizeof(Block)) {
@@ -55,7 +56,6 @@ constexpr int kFewRepeats = 8;
 // Replaces each byte from[i] by to[i] (count of them).
 void replace_bytes(uint8_t* bytes, size_t size, const uint8_t* from, const uint8_t* to,
                    int count) {
-  using Block = uint8_t __attribute__((vector_size(16)));
   Block froms[kFewRepeats], tos[kFewRepeats];
   for (int i = 0; i < count; ++i) {
     froms[i] = Block{} + from[i];
